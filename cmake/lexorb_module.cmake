@@ -1,0 +1,31 @@
+# lexorb_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+#
+# A module is one folder: its *.cpp files (not recursive) form a static library named NAME;
+# tests/*_test.cpp, when present, form one test program NAME_tests whose cases CTest runs one
+# process each. Headers are included from the repository root ("zelkor/zelkor_base/log.h").
+function(lexorb_module)
+    cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        add_library(${M_NAME} STATIC ${sources})
+        target_include_directories(${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+        target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
+    else()
+        add_library(${M_NAME} INTERFACE)
+        target_include_directories(${M_NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+        target_link_libraries(${M_NAME} INTERFACE ${M_DEPS})
+    endif()
+
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    if(tests)
+        add_executable(${M_NAME}_tests ${tests})
+        target_link_libraries(${M_NAME}_tests PRIVATE ${M_NAME} ${M_TEST_DEPS}
+            GTest::gtest GTest::gtest_main GTest::gmock)
+        target_compile_definitions(${M_NAME}_tests PRIVATE
+            LEXORB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        gtest_discover_tests(${M_NAME}_tests
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 300)
+    endif()
+endfunction()

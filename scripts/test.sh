@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite; then builds the unit suite
+# with AddressSanitizer + UndefinedBehaviorSanitizer and runs it again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/bootstrap.sh"
+
+jobs=$(nproc)
+# GPU tests draw with Mesa's software renderer through SDL's offscreen driver: no X server.
+export SDL_VIDEODRIVER=offscreen
+export LIBGL_ALWAYS_SOFTWARE=1
+
+echo "== build"
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600
+
+echo "== sanitizer build"
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLEXORB_SANITIZE=ON \
+    -DLEXORB_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
+echo "== sanitizer tests"
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs" --timeout 900 \
+    --label-exclude slow

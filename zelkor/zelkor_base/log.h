@@ -1,0 +1,77 @@
+#pragma once
+
+#include <fmt/core.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Leveled logging to standard error. Messages begin with a bracketed component tag
+// ("[ViewTreeApp] Initializing application"). spdlog stays inside log.cpp: its headers cost
+// seconds in every file that includes them.
+namespace zelkor::log {
+
+enum class Level { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Off = 5 };
+
+// Sets the level from the command line; the logging library's filter variable
+// (SPDLOG_LEVEL) overrides it when set to a known level. Returns the level in force.
+Level init(Level requested);
+
+void set_level(Level level);
+Level level();
+bool enabled(Level level);
+std::optional<Level> parse_level(std::string_view text);
+
+// `target` names the module that logs (for example "zelkor::reactive").
+void write(Level level, std::string_view message, std::string_view target = {});
+
+template <typename... Args>
+void trace(fmt::format_string<Args...> f, Args&&... args) {
+    if (enabled(Level::Trace)) write(Level::Trace, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void debug(fmt::format_string<Args...> f, Args&&... args) {
+    if (enabled(Level::Debug)) write(Level::Debug, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void info(fmt::format_string<Args...> f, Args&&... args) {
+    if (enabled(Level::Info)) write(Level::Info, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void warn(fmt::format_string<Args...> f, Args&&... args) {
+    if (enabled(Level::Warn)) write(Level::Warn, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void error(fmt::format_string<Args...> f, Args&&... args) {
+    if (enabled(Level::Error)) write(Level::Error, fmt::format(f, std::forward<Args>(args)...));
+}
+
+struct Record {
+    Level level = Level::Info;
+    std::string message;
+};
+
+// Records every line written while it lives, at any level, on this thread (lines still go
+// to standard error when their level is enabled). Tests use it to check what was logged.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    const std::vector<Record>& records() const { return records_; }
+    bool contains(std::string_view fragment) const;
+    bool contains(Level level, std::string_view fragment) const;
+    void clear() { records_.clear(); }
+
+private:
+    std::vector<Record> records_;
+    Capture* previous_ = nullptr;
+    friend void write(Level, std::string_view, std::string_view);
+};
+
+}  // namespace zelkor::log

@@ -1,0 +1,99 @@
+#include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/shared_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zelkor::base {
+
+TEST(DebugFormat, Floats) {
+    struct Case {
+        double value;
+        const char* display;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {1.0, "1", "1.0"},       {0.0, "0", "0.0"},         {-2.5, "-2.5", "-2.5"},
+        {0.1, "0.1", "0.1"},     {123456.0, "123456", "123456.0"},
+        {1e20, "100000000000000000000", "1e20"}, {1e-5, "0.00001", "1e-5"},
+        {std::numeric_limits<double>::infinity(), "inf", "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
+        {std::nan(""), "NaN", "NaN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(display(c.value), c.display) << c.debug;
+        EXPECT_EQ(debug(c.value), c.debug);
+    }
+    // Floats print their own shortest digits, not those of the widened double.
+    EXPECT_EQ(debug(0.1f), "0.1");
+    EXPECT_EQ(display(1.2f), "1.2");
+}
+
+TEST(DebugFormat, TextsOptionalsAndDurations) {
+    EXPECT_EQ(debug("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
+    EXPECT_EQ(debug(std::optional<int>(3)), "Some(3)");
+    EXPECT_EQ(debug(std::optional<int>()), "None");
+    EXPECT_EQ(debug(std::optional<std::string>("x")), "Some(\"x\")");
+    using namespace std::chrono_literals;
+    EXPECT_EQ(debug(std::chrono::nanoseconds(1500ms)), "1.5s");
+    EXPECT_EQ(debug(std::chrono::nanoseconds(1234us)), "1.234ms");
+    EXPECT_EQ(debug(500ns), "500ns");
+    EXPECT_EQ(debug(std::chrono::nanoseconds(2s)), "2s");
+    EXPECT_EQ(debug(std::chrono::nanoseconds(0)), "0ns");
+}
+
+TEST(Log, CaptureSeesLinesBelowTheLevel) {
+    log::set_level(log::Level::Error);
+    log::Capture capture;
+    log::debug("[Test] hidden {}", 1);
+    log::warn("[Test] warned {}", 2);
+    EXPECT_TRUE(capture.contains(log::Level::Debug, "[Test] hidden 1"));
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "warned 2"));
+    EXPECT_FALSE(capture.contains("absent"));
+    log::set_level(log::Level::Info);
+}
+
+TEST(Log, ParsesLevels) {
+    EXPECT_EQ(log::parse_level("WARN"), log::Level::Warn);
+    EXPECT_EQ(log::parse_level("trace"), log::Level::Trace);
+    EXPECT_FALSE(log::parse_level("loud").has_value());
+}
+
+TEST(SharedCell, ReadersShareWritersExclude) {
+    SharedCell<int> cell(1);
+    auto copy = cell;
+    {
+        auto a = cell.borrow();
+        auto b = copy.borrow();
+        EXPECT_EQ(*a + *b, 2);
+    }
+    *cell.borrow_mut() = 5;
+    EXPECT_EQ(copy.get(), 5);
+    EXPECT_FALSE(cell.is_borrowed());
+}
+
+TEST(SharedCellDeathTest, ConflictingBorrowStops) {
+    SharedCell<int> cell(1);
+    EXPECT_DEATH(
+        {
+            auto r = cell.borrow();
+            auto w = cell.borrow_mut();
+        },
+        "SharedCell already borrowed");
+    EXPECT_DEATH(
+        {
+            auto w = cell.borrow_mut();
+            auto r = cell.borrow();
+        },
+        "SharedCell already mutably borrowed");
+}
+
+TEST(InvariantDeathTest, StopNamesTheInvariant) {
+    EXPECT_DEATH(check(false, "BUG: the tree lost its root"), "BUG: the tree lost its root");
+}
+
+}  // namespace zelkor::base
