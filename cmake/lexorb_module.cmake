@@ -6,6 +6,8 @@
 function(lexorb_module)
     cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # An entry point belongs to the executable that the module's CMakeLists adds, not the library.
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(sources)
         add_library(${M_NAME} STATIC ${sources})
         target_include_directories(${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
