@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// A prefix tree over the letters A to Z, one node per distinct prefix of the inserted words.
+// Nodes live in one array and refer to their children by index, and each node keeps only the
+// children it has (a 26-bit letter mask plus a block of child indices in letter order), so the
+// 589,315 nodes of the built-in list take a few megabytes rather than the sixty that 26 slots
+// per node would need.
+namespace tessaglobe::words {
+
+struct TrieNode {
+    // Bit i is set when the node has a child for the letter 'A' + i.
+    std::uint32_t letters = 0;
+    // Offset in the child pool of this node's child indices, in ascending letter order.
+    std::uint32_t first_child = 0;
+    // The letters on the path from the root to this node form an inserted word.
+    bool is_word = false;
+};
+
+class Trie {
+public:
+    using NodeIndex = std::uint32_t;
+    static constexpr NodeIndex ROOT = 0;
+    static constexpr NodeIndex NONE = 0xFFFF'FFFF;
+
+    Trie();
+
+    // Adds one word of the letters A to Z. Any other character ends the insertion there: the
+    // word is not added, though the nodes already made for the letters before it stay (without
+    // a word flag). Inserting a word again changes nothing.
+    void insert(std::string_view word);
+
+    // Whether the exact letters were inserted as a word (no case folding).
+    bool contains(std::string_view word) const;
+    // Whether a node exists for the letters (a word or a prefix of one).
+    bool contains_prefix(std::string_view prefix) const;
+
+    // The child of `node` for an upper-case letter, or NONE when there is none or the
+    // character is not A to Z. Lets callers walk the tree while they decode their own text.
+    NodeIndex child(NodeIndex node, char letter) const {
+        const unsigned slot = static_cast<unsigned char>(letter) - 'A';
+        if (node == NONE || slot >= 26) {
+            return NONE;
+        }
+        const TrieNode& n = nodes_[node];
+        const std::uint32_t bit = 1u << slot;
+        if ((n.letters & bit) == 0) {
+            return NONE;
+        }
+        return pool_[n.first_child + static_cast<unsigned>(std::popcount(n.letters & (bit - 1)))];
+    }
+    bool is_word(NodeIndex node) const { return node != NONE && nodes_[node].is_word; }
+
+    // Distinct words inserted.
+    std::size_t word_count() const { return word_count_; }
+    // Nodes including the root.
+    std::size_t node_count() const { return nodes_.size(); }
+
+    // Prepares for about `nodes` nodes, so a bulk load does not regrow the arrays.
+    void reserve(std::size_t nodes);
+    // Returns spare capacity once loading is done; later inserts still work.
+    void shrink_to_fit();
+    // Bytes held by the arrays (capacity, not just use).
+    std::size_t memory_bytes() const;
+
+private:
+    NodeIndex walk(std::string_view letters) const;
+    NodeIndex child_or_insert(NodeIndex node, unsigned slot);
+    std::uint32_t allocate_block(unsigned size_class);
+
+    std::vector<TrieNode> nodes_;
+    // Child blocks of every node. A node with k children owns a block of bit_ceil(k) slots;
+    // when it outgrows the block, the children move to a block twice as big and the old one
+    // goes on the free list of its size class for the next node that needs one.
+    std::vector<NodeIndex> pool_;
+    std::array<std::vector<std::uint32_t>, 6> free_blocks_;
+    std::size_t word_count_ = 0;
+};
+
+}  // namespace tessaglobe::words
