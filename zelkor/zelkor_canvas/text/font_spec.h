@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+// Widgets name their fonts by a small fixed set of specs instead of family strings. The
+// standard specs are process-wide constants with one stable address each: the layout cache
+// keys on that address, so two specs with the same fields are still two cache identities.
+namespace zelkor::canvas {
+
+enum class FontSpecFamily : std::uint8_t {
+    Geist = 0,
+    Inter = 1,
+    JetBrainsMono = 2,
+    SansSerif = 3,
+    Monospace = 4
+};
+
+enum class FontSpecWeight : std::uint8_t {
+    Light = 0,
+    Normal = 1,
+    Medium = 2,
+    SemiBold = 3,
+    Bold = 4
+};
+
+struct FontSpec {
+    FontSpecFamily family = FontSpecFamily::Inter;
+    FontSpecWeight weight = FontSpecWeight::Normal;
+
+    // The shaping weight: 300 + 100 × the weight's index.
+    constexpr std::uint16_t css_weight() const {
+        return static_cast<std::uint16_t>(300 + 100 * static_cast<int>(weight));
+    }
+};
+
+// The standard specs (built once, from any thread).
+const FontSpec& BODY_FONT_LIGHT();
+const FontSpec& BODY_FONT_NORMAL();
+const FontSpec& BODY_FONT_MEDIUM();
+const FontSpec& BODY_FONT_SEMIBOLD();
+const FontSpec& BODY_FONT_BOLD();
+const FontSpec& UI_FONT_NORMAL();
+const FontSpec& UI_FONT_SEMIBOLD();
+
+// A token of the theme's type scale; member n is the n-th of the seven typography sizes of the
+// current canvas theme (12, 14, 16, 18, 20, 24, 30 in the structural defaults).
+enum class TypographySize : std::uint8_t { Xs, Sm, Base, Lg, Xl, Xxl, Xxxl };
+
+// Resolves a token against the current canvas theme with a tracked read, so a memo or effect
+// that resolves a size runs again when the theme changes. Stops the program when no canvas
+// theme was installed on this thread: measuring with a size that differs from the one drawn
+// later would misplace every label.
+float resolve(TypographySize token);
+
+// A spec with a size (logical pixels) and a line-height factor (line height = size × factor).
+struct SizedFontSpec {
+    const FontSpec* spec = nullptr;
+    float size = 16.0f;
+    float line_height = 1.5f;
+
+    // The token's size and the theme's normal line-height factor (tracked reads).
+    static SizedFontSpec from_size_token(const FontSpec& spec, TypographySize token);
+};
+
+}  // namespace zelkor::canvas
