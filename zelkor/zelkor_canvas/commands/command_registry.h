@@ -107,10 +107,10 @@ std::string debug(CommandCategory category);
 // One registered command.
 struct CommandDefinition {
     CommandId id{""};
-    std::string_view label;                       // for menus ("Save As..."), static text
-    std::optional<std::string_view> description;  // a one-line explanation, static text
+    std::string_view label{};                       // for menus ("Save As..."), static text
+    std::optional<std::string_view> description{};  // a one-line explanation, static text
     CommandCategory category = CommandCategory::Edit;
-    std::optional<KeyBinding> key_binding;
+    std::optional<KeyBinding> key_binding{};
     // Set for the commands that change the content through the clipboard (cut, paste); nothing
     // reads it yet.
     bool clipboard_edit = false;

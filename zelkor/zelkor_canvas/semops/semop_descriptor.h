@@ -22,8 +22,8 @@ std::string debug(SemOpValueKind kind);
 
 // One named parameter of an operation. Texts are static (string literals).
 struct SemOpParam {
-    std::string_view name;
-    std::string_view description;
+    std::string_view name{};
+    std::string_view description{};
     SemOpValueKind kind = SemOpValueKind::Text;
     bool required = false;
 
@@ -32,14 +32,14 @@ struct SemOpParam {
 
 // The catalogue entry of one operation. Texts are static.
 struct SemOpDescriptor {
-    std::vector<SemOpParam> params;  // in declaration order
-    std::string_view name;
-    std::string_view label;
-    std::string_view description;
+    std::vector<SemOpParam> params{};  // in declaration order
+    std::string_view name{};
+    std::string_view label{};
+    std::string_view description{};
     // The module providing the operation: absent for the universal operations.
-    std::optional<std::string_view> provider;
+    std::optional<std::string_view> provider{};
     // The kind of the result value; absent when the operation answers no value.
-    std::optional<SemOpValueKind> returns;
+    std::optional<SemOpValueKind> returns{};
 
     // The entry of a universal operation; an operation's argument does not matter, only its kind.
     static SemOpDescriptor universal(SemOpKind kind);

@@ -13,8 +13,8 @@ namespace zelkor::canvas {
 // The outcome of one operation on a view state. Failures are results too (success false, the
 // message saying why); only the executor's own failures are SemOpErrors.
 struct SemOpResult {
-    std::optional<std::string> message;   // an error text on failure; usually absent on success
-    std::optional<nlohmann::json> value;  // the answer of a query operation
+    std::optional<std::string> message{};   // an error text on failure; usually absent on success
+    std::optional<nlohmann::json> value{};  // the answer of a query operation
     bool success = false;
 
     // Success with no message, answering `value` when given.
