@@ -78,7 +78,6 @@ Dictionary Dictionary::load_from_bytes(std::string_view text) {
             dictionary.trie.insert(line);
         }
     }
-    dictionary.trie.shrink_to_fit();
     return dictionary;
 }
 

@@ -21,17 +21,27 @@ Trie::Trie() {
 }
 
 void Trie::insert(std::string_view word) {
-    NodeIndex node = ROOT;
-    for (const char c : word) {
-        const unsigned slot = static_cast<unsigned char>(c) - 'A';
+    // Resume from the longest prefix shared with the last insertion that it actually walked.
+    std::size_t depth = 0;
+    const std::size_t limit = std::min(word.size(), last_path_.size() - 1);
+    while (depth < limit && word[depth] == last_word_[depth]) {
+        ++depth;
+    }
+    last_path_.resize(depth + 1);
+    NodeIndex node = last_path_[depth];
+    for (std::size_t i = depth; i < word.size(); ++i) {
+        const unsigned slot = static_cast<unsigned char>(word[i]) - 'A';
         if (slot >= 26) {
+            last_word_.assign(word.substr(0, i));
             return;
         }
         node = child_or_insert(node, slot);
+        last_path_.push_back(node);
     }
+    last_word_.assign(word);
     TrieNode& end = nodes_[node];
-    if (!end.is_word) {
-        end.is_word = true;
+    if (!end.is_word()) {
+        end.bits |= TrieNode::WORD_FLAG;
         ++word_count_;
     }
 }
@@ -57,14 +67,14 @@ Trie::NodeIndex Trie::walk(std::string_view letters) const {
 
 Trie::NodeIndex Trie::child_or_insert(NodeIndex node, unsigned slot) {
     const std::uint32_t bit = 1u << slot;
-    const std::uint32_t letters = nodes_[node].letters;
-    const auto rank = static_cast<unsigned>(std::popcount(letters & (bit - 1)));
-    if ((letters & bit) != 0) {
+    const std::uint32_t bits = nodes_[node].bits;
+    const unsigned rank = count_letters(bits & (bit - 1));
+    if ((bits & bit) != 0) {
         return pool_[nodes_[node].first_child + rank];
     }
 
     zelkor::base::check(nodes_.size() < NONE, "Trie node indices must fit in 32 bits");
-    const auto count = static_cast<unsigned>(std::popcount(letters));
+    const unsigned count = count_letters(bits & TrieNode::LETTER_BITS);
     std::uint32_t block = nodes_[node].first_child;
     if (count == 0 || std::has_single_bit(count)) {
         // The block is full (a block of k children has bit_ceil(k) slots): move to the next
@@ -82,7 +92,7 @@ Trie::NodeIndex Trie::child_or_insert(NodeIndex node, unsigned slot) {
     const auto created = static_cast<NodeIndex>(nodes_.size());
     pool_[block + rank] = created;
     nodes_[node].first_child = block;
-    nodes_[node].letters = letters | bit;
+    nodes_[node].bits = bits | bit;
     nodes_.emplace_back();
     return created;
 }
@@ -94,19 +104,27 @@ std::uint32_t Trie::allocate_block(unsigned size_class) {
         free.pop_back();
         return block;
     }
-    const auto block = static_cast<std::uint32_t>(pool_.size());
-    pool_.resize(pool_.size() + (std::size_t{1} << size_class));
+    const std::size_t slots = std::size_t{1} << size_class;
+    if (pool_used_ + slots > pool_.size()) {
+        // Grow geometrically: one resize per block would cost a call and a fill each time.
+        pool_.resize(std::max(pool_.size() * 2, pool_used_ + slots + 1024));
+    }
+    const auto block = static_cast<std::uint32_t>(pool_used_);
+    pool_used_ += slots;
     return block;
 }
 
 void Trie::reserve(std::size_t nodes) {
     nodes_.reserve(nodes);
     // Children are one fewer than nodes; blocks round up and free blocks wait for reuse.
-    pool_.reserve(nodes + nodes / 4);
+    if (pool_.size() < nodes + nodes / 4) {
+        pool_.resize(nodes + nodes / 4);
+    }
 }
 
 void Trie::shrink_to_fit() {
     nodes_.shrink_to_fit();
+    pool_.resize(pool_used_);
     pool_.shrink_to_fit();
     for (auto& free : free_blocks_) {
         free.shrink_to_fit();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,13 +15,28 @@
 namespace tessaglobe::words {
 
 struct TrieNode {
-    // Bit i is set when the node has a child for the letter 'A' + i.
-    std::uint32_t letters = 0;
+    static constexpr std::uint32_t LETTER_BITS = 0x03FF'FFFF;
+    static constexpr std::uint32_t WORD_FLAG = 1u << 31;
+
+    // Bits 0 to 25: the node has a child for the letter 'A' + bit. Bit 31: the letters on the
+    // path from the root to this node form an inserted word. (One word keeps a node at 8
+    // bytes, which is what makes loading the list touch little memory.)
+    std::uint32_t bits = 0;
     // Offset in the child pool of this node's child indices, in ascending letter order.
     std::uint32_t first_child = 0;
-    // The letters on the path from the root to this node form an inserted word.
-    bool is_word = false;
+
+    std::uint32_t letters() const { return bits & LETTER_BITS; }
+    bool is_word() const { return (bits & WORD_FLAG) != 0; }
 };
+
+// Set bits of a letter mask. Written out because the compiler's popcount is a library call
+// unless the whole build targets a newer CPU, and lookups count bits at every letter.
+constexpr unsigned count_letters(std::uint32_t mask) {
+    mask = mask - ((mask >> 1) & 0x5555'5555u);
+    mask = (mask & 0x3333'3333u) + ((mask >> 2) & 0x3333'3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0F'0F0Fu;
+    return (mask * 0x0101'0101u) >> 24;
+}
 
 class Trie {
 public:
@@ -50,12 +65,13 @@ public:
         }
         const TrieNode& n = nodes_[node];
         const std::uint32_t bit = 1u << slot;
-        if ((n.letters & bit) == 0) {
+        if ((n.bits & bit) == 0) {
             return NONE;
         }
-        return pool_[n.first_child + static_cast<unsigned>(std::popcount(n.letters & (bit - 1)))];
+        // Bits below the letter's own never include the word flag.
+        return pool_[n.first_child + count_letters(n.bits & (bit - 1))];
     }
-    bool is_word(NodeIndex node) const { return node != NONE && nodes_[node].is_word; }
+    bool is_word(NodeIndex node) const { return node != NONE && nodes_[node].is_word(); }
 
     // Distinct words inserted.
     std::size_t word_count() const { return word_count_; }
@@ -79,8 +95,15 @@ private:
     // when it outgrows the block, the children move to a block twice as big and the old one
     // goes on the free list of its size class for the next node that needs one.
     std::vector<NodeIndex> pool_;
+    // Slots of the pool handed out so far; the rest of its size is spare room.
+    std::size_t pool_used_ = 0;
     std::array<std::vector<std::uint32_t>, 6> free_blocks_;
     std::size_t word_count_ = 0;
+    // The path of the last insertion (last_path_[k] is the node after k letters) and its letters.
+    // Word lists come sorted, so the next word usually shares a long prefix with the last one
+    // and its walk can start where they part. Nodes are never removed, so the path stays valid.
+    std::string last_word_;
+    std::vector<NodeIndex> last_path_;
 };
 
 }  // namespace tessaglobe::words
