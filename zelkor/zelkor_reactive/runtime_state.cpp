@@ -1,0 +1,127 @@
+#include "zelkor/zelkor_reactive/runtime_state.h"
+
+#include <fmt/core.h>
+
+#include <thread>
+#include <utility>
+
+#include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/log.h"
+
+namespace zelkor::reactive {
+
+std::string debug(SignalId id) {
+    return fmt::format("SignalId({})", id.value);
+}
+std::string debug(EffectId id) {
+    return fmt::format("EffectId({})", id.value);
+}
+
+namespace detail {
+
+std::atomic<std::uint64_t> g_update_call_count{0};
+
+namespace {
+
+enum class ThreadState : std::uint8_t { Fresh, Alive, TearingDown };
+
+// Plain pointers, so the per-access cost is a TLS load: the registries live on the heap.
+thread_local Runtime* t_runtime = nullptr;
+thread_local ThreadState t_state = ThreadState::Fresh;
+
+// Static initialisation runs on the main thread.
+const std::thread::id g_main_thread = std::this_thread::get_id();
+
+// Tears a thread's registries down when the thread ends. Effect bodies go first, while
+// everything else still stands: they may capture anything, and their destruction must not
+// find half-destroyed registries. The main thread never registers one: its registries are
+// deliberately left to the process exit, because effects living until then may capture
+// objects of other modules whose own statics and thread-locals are destroyed in an order
+// that nothing controls.
+struct Teardown {
+    ~Teardown() {
+        Runtime* rt = t_runtime;
+        if (rt == nullptr) return;
+        t_runtime = nullptr;
+        t_state = ThreadState::TearingDown;
+        std::vector<std::shared_ptr<EffectBody>> bodies;
+        bodies.reserve(rt->effect_table.size());
+        for (auto& [id, data] : rt->effect_table) bodies.push_back(std::move(data.body));
+        bodies.clear();
+        delete rt;
+    }
+};
+
+Runtime& create_runtime() {
+    if (t_state != ThreadState::Fresh) {
+        base::stop(
+            "BUG: reactive runtime used while this thread's reactive registries are being torn "
+            "down");
+    }
+    t_runtime = new Runtime();
+    t_state = ThreadState::Alive;
+    if (std::this_thread::get_id() != g_main_thread) {
+        static thread_local Teardown teardown;
+        (void)teardown;
+    }
+    return *t_runtime;
+}
+
+}  // namespace
+
+Runtime& runtime() {
+    if (t_runtime != nullptr) [[likely]] {
+        return *t_runtime;
+    }
+    return create_runtime();
+}
+
+void pop_tracking_mode(Runtime& rt) {
+    if (rt.tracking_stack.empty()) {
+        base::stop("Tracking context stack underflow");
+    }
+    rt.tracking_stack.pop_back();
+}
+
+namespace {
+
+void call_structural(HookSlot<StructuralCallback>& slot, std::optional<std::uint64_t> context) {
+    if (!slot.fn) return;
+    ++slot.calls;
+    struct Done {
+        int& calls;
+        ~Done() { --calls; }
+    } done{slot.calls};
+    slot.fn(context);
+}
+
+}  // namespace
+
+void notify_structural_queued(Runtime& rt, std::optional<std::uint64_t> context) {
+    call_structural(rt.structural_queued, context);
+}
+
+void notify_structural_completed(Runtime& rt, std::optional<std::uint64_t> context) {
+    call_structural(rt.structural_completed, context);
+}
+
+void check_queue_free(const Runtime& rt) {
+    if (rt.queue_held) [[unlikely]] {
+        base::stop(
+            "BUG: update queue already borrowed: a structural-queued callback wrote a signal or "
+            "touched the update queue while a write was marking effects pending");
+    }
+}
+
+void log_warn(std::string_view target, std::string_view message) {
+    if (log::enabled(log::Level::Warn)) log::write(log::Level::Warn, message, target);
+}
+void log_error(std::string_view target, std::string_view message) {
+    if (log::enabled(log::Level::Error)) log::write(log::Level::Error, message, target);
+}
+void log_trace(std::string_view target, std::string_view message) {
+    if (log::enabled(log::Level::Trace)) log::write(log::Level::Trace, message, target);
+}
+
+}  // namespace detail
+}  // namespace zelkor::reactive
