@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "zelkor/zelkor_canvas/gpu/device.h"
+#include "zelkor/zelkor_canvas/gpu/gpu_types.h"
+
+// Internal to the GPU layer: what device.cpp and command_encoder.cpp share.
+namespace zelkor::canvas::gpu::detail {
+
+struct DeviceState {
+    DeviceInfo info;
+    std::uint64_t errors = 0;
+
+    // Logs "[GPU] {}" at error level and counts it.
+    void report(std::string_view message);
+    // Drains the driver's error flags, reporting each with the operation's name.
+    void check_gl(std::string_view operation);
+};
+
+struct GlFormat {
+    unsigned internal_format = 0;
+    unsigned format = 0;
+    unsigned type = 0;
+};
+
+GlFormat gl_format(TextureFormat format);
+
+// A framebuffer with the view attached as colour (or depth) attachment 0; 0 on failure
+// (reported). The caller deletes it.
+unsigned make_framebuffer(DeviceState& device, const TextureView* color, const TextureView* depth);
+
+// Restores the GL state that passes and copies assume between operations.
+void reset_state();
+
+}  // namespace zelkor::canvas::gpu::detail

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "zelkor/zelkor_assets/embedded_assets.h"
+#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
+#include "zelkor/zelkor_canvas/gpu/device.h"
+#include "zelkor/zelkor_canvas/gpu/headless_context.h"
+#include "zelkor/zelkor_canvas/gpu/readback.h"
+#include "zelkor/zelkor_canvas/gpu/surface.h"
+
+namespace zelkor::canvas::gpu {
+namespace {
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a)
+               << ")";
+}
+
+// A pixel of a read-back image in red, green, blue, alpha order whatever the format.
+Rgba pixel(const ReadbackImage& image, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* t = image.texel(x, y);
+    if (image.format == TextureFormat::Bgra8Unorm) return {t[2], t[1], t[0], t[3]};
+    return {t[0], t[1], t[2], t[3]};
+}
+
+template <typename T>
+std::span<const std::uint8_t> bytes_of(const T& value) {
+    return {reinterpret_cast<const std::uint8_t*>(&value), sizeof(T)};
+}
+
+class GpuDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = HeadlessContext::create();
+        ASSERT_TRUE(created) << created.error();
+        context = std::move(*created);
+        device = context->device();
+        transform_layout = device->create_bind_group_layout(
+            {"Transform",
+             {{0, ShaderStage::VERTEX | ShaderStage::FRAGMENT, BindingType::UniformBuffer}}});
+        texture_layout =
+            device->create_bind_group_layout({"Texture",
+                                              {{0, ShaderStage::FRAGMENT, BindingType::Texture},
+                                               {1, ShaderStage::FRAGMENT, BindingType::Sampler}}});
+        sampler = device->create_sampler({.label = "Nearest"});
+    }
+
+    std::shared_ptr<Texture> target(std::uint32_t w, std::uint32_t h,
+                                    TextureFormat format = TextureFormat::Bgra8Unorm,
+                                    std::uint32_t samples = 1) {
+        return device->create_texture({
+            .label = "Target",
+            .size = {w, h, 1},
+            .sample_count = samples,
+            .format = format,
+            .usage = TextureUsage::RENDER_ATTACHMENT | TextureUsage::COPY_SRC |
+                     TextureUsage::TEXTURE_BINDING | TextureUsage::COPY_DST,
+        });
+    }
+
+    std::shared_ptr<RenderPipeline> rect_pipeline(TextureFormat format, std::uint32_t samples) {
+        auto module = device->create_shader_module(
+            "Rectangle Shader",
+            std::string(assets::as_text(assets::require("shaders/rectangle.glsl"))));
+        return device->create_render_pipeline({
+            .label = "Rectangle Pipeline",
+            .bind_group_layouts = {transform_layout},
+            .module = module,
+            .buffers = {{24,
+                         VertexStepMode::Vertex,
+                         {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x4, 8, 1}}}},
+            .sample_count = samples,
+            .target = ColorTargetState{format, BlendState::alpha_blending()},
+        });
+    }
+
+    std::shared_ptr<RenderPipeline> texture_pipeline(TextureFormat format) {
+        auto module = device->create_shader_module(
+            "Texture Shader",
+            std::string(assets::as_text(assets::require("shaders/texture.glsl"))));
+        return device->create_render_pipeline({
+            .label = "Texture Pipeline",
+            .bind_group_layouts = {transform_layout, texture_layout},
+            .module = module,
+            .buffers = {{16,
+                         VertexStepMode::Vertex,
+                         {{VertexFormat::Float32x2, 0, 0}, {VertexFormat::Float32x2, 8, 1}}}},
+            .target = ColorTargetState{format, BlendState::alpha_blending()},
+        });
+    }
+
+    std::shared_ptr<BindGroup> viewport_group(float w, float h) {
+        const std::array<float, 4> viewport{w, h, 0, 0};
+        auto buffer =
+            device->create_buffer_init("Viewport", BufferUsage::UNIFORM, bytes_of(viewport));
+        return device->create_bind_group(
+            {"Viewport", transform_layout, {{0, BufferBinding{buffer}}}});
+    }
+
+    // Six coloured vertices covering (x, y, w, h).
+    std::shared_ptr<Buffer> rect_vertices(float x, float y, float w, float h,
+                                          std::array<float, 4> c) {
+        std::vector<float> v;
+        const float corners[6][2] = {{x, y},     {x + w, y},     {x, y + h},
+                                     {x + w, y}, {x + w, y + h}, {x, y + h}};
+        for (auto& p : corners) v.insert(v.end(), {p[0], p[1], c[0], c[1], c[2], c[3]});
+        return device->create_buffer_init(
+            "Rect", BufferUsage::VERTEX,
+            {reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * sizeof(float)});
+    }
+
+    std::shared_ptr<Buffer> quad_vertices(float x, float y, float w, float h) {
+        const float v[] = {x,     y, 0, 0, x + w, y,     1, 0, x, y + h, 0, 1,
+                           x + w, y, 1, 0, x + w, y + h, 1, 1, x, y + h, 0, 1};
+        return device->create_buffer_init("Quad", BufferUsage::VERTEX,
+                                          {reinterpret_cast<const std::uint8_t*>(v), sizeof v});
+    }
+
+    RenderPassDescriptor clear_pass(const std::shared_ptr<Texture>& texture,
+                                    std::shared_ptr<TextureView> resolve = nullptr) {
+        return {"Test Pass",
+                RenderPassColorAttachment{device->create_view(texture),
+                                          std::move(resolve),
+                                          LoadOp::Clear,
+                                          {0, 0, 0, 1},
+                                          StoreOp::Store},
+                std::nullopt};
+    }
+
+    std::unique_ptr<HeadlessContext> context;
+    std::shared_ptr<Device> device;
+    std::shared_ptr<BindGroupLayout> transform_layout;
+    std::shared_ptr<BindGroupLayout> texture_layout;
+    std::shared_ptr<Sampler> sampler;
+};
+
+constexpr Rgba RED{255, 0, 0, 255};
+constexpr Rgba GREEN{0, 255, 0, 255};
+constexpr Rgba BLUE{0, 0, 255, 255};
+constexpr Rgba WHITE{255, 255, 255, 255};
+constexpr Rgba BLACK{0, 0, 0, 255};
+
+TEST_F(GpuDevice, UploadsAndReadsBackRowsTopDown) {
+    for (auto format : {TextureFormat::Rgba8Unorm, TextureFormat::Bgra8Unorm}) {
+        auto texture = target(3, 2, format);
+        // Bytes in the texture's own order; row 0 is the top row.
+        auto encode = [&](Rgba c) {
+            return format == TextureFormat::Bgra8Unorm
+                       ? std::array<std::uint8_t, 4>{c.b, c.g, c.r, c.a}
+                       : std::array<std::uint8_t, 4>{c.r, c.g, c.b, c.a};
+        };
+        std::vector<std::uint8_t> bytes;
+        for (Rgba c : {RED, GREEN, BLUE, WHITE, BLACK, RED}) {
+            auto e = encode(c);
+            bytes.insert(bytes.end(), e.begin(), e.end());
+        }
+        device->queue().write_texture(*texture, 0, {}, bytes, 12, {3, 2, 1});
+        auto image = read_texture(*device, *texture);
+        ASSERT_EQ(image.bytes.size(), 24u);
+        EXPECT_EQ(image.bytes, bytes) << format_name(format);
+        EXPECT_EQ(pixel(image, 0, 0), RED);
+        EXPECT_EQ(pixel(image, 2, 1), RED);
+        EXPECT_EQ(pixel(image, 0, 1), WHITE);
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(GpuDevice, RenderedTopIsRowZeroAndSamplesBackTheSameWay) {
+    // Render: top half red, bottom-left quarter green, into a 16 x 16 bgra target.
+    auto drawn = target(16, 16);
+    {
+        auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, 1);
+        auto group = viewport_group(16, 16);
+        auto top = rect_vertices(0, 0, 16, 8, {1, 0, 0, 1});
+        auto corner = rect_vertices(0, 8, 8, 8, {0, 1, 0, 1});
+        auto encoder = device->create_command_encoder();
+        auto pass = encoder.begin_render_pass(clear_pass(drawn));
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, group);
+        pass.set_vertex_buffer(0, top);
+        pass.draw(6);
+        pass.set_vertex_buffer(0, corner);
+        pass.draw(6);
+        pass.end();
+        device->queue().submit(encoder);
+    }
+    auto direct = read_texture(*device, *drawn);
+    EXPECT_EQ(pixel(direct, 3, 2), RED);
+    EXPECT_EQ(pixel(direct, 2, 12), GREEN);
+    EXPECT_EQ(pixel(direct, 12, 12), BLACK);
+    // Raw bytes of a bgra target come back as B, G, R, A.
+    EXPECT_EQ(direct.texel(3, 2)[2], 255);
+    EXPECT_EQ(direct.texel(3, 2)[0], 0);
+
+    // Sample the rendered texture through the texture program into a second target.
+    auto copy = target(16, 16, TextureFormat::Rgba8Unorm);
+    {
+        auto pipeline = texture_pipeline(TextureFormat::Rgba8Unorm);
+        auto group = viewport_group(16, 16);
+        auto textures = device->create_bind_group(
+            {"Drawn", texture_layout, {{0, device->create_view(drawn)}, {1, sampler}}});
+        auto quad = quad_vertices(0, 0, 16, 16);
+        auto encoder = device->create_command_encoder();
+        auto pass = encoder.begin_render_pass(clear_pass(copy));
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, group);
+        pass.set_bind_group(1, textures);
+        pass.set_vertex_buffer(0, quad);
+        pass.draw(6);
+    }
+    auto sampled = read_texture(*device, *copy);
+    EXPECT_EQ(pixel(sampled, 3, 2), RED);
+    EXPECT_EQ(pixel(sampled, 2, 12), GREEN);
+    EXPECT_EQ(pixel(sampled, 12, 12), BLACK);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(GpuDevice, UploadedTopRowIsSampledAtTheTop) {
+    auto image = target(2, 2, TextureFormat::Rgba8Unorm);
+    const std::uint8_t bytes[] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                  0,   0, 255, 255, 255, 255, 255, 255};
+    device->queue().write_texture(*image, 0, {}, bytes, 8, {2, 2, 1});
+    auto out = target(8, 8);
+    auto pipeline = texture_pipeline(TextureFormat::Bgra8Unorm);
+    auto group = viewport_group(8, 8);
+    auto textures = device->create_bind_group(
+        {"Image", texture_layout, {{0, device->create_view(image)}, {1, sampler}}});
+    auto quad = quad_vertices(0, 0, 8, 8);
+    {
+        auto encoder = device->create_command_encoder();
+        auto pass = encoder.begin_render_pass(clear_pass(out));
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, group);
+        pass.set_bind_group(1, textures);
+        pass.set_vertex_buffer(0, quad);
+        pass.draw(6);
+    }
+    auto result = read_texture(*device, *out);
+    EXPECT_EQ(pixel(result, 1, 1), RED);
+    EXPECT_EQ(pixel(result, 6, 1), GREEN);
+    EXPECT_EQ(pixel(result, 1, 6), BLUE);
+    EXPECT_EQ(pixel(result, 6, 6), WHITE);
+}
+
+TEST_F(GpuDevice, MultisampledPassResolvesAndSampleCountsAreClamped) {
+    const std::uint32_t max = device->info().max_samples;
+    EXPECT_EQ(device->clamp_sample_count(1), 1u);
+    EXPECT_EQ(device->clamp_sample_count(2), std::min(2u, max));
+    EXPECT_LE(device->clamp_sample_count(8), max);
+    for (std::uint32_t requested : {2u, 4u, 8u}) {
+        auto resolved = target(16, 16);
+        auto msaa = target(16, 16, TextureFormat::Bgra8Unorm, requested);
+        ASSERT_EQ(msaa->sample_count(), device->clamp_sample_count(requested));
+        auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, requested);
+        EXPECT_EQ(pipeline->sample_count(), msaa->sample_count());
+        auto group = viewport_group(16, 16);
+        auto rect = rect_vertices(0, 0, 8, 16, {0, 0, 1, 1});
+        {
+            auto encoder = device->create_command_encoder();
+            auto pass = encoder.begin_render_pass(clear_pass(msaa, device->create_view(resolved)));
+            pass.set_pipeline(pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_vertex_buffer(0, rect);
+            pass.draw(6);
+        }
+        auto image = read_texture(*device, *resolved);
+        EXPECT_EQ(pixel(image, 2, 2), BLUE) << requested;
+        EXPECT_EQ(pixel(image, 12, 2), BLACK) << requested;
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(GpuDevice, PipelineAndTargetSampleCountsMustAgree) {
+    auto single = target(8, 8);
+    auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, 4);
+    auto group = viewport_group(8, 8);
+    auto rect = rect_vertices(0, 0, 8, 8, {1, 1, 1, 1});
+    {
+        auto encoder = device->create_command_encoder();
+        auto pass = encoder.begin_render_pass(clear_pass(single));
+        pass.set_pipeline(pipeline);
+        pass.set_bind_group(0, group);
+        pass.set_vertex_buffer(0, rect);
+        pass.draw(6);
+    }
+    EXPECT_EQ(device->error_count(), device->info().max_samples >= 4 ? 1u : 0u);
+    if (device->info().max_samples >= 4) {
+        EXPECT_EQ(pixel(read_texture(*device, *single), 4, 4), BLACK);
+    }
+}
+
+TEST_F(GpuDevice, ScissorRectanglesAreTopDownAndMayBeEmpty) {
+    struct Case {
+        ScissorRect scissor;
+        std::uint32_t inside_x, inside_y;
+        bool anything_drawn;
+    };
+    const Case cases[] = {
+        {{0, 0, 4, 2}, 1, 1, true},
+        {{4, 6, 4, 2}, 5, 7, true},
+        {{2, 2, 0, 4}, 2, 3, false},
+        {{2, 2, 4, 0}, 3, 2, false},
+    };
+    auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, 1);
+    auto group = viewport_group(8, 8);
+    auto rect = rect_vertices(0, 0, 8, 8, {1, 1, 1, 1});
+    for (const auto& c : cases) {
+        auto out = target(8, 8);
+        {
+            auto encoder = device->create_command_encoder();
+            auto pass = encoder.begin_render_pass(clear_pass(out));
+            pass.set_pipeline(pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_vertex_buffer(0, rect);
+            pass.set_scissor_rect(c.scissor.x, c.scissor.y, c.scissor.width, c.scissor.height);
+            pass.draw(6);
+        }
+        auto image = read_texture(*device, *out);
+        std::uint32_t white = 0;
+        for (std::uint32_t y = 0; y < 8; ++y) {
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const bool inside = x >= c.scissor.x && x < c.scissor.x + c.scissor.width &&
+                                    y >= c.scissor.y && y < c.scissor.y + c.scissor.height;
+                EXPECT_EQ(pixel(image, x, y), inside ? WHITE : BLACK) << x << "," << y;
+                white += inside;
+            }
+        }
+        EXPECT_EQ(white > 0, c.anything_drawn);
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(GpuDevice, InvalidOperationsAreReportedAndSkipped) {
+    auto out = target(8, 8);
+    {
+        auto encoder = device->create_command_encoder();
+        auto pass = encoder.begin_render_pass(clear_pass(out));
+        pass.set_scissor_rect(4, 4, 8, 8);  // reaches past the target
+        EXPECT_EQ(pass.scissor(), (ScissorRect{0, 0, 8, 8}));
+    }
+    EXPECT_EQ(device->error_count(), 1u);
+    // A row pitch that is not a multiple of 256.
+    auto buffer =
+        device->create_buffer({"Readback", 8 * 64, BufferUsage::MAP_READ | BufferUsage::COPY_DST});
+    auto encoder = device->create_command_encoder();
+    encoder.copy_texture_to_buffer(*out, {}, *buffer, 0, 32, {8, 8, 1});
+    EXPECT_EQ(device->error_count(), 2u);
+    // Too few bytes for the upload.
+    const std::uint8_t few[4] = {};
+    device->queue().write_texture(*out, 0, {}, few, 32, {8, 8, 1});
+    EXPECT_EQ(device->error_count(), 3u);
+    // A shader that does not compile gives an invalid pipeline whose draws are skipped.
+    auto broken = device->create_render_pipeline({
+        .label = "Broken",
+        .module = device->create_shader_module("Broken", "this is not GLSL"),
+        .target = ColorTargetState{TextureFormat::Bgra8Unorm},
+    });
+    EXPECT_FALSE(broken->valid());
+}
+
+TEST_F(GpuDevice, SurfaceIsAnOffscreenTextureThatCanBeCopied) {
+    Surface surface(device, nullptr);
+    surface.configure(20, 10);
+    ASSERT_TRUE(surface.current_texture());
+    EXPECT_EQ(surface.format(), TextureFormat::Bgra8Unorm);
+    {
+        auto encoder = device->create_command_encoder();
+        auto pass = encoder.begin_render_pass(
+            {"Clear",
+             RenderPassColorAttachment{
+                 surface.current_view(), nullptr, LoadOp::Clear, {0, 0, 1, 1}, StoreOp::Store},
+             std::nullopt});
+    }
+    auto copy = target(20, 10);
+    auto encoder = device->create_command_encoder();
+    encoder.copy_texture_to_texture(*surface.current_texture(), {}, *copy, {}, {20, 10, 1});
+    surface.present();
+    auto image = read_texture(*device, *copy);
+    EXPECT_EQ(pixel(image, 19, 9), BLUE);
+    surface.configure(0, 5);  // a zero extent keeps the texture
+    EXPECT_EQ(surface.width(), 20u);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+}  // namespace
+}  // namespace zelkor::canvas::gpu
