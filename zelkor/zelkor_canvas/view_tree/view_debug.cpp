@@ -1,0 +1,179 @@
+// The debug forms of the view tree's records, as log lines print them.
+
+#include <fmt/format.h>
+
+#include <type_traits>
+
+#include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_canvas/view_tree/layout.h"
+#include "zelkor/zelkor_canvas/view_tree/view.h"
+#include "zelkor/zelkor_canvas/view_tree/view_event.h"
+#include "zelkor/zelkor_canvas/view_tree/view_id.h"
+
+namespace zelkor::canvas {
+
+using base::debug;
+
+std::string debug(ViewId id) {
+    if (id.is_null()) return "ViewId(null)";
+    return fmt::format("ViewId({}v{})", id.index, id.version);
+}
+
+std::string debug(const Rect& r) {
+    return fmt::format("Rect {{ x: {}, y: {}, width: {}, height: {} }}", debug(r.x), debug(r.y),
+                       debug(r.width), debug(r.height));
+}
+
+std::string debug(const Constraints& c) {
+    return fmt::format(
+        "Constraints {{ min_width: {}, max_width: {}, min_height: {}, max_height: {} }}",
+        debug(c.min_width), debug(c.max_width), debug(c.min_height), debug(c.max_height));
+}
+
+std::string debug(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Started:
+            return "Started";
+        case TouchPhase::Moved:
+            return "Moved";
+        case TouchPhase::Ended:
+            return "Ended";
+        case TouchPhase::Cancelled:
+            return "Cancelled";
+    }
+    return "Started";
+}
+
+namespace {
+
+std::string char_debug(char32_t c) {
+    // Printable characters as themselves in single quotes; the rest as a Unicode escape.
+    if (c == U'\'') return "'\\''";
+    if (c == U'\\') return "'\\\\'";
+    if (c == U'\n') return "'\\n'";
+    if (c == U'\t') return "'\\t'";
+    if (c == U'\r') return "'\\r'";
+    if (c < 0x20 || c == 0x7f || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+        return fmt::format("'\\u{{{:x}}}'", static_cast<std::uint32_t>(c));
+    }
+    std::string utf8;
+    if (c < 0x80) {
+        utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+        utf8 += static_cast<char>(0xc0 | (c >> 6));
+        utf8 += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        utf8 += static_cast<char>(0xe0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        utf8 += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        utf8 += static_cast<char>(0xf0 | (c >> 18));
+        utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        utf8 += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return "'" + utf8 + "'";
+}
+
+std::string button_fields(const view_event::MouseButtonEvent& e) {
+    return fmt::format("{{ button: {}, x: {}, y: {}, shift: {}, ctrl: {}, alt: {}, cmd: {} }}",
+                       debug(e.button), debug(e.x), debug(e.y), debug(e.shift), debug(e.ctrl),
+                       debug(e.alt), debug(e.cmd));
+}
+
+std::string key_fields(const view_event::KeyEvent& e) {
+    return fmt::format("{{ key: {}, shift: {}, ctrl: {}, alt: {}, cmd: {} }}", debug(e.key),
+                       debug(e.shift), debug(e.ctrl), debug(e.alt), debug(e.cmd));
+}
+
+}  // namespace
+
+std::string debug(const ViewEvent& event) {
+    using namespace view_event;
+    return std::visit(
+        [](const auto& e) -> std::string {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, MouseEnter>) {
+                return fmt::format("MouseEnter {{ x: {}, y: {} }}", debug(e.x), debug(e.y));
+            } else if constexpr (std::is_same_v<E, MouseLeave>) {
+                return "MouseLeave";
+            } else if constexpr (std::is_same_v<E, MouseMove>) {
+                return fmt::format("MouseMove {{ x: {}, y: {} }}", debug(e.x), debug(e.y));
+            } else if constexpr (std::is_same_v<E, MouseDown>) {
+                return "MouseDown " + button_fields(e);
+            } else if constexpr (std::is_same_v<E, MouseUp>) {
+                return "MouseUp " + button_fields(e);
+            } else if constexpr (std::is_same_v<E, Click>) {
+                return "Click " + button_fields(e);
+            } else if constexpr (std::is_same_v<E, KeyDown>) {
+                return "KeyDown " + key_fields(e);
+            } else if constexpr (std::is_same_v<E, KeyUp>) {
+                return "KeyUp " + key_fields(e);
+            } else if constexpr (std::is_same_v<E, Focus>) {
+                return "Focus";
+            } else if constexpr (std::is_same_v<E, Blur>) {
+                return "Blur";
+            } else if constexpr (std::is_same_v<E, BackgroundFocus>) {
+                return "BackgroundFocus";
+            } else if constexpr (std::is_same_v<E, RestoreFocus>) {
+                return "RestoreFocus";
+            } else if constexpr (std::is_same_v<E, CharacterInput>) {
+                return "CharacterInput { character: " + char_debug(e.character) + " }";
+            } else if constexpr (std::is_same_v<E, MouseWheel>) {
+                return fmt::format("MouseWheel {{ delta_x: {}, delta_y: {} }}", debug(e.delta_x),
+                                   debug(e.delta_y));
+            } else if constexpr (std::is_same_v<E, Command>) {
+                return "Command { id: " + debug(e.id) + " }";
+            } else if constexpr (std::is_same_v<E, Touch>) {
+                return fmt::format("Touch {{ phase: {}, id: {}, x: {}, y: {}, pressure: {} }}",
+                                   debug(e.phase), e.id, debug(e.x), debug(e.y), debug(e.pressure));
+            } else if constexpr (std::is_same_v<E, AppSuspended>) {
+                return "AppSuspended";
+            } else {
+                return "AppResumed";
+            }
+        },
+        event);
+}
+
+std::string_view ViewLifecycleState::name() const {
+    switch (state.index()) {
+        case 0:
+            return "Attached";
+        case 1:
+            return "Suspended";
+        case 2:
+            return "Floating";
+        default:
+            return "Destroyed";
+    }
+}
+
+std::string debug(const StateTransitionError& e) {
+    using Kind = StateTransitionError::Kind;
+    switch (e.kind) {
+        case Kind::ViewNotFound:
+            return "ViewNotFound(" + debug(e.view_id) + ")";
+        case Kind::AlreadySuspended:
+            return "AlreadySuspended(" + debug(e.view_id) + ")";
+        case Kind::NotSuspended:
+            return "NotSuspended(" + debug(e.view_id) + ")";
+        case Kind::ViewDestroyed:
+            return "ViewDestroyed(" + debug(e.view_id) + ")";
+        case Kind::AlreadyFloating:
+            return "AlreadyFloating(" + debug(e.view_id) + ")";
+        case Kind::ParentNotFound:
+            return "ParentNotFound(" + debug(e.view_id) + ")";
+        case Kind::AnchorNotFound:
+            return "AnchorNotFound(" + debug(e.view_id) + ")";
+        case Kind::CircularParent:
+            return "CircularParent { view_id: " + debug(e.view_id) +
+                   ", parent_id: " + debug(e.parent_id) + " }";
+        case Kind::InvalidTransition:
+            return "InvalidTransition { view_id: " + debug(e.view_id) + ", from: " + debug(e.from) +
+                   ", to: " + debug(e.to) + " }";
+    }
+    return "ViewNotFound(" + debug(e.view_id) + ")";
+}
+
+}  // namespace zelkor::canvas

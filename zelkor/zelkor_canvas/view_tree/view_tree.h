@@ -1,0 +1,199 @@
+#pragma once
+
+// ---- Sections ----
+// Store: creating, attaching, mounting, updating and removing views
+// Lifecycle: suspend, resume, destroy (checked transitions)
+// Queries
+// Layout: passes, marks and the measurement maps (bodies in view_tree_layout.cpp)
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_base/slot_map.h"
+#include "zelkor/zelkor_canvas/view_tree/layout.h"
+#include "zelkor/zelkor_canvas/view_tree/view.h"
+#include "zelkor/zelkor_canvas/view_tree/view_id.h"
+
+namespace zelkor::canvas {
+
+using TransitionResult = std::expected<void, StateTransitionError>;
+
+// One entry per view made floating; orders the overlays of one layer.
+struct FloatingEntry {
+    std::uint64_t order = 0;
+};
+
+namespace detail {
+
+// A per-view map that is filled during one measurement and emptied when the outermost
+// measurement ends: dense lookups, and clearing costs only the entries written.
+template <typename V>
+class TransientViewMap {
+public:
+    void insert(ViewId id, V value) {
+        if (!map_.contains(id)) keys_.push_back(id);
+        map_.insert(id, std::move(value));
+    }
+    const V* get(ViewId id) const { return map_.get(id); }
+    bool empty() const { return keys_.empty(); }
+    void clear() {
+        for (ViewId id : keys_) map_.remove(id);
+        keys_.clear();
+    }
+
+private:
+    base::SecondaryMap<V, ViewId> map_;
+    std::vector<ViewId> keys_;
+};
+
+}  // namespace detail
+
+// The single owner of every view description and view state of one window. It hands out
+// `ViewId`s, keeps the parent-child structure, the layout results and marks, and the lifecycle
+// of each view. Stale or unknown ids are ignored by mutating operations and answer none in
+// queries; lifecycle requests answer a `StateTransitionError` instead.
+//
+// View code runs while the tree is in use (a state's hook receives the tree through its
+// context while the tree holds that state), so the state table and the marks live in
+// borrow-checked cells: a second mutable borrow stops the program instead of corrupting them.
+class ViewTree {
+public:
+    ViewTree() = default;
+    ViewTree(const ViewTree&) = delete;
+    ViewTree& operator=(const ViewTree&) = delete;
+    ViewTree(ViewTree&&) = default;
+    ViewTree& operator=(ViewTree&&) = default;
+
+    // ---- Store ----
+
+    // Creates the view's state and stores both; the view is marked for layout and paint,
+    // `Attached` with no parent, and neither attached nor mounted.
+    ViewId create_view(std::unique_ptr<View> view);
+    // Appends the child to the parent's children. An unknown parent changes nothing, and so
+    // does a child that is the parent itself or one of its ancestors (that would make a cycle).
+    // The child is not detached from an earlier parent: callers detach first.
+    void add_child(ViewId parent, ViewId child);
+    // As add_child, at min(index, length).
+    void insert_child_at(ViewId parent, ViewId child, std::size_t index);
+    // Detaches the child from its parent (every occurrence) and marks the parent chain.
+    void remove_child(ViewId child);
+    ViewId create_child_view(ViewId parent, std::unique_ptr<View> view);
+    ViewId create_child_view_at(ViewId parent, std::unique_ptr<View> view, std::size_t index);
+    ViewId create_child_view_with_bounds(ViewId parent, std::unique_ptr<View> view, Rect bounds);
+    // Runs the mount hooks of the view and its subtree, pre-order. The first view ever mounted
+    // becomes the root.
+    void mount(ViewId id);
+    void mount_all();
+    void update_view(ViewId id);
+    // Removes the view and its subtree without calling any hook.
+    void remove_view_subtree(ViewId id);
+    // Stores explicit bounds and tight constraints of their size (into the measurement maps
+    // while a measurement runs). Nothing checks that the view exists; nothing is marked.
+    void set_view_bounds(ViewId id, Rect bounds);
+
+    // ---- Lifecycle ----
+
+    TransitionResult suspend_view(ViewId id);
+    TransitionResult resume_view(ViewId id);
+    TransitionResult destroy_view(ViewId id);
+
+    // ---- Queries ----
+
+    bool contains(ViewId id) const { return views_.contains(id); }
+    const View* get_view(ViewId id) const;
+    std::optional<Rect> get_bounds(ViewId id) const;
+    std::optional<Constraints> get_constraints(ViewId id) const;
+    std::optional<ViewId> root() const { return root_; }
+    void set_root(std::optional<ViewId> root) { root_ = root; }
+    // The child list; empty for an unknown id.
+    const std::vector<ViewId>& children(ViewId id) const;
+    std::optional<ViewId> parent(ViewId id) const;
+    const ViewLifecycleState* lifecycle(ViewId id) const;
+    bool is_suspended(ViewId id) const;
+    bool has_state(ViewId id) const;
+    std::size_t view_count() const { return views_.size(); }
+    std::pair<float, float> viewport_size() const { return viewport_size_; }
+    unsigned measure_depth() const { return measure_depth_; }
+
+    // ---- Layout ----
+
+    // Lays the tree out for a window of this logical size; returns at once when nothing is
+    // marked, the size is unchanged and no layout was forced.
+    void compute_layout(float width, float height);
+    void compute_layout_recursive(ViewId id, float available_width, float available_height);
+    // The content's preferred size, rounded up; none without a root or a usable size.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> measure_intrinsic_size();
+    void mark_needs_layout(ViewId id);
+    void mark_subtree_needs_layout(ViewId id);
+    void mark_all_needs_layout();
+    bool any_needs_layout() const;
+    bool needs_layout(ViewId id) const;
+    void set_force_layout(bool force) { force_layout_ = force; }
+    bool force_layout() const { return force_layout_; }
+    // The view's layout algorithm, created from its description on first use and kept.
+    // Null when the view has none (or is unknown).
+    LayoutAlgorithm* layout_algorithm_for(ViewId id);
+
+    // ---- Paint marks ----
+
+    void mark_needs_paint(ViewId id);
+    void mark_all_needs_paint();
+    bool needs_paint(ViewId id) const;
+
+private:
+    friend class LayoutContext;
+
+    using States = base::SecondaryMap<std::unique_ptr<ViewState>, ViewId>;
+    using Marks = base::SecondaryMap<bool, ViewId>;
+
+    void attach(ViewId parent, ViewId child, std::optional<std::size_t> index);
+    bool is_self_or_ancestor(ViewId candidate, ViewId of) const;
+    void mark_ancestors(Marks& marks, ViewId id);
+    void mount_suspending_effect(ViewId id);
+    // Calls f(state, ctx) with the state lent out of the borrowed state table; false when the
+    // view has no state.
+    template <typename F>
+    bool with_state(ViewId id, F&& f);
+    std::pair<float, float> measure_child(ViewId child, Constraints constraints,
+                                          std::pair<AvailableSpace, AvailableSpace> space);
+    std::unique_ptr<LayoutAlgorithm> take_layout_algorithm(ViewId id);
+    void write_child_layout(ViewId child, Constraints constraints, Rect bounds);
+
+    base::SlotMap<std::unique_ptr<View>, ViewId> views_;
+    base::SharedCell<States> states_;
+    base::SecondaryMap<std::vector<ViewId>, ViewId> children_;
+    base::SecondaryMap<ViewId, ViewId> parents_;
+    base::SecondaryMap<Rect, ViewId> bounds_;
+    base::SecondaryMap<Constraints, ViewId> constraints_;
+    base::SecondaryMap<std::pair<float, float>, ViewId> last_layout_size_;
+    detail::TransientViewMap<Rect> measurement_bounds_;
+    detail::TransientViewMap<Constraints> measurement_constraints_;
+    base::SecondaryMap<std::vector<MeasurementCacheEntry>, ViewId> measurement_cache_;
+    std::vector<ViewId> measurement_cache_keys_;  // the views with entries this pass
+    base::SecondaryMap<std::unique_ptr<LayoutAlgorithm>, ViewId> layout_algorithms_;
+    base::SecondaryMap<ViewLifecycleState, ViewId> lifecycle_;
+    base::SecondaryMap<bool, ViewId> mouse_transparent_;
+    std::unordered_map<ViewId, FloatingEntry> floating_;
+    std::uint64_t next_floating_order_ = 0;
+    base::SharedCell<Marks> needs_layout_;
+    base::SharedCell<Marks> needs_paint_;
+    std::optional<ViewId> root_;
+    std::optional<ViewId> hovered_;
+    std::optional<ViewId> mouse_capture_;
+    std::optional<ViewId> pressed_;
+    std::pair<float, float> mouse_position_{0.0f, 0.0f};
+    std::optional<ViewId> focused_;
+    std::optional<ViewId> command_target_;
+    std::pair<float, float> viewport_size_{0.0f, 0.0f};
+    unsigned measure_depth_ = 0;
+    bool force_layout_ = false;
+};
+
+}  // namespace zelkor::canvas
