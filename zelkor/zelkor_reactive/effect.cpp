@@ -270,8 +270,8 @@ void write_stderr(const std::string& text) {
     banner += "╝\n\n";
     write_stderr(banner);
 
+    // The dump ends with its own extra line feed.
     dump_reactive_graph_to_stderr();
-    write_stderr("\n");
 
     std::string state = "\nUpdate Queue State:\n";
     state += fmt::format("  Changed signals: {}\n", rt.changed.size());

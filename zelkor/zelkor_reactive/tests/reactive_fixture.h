@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "zelkor/zelkor_reactive/reactive.h"
@@ -36,6 +39,26 @@ inline void install_quiet_hooks() {
     set_process_view_updates_hook([] {});
     set_structural_effect_queued_callback([](std::optional<std::uint64_t>) {});
     set_structural_effect_completed_callback([](std::optional<std::uint64_t>) {});
+}
+
+// Death tests re-run the test in a fresh process: the runtime's ids and once-decided switches
+// start from scratch there, and no other thread's state is forked along.
+inline const bool kThreadsafeDeathTests = [] {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    return true;
+}();
+
+// Exact diagnostic output is checked by sending the child's standard error to a file.
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+inline std::string temp_path(const char* name) {
+    // The same in the parent and in the re-executed child, and distinct per test.
+    return ::testing::TempDir() + "zelkor_reactive_" + name + ".txt";
 }
 
 class ReactiveTest : public ::testing::Test {
