@@ -1,0 +1,129 @@
+#include "zelkor/zelkor_canvas/theme_context/color_token.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace zelkor::canvas::view_tree::theme {
+namespace {
+
+std::optional<unsigned> hex_digit(char c) {
+    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+// A standard unsigned base-16 parse of two bytes: one leading '+' is accepted ("+F" is 15).
+std::optional<unsigned> read_pair(std::string_view pair) {
+    if (pair[0] == '+') return hex_digit(pair[1]);
+    auto high = hex_digit(pair[0]);
+    auto low = hex_digit(pair[1]);
+    if (!high || !low) return std::nullopt;
+    return *high * 16 + *low;
+}
+
+// The two bytes of a pair for the error text; bytes that are not ASCII are shown escaped so
+// that the message stays valid text.
+std::string shown(std::string_view pair) {
+    std::string out;
+    for (char c : pair) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += fmt::format("\\x{:02X}", byte);
+        }
+    }
+    return out;
+}
+
+float clamp_unit(float value) {
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+struct Hsl {
+    float h;  // degrees
+    float s;
+    float l;
+};
+
+Hsl to_hsl(float r, float g, float b) {
+    float max = std::max({r, g, b});
+    float min = std::min({r, g, b});
+    float l = (max + min) / 2.0f;
+    if (max == min) return {0.0f, 0.0f, l};
+    float d = max - min;
+    float s = (max + min) <= 1.0f ? d / (max + min) : d / (2.0f - max - min);
+    float h;
+    if (max == r) {
+        h = (g - b) / d + (g < b ? 6.0f : 0.0f);
+    } else if (max == g) {
+        h = (b - r) / d + 2.0f;
+    } else {
+        h = (r - g) / d + 4.0f;
+    }
+    return {h * 60.0f, s, l};
+}
+
+ColorToken from_hsl(const Hsl& hsl) {
+    float c = (1.0f - std::abs(2.0f * hsl.l - 1.0f)) * hsl.s;
+    float h = std::fmod(hsl.h, 360.0f);
+    if (h < 0.0f) h += 360.0f;
+    float hp = h / 60.0f;
+    float x = c * (1.0f - std::abs(std::fmod(hp, 2.0f) - 1.0f));
+    float r = 0, g = 0, b = 0;
+    if (hp < 1) {
+        r = c, g = x;
+    } else if (hp < 2) {
+        r = x, g = c;
+    } else if (hp < 3) {
+        g = c, b = x;
+    } else if (hp < 4) {
+        g = x, b = c;
+    } else if (hp < 5) {
+        r = x, b = c;
+    } else {
+        r = c, b = x;
+    }
+    float m = hsl.l - c / 2.0f;
+    return {clamp_unit(r + m), clamp_unit(g + m), clamp_unit(b + m), 1.0f};
+}
+
+}  // namespace
+
+std::expected<ColorToken, std::string> ColorToken::from_hex(std::string_view text) {
+    while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8) {
+        return std::unexpected("Invalid hex color: " + shown(text));
+    }
+    static constexpr const char* NAMES[] = {"red", "green", "blue", "alpha"};
+    float channels[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < text.size() / 2; ++i) {
+        std::string_view pair = text.substr(i * 2, 2);
+        auto value = read_pair(pair);
+        if (!value) {
+            return std::unexpected(fmt::format("Invalid {} component: {}", NAMES[i], shown(pair)));
+        }
+        channels[i] = static_cast<float>(*value) / 255.0f;
+    }
+    return ColorToken{channels[0], channels[1], channels[2], channels[3]};
+}
+
+ColorToken ColorToken::lighten(float amount) const {
+    Hsl hsl = to_hsl(clamp_unit(r), clamp_unit(g), clamp_unit(b));
+    float l = amount >= 0.0f ? hsl.l + (1.0f - hsl.l) * amount : hsl.l + hsl.l * amount;
+    hsl.l = clamp_unit(l);
+    return from_hsl(hsl);
+}
+
+ColorToken ColorToken::darken(float amount) const {
+    Hsl hsl = to_hsl(clamp_unit(r), clamp_unit(g), clamp_unit(b));
+    float l = amount > 0.0f ? hsl.l - hsl.l * amount : hsl.l - (1.0f - hsl.l) * amount;
+    hsl.l = clamp_unit(l);
+    return from_hsl(hsl);
+}
+
+}  // namespace zelkor::canvas::view_tree::theme
