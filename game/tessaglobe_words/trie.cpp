@@ -1,7 +1,11 @@
 #include "game/tessaglobe_words/trie.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <new>
 
 #include "zelkor/zelkor_base/invariant.h"
 
@@ -14,7 +18,35 @@ unsigned size_class_for(unsigned children) {
     return static_cast<unsigned>(std::bit_width(std::bit_ceil(children)) - 1);
 }
 
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
 }  // namespace
+
+namespace detail {
+
+void* allocate_large(std::size_t bytes) {
+    void* block = nullptr;
+    if (bytes >= HUGE_PAGE) {
+        const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        block = std::aligned_alloc(HUGE_PAGE, rounded);
+        if (block != nullptr) {
+            // Only advice: without huge pages the memory works the same, page by page.
+            madvise(block, rounded, MADV_HUGEPAGE);
+        }
+    } else {
+        block = std::malloc(bytes == 0 ? 1 : bytes);
+    }
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void free_large(void* block) noexcept {
+    std::free(block);
+}
+
+}  // namespace detail
 
 Trie::Trie() {
     nodes_.emplace_back();

@@ -38,6 +38,30 @@ constexpr unsigned count_letters(std::uint32_t mask) {
     return (mask * 0x0101'0101u) >> 24;
 }
 
+namespace detail {
+
+// Allocates the trie's big arrays. Blocks of 2 MB or more are aligned to 2 MB and offered to
+// the kernel for transparent huge pages: loading the built-in list then faults in a handful of
+// pages instead of some two thousand, which is most of a cold load's cost.
+void* allocate_large(std::size_t bytes);
+void free_large(void* block) noexcept;
+
+template <typename T>
+struct LargeBlockAllocator {
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <typename U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
+    void deallocate(T* block, std::size_t) noexcept { free_large(block); }
+    template <typename U>
+    bool operator==(const LargeBlockAllocator<U>&) const {
+        return true;
+    }
+};
+
+}  // namespace detail
+
 class Trie {
 public:
     using NodeIndex = std::uint32_t;
@@ -90,11 +114,11 @@ private:
     NodeIndex child_or_insert(NodeIndex node, unsigned slot);
     std::uint32_t allocate_block(unsigned size_class);
 
-    std::vector<TrieNode> nodes_;
+    std::vector<TrieNode, detail::LargeBlockAllocator<TrieNode>> nodes_;
     // Child blocks of every node. A node with k children owns a block of bit_ceil(k) slots;
     // when it outgrows the block, the children move to a block twice as big and the old one
     // goes on the free list of its size class for the next node that needs one.
-    std::vector<NodeIndex> pool_;
+    std::vector<NodeIndex, detail::LargeBlockAllocator<NodeIndex>> pool_;
     // Slots of the pool handed out so far; the rest of its size is spare room.
     std::size_t pool_used_ = 0;
     std::array<std::vector<std::uint32_t>, 6> free_blocks_;
