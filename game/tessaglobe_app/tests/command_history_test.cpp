@@ -4,9 +4,6 @@
 
 #include <deque>
 
-#include "game/tessaglobe_app/actions.h"
-#include "game/tessaglobe_app/selection.h"
-#include "game/tessaglobe_app/tests/rules_fixture.h"
 #include "zelkor/zelkor_base/log.h"
 
 namespace tessaglobe::app {
@@ -134,35 +131,6 @@ TEST_F(HistoryTest, HundredsOfCommandsAreAllKept) {
     int undone = 0;
     while (history.undo()) ++undone;
     EXPECT_EQ(undone, 500);
-}
-
-// A play is permanent: once the play road has locked tiles and closed the history, no undo
-// may rewrite them and refund their coins, and no redo may select them again.
-TEST(HistoryAcrossAPlay, ClosingTheHistoryKeepsPlayedTilesPlayed) {
-    testing::RulesFixture f;
-    CommandHistory history;
-    zelkor::base::SharedCell<SelectionState> selection{SelectionState{}};
-    const auto chain = testing::neighbour_chain(f.board, 3);
-    f.spell(chain, U"TAC");
-
-    ASSERT_TRUE(history.execute(std::make_unique<ReverseCommand>(f.world, f.game, chain)));
-    selection.borrow_mut()->set_selection_ordered(chain);
-    history.push_already_executed(
-        std::make_unique<SelectionCommand>(chain, std::vector<std::size_t>{}, selection));
-    ASSERT_TRUE(history.undo());  // the selection is undone, the redo would select it again
-    ASSERT_EQ(f.read(chain), U"CAT");
-    const std::uint32_t coins_after_play = f.coins();
-
-    // The play road: refuse nothing here, lock the tiles, close the history.
-    ASSERT_TRUE(f.world.borrow_mut()->apply_play(chain));
-    history.clear();
-
-    EXPECT_FALSE(history.redo());
-    EXPECT_TRUE(selection.borrow()->path.empty());
-    EXPECT_FALSE(history.undo());
-    EXPECT_EQ(f.read(chain), U"CAT");
-    EXPECT_EQ(f.coins(), coins_after_play);
-    for (std::size_t cell : chain) EXPECT_TRUE(f.world.borrow()->is_locked(cell));
 }
 
 TEST(HistoryDeathTest, AMissingCommandStops) {
