@@ -19,8 +19,8 @@ struct TrieNode {
     static constexpr std::uint32_t WORD_FLAG = 1u << 31;
 
     // Bits 0 to 25: the node has a child for the letter 'A' + bit. Bit 31: the letters on the
-    // path from the root to this node form an inserted word. (One word keeps a node at 8
-    // bytes, which is what makes loading the list touch little memory.)
+    // path from the root to this node form an inserted word. (Sharing one field keeps a node
+    // at 8 bytes, so loading the list touches little memory.)
     std::uint32_t bits = 0;
     // Offset in the child pool of this node's child indices, in ascending letter order.
     std::uint32_t first_child = 0;

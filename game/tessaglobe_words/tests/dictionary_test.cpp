@@ -35,6 +35,25 @@ TEST_F(SowpodsTest, HoldsTheWholeListInOneNodePerPrefix) {
     EXPECT_TRUE(dictionary().trie.contains("QI"));
 }
 
+TEST_F(SowpodsTest, EveryListedWordIsFoundAndPlayableFromThreeLetters) {
+    // Walks the whole embedded list: a child block moved to the wrong place while the trie
+    // grew would lose some word here.
+    const std::string_view text =
+        zelkor::assets::as_text(zelkor::assets::require("words/sowpods.txt"));
+    std::size_t words = 0;
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const std::size_t end = text.find("\r\n", offset);
+        ASSERT_NE(end, std::string_view::npos);
+        const std::string_view word = text.substr(offset, end - offset);
+        offset = end + 2;
+        ++words;
+        ASSERT_TRUE(dictionary().trie.contains(word)) << word;
+        ASSERT_EQ(dictionary().is_valid_word(word), word.size() >= 3) << word;
+    }
+    EXPECT_EQ(words, 267'751u);
+}
+
 TEST_F(SowpodsTest, ValidityOfWords) {
     struct Case {
         std::string word;
