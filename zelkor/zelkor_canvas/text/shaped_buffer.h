@@ -34,6 +34,9 @@ struct ShapedLine {
     std::vector<ShapedGlyph> glyphs;
     std::size_t paragraph = 0;        // index of the paragraph (text split at '\n')
     std::size_t paragraph_start = 0;  // byte offset of that paragraph in the whole text
+    // Byte range of the line's clusters within its paragraph; 0 and 0 for a line without glyphs.
+    std::size_t start_byte = 0;
+    std::size_t end_byte = 0;
     float top = 0.0f;
     float baseline = 0.0f;  // y of the baseline, from the buffer's top
     float height = 0.0f;    // the line height in pixels

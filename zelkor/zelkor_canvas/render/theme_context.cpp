@@ -1,0 +1,74 @@
+#include "zelkor/zelkor_canvas/render/theme_context.h"
+
+#include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_canvas/render/structural_defaults.h"
+
+namespace zelkor::canvas::theme {
+namespace {
+
+std::optional<reactive::RwSignal<ThemeContext>>& slot() {
+    thread_local std::optional<reactive::RwSignal<ThemeContext>> THEME_CONTEXT_SLOT;
+    return THEME_CONTEXT_SLOT;
+}
+
+Color color(const view_tree::theme::ColorToken& token) {
+    return {token.r, token.g, token.b, token.a};
+}
+
+}  // namespace
+
+reactive::RwSignal<ThemeContext> init_theme_system(Theme theme) {
+    reactive::RwSignal<ThemeContext> signal =
+        reactive::create_signal(ThemeContext(std::move(theme)));
+    slot() = signal;
+    return signal;
+}
+
+reactive::RwSignal<ThemeContext> theme_strict() {
+    auto& current = slot();
+    base::check(current.has_value(),
+                "Theme system not initialized! Call init_theme_system() first");
+    return *current;
+}
+
+std::optional<reactive::RwSignal<ThemeContext>> THEME_CONTEXT() {
+    return slot();
+}
+
+Theme from_view_tree_context(const view_tree::theme::ThemeContext& context) {
+    const auto& s = context.semantic;
+    float luma = 0.299f * s.background.r + 0.587f * s.background.g + 0.114f * s.background.b;
+    Theme t = luma < 0.5f ? structural_defaults::dark() : structural_defaults::light();
+    t.name = context.name;
+    t.background = color(s.background);
+    t.surface = color(s.surface);
+    t.surface_alt = color(s.surface);
+    t.surface_variant = color(s.surface_variant);
+    t.primary = color(s.primary);
+    t.status_info = color(s.primary);
+    t.error = color(s.danger);
+    t.border_error = color(s.danger);
+    t.status_error = color(s.danger);
+    t.warning = color(s.warning);
+    t.status_warning = color(s.warning);
+    t.success = color(s.success);
+    t.status_success = color(s.success);
+    t.menu_surface = color(s.menu_background);
+    t.text_primary = color(s.text_primary);
+    t.text_on_warning = color(s.text_primary);
+    t.text_secondary = color(s.text_secondary);
+    t.text_muted = color(s.text_placeholder);
+    t.text_on_primary = color(s.text_on_primary);
+    t.text_on_success = color(s.text_on_primary);
+    t.text_on_error = color(s.text_on_danger);
+    t.border = color(s.border);
+    t.border_variant = color(s.border_hover);
+    t.focus_ring = color(s.focus_ring);
+    Color backdrop = color(s.overlay_backdrop);
+    t.overlay_light = {backdrop.r, backdrop.g, backdrop.b, 0.12f};
+    t.overlay_medium = {backdrop.r, backdrop.g, backdrop.b, 0.2f};
+    t.overlay_heavy = {backdrop.r, backdrop.g, backdrop.b, 0.38f};
+    return t;
+}
+
+}  // namespace zelkor::canvas::theme
