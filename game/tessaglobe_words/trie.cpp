@@ -106,7 +106,7 @@ Trie::NodeIndex Trie::child_or_insert(NodeIndex node, unsigned slot) {
     }
 
     zelkor::base::check(nodes_.size() < NONE, "Trie node indices must fit in 32 bits");
-    const unsigned count = count_letters(bits & TrieNode::LETTER_BITS);
+    const unsigned count = count_letters(nodes_[node].letters());
     std::uint32_t block = nodes_[node].first_child;
     if (count == 0 || std::has_single_bit(count)) {
         // The block is full (a block of k children has bit_ceil(k) slots): move to the next

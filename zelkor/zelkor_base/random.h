@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 
 // The program's seedable random generator. The game seeds it from the operating system so
 // that two starts differ; tests seed it with a number so that every draw is reproducible.
