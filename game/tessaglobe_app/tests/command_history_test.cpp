@@ -45,7 +45,7 @@ private:
     std::shared_ptr<Journal> journal_;
 };
 
-struct HistoryTest : ::testing::Test {
+struct CommandHistoryTest : ::testing::Test {
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     CommandHistory history;
     std::unique_ptr<Scripted> command(std::string name) {
@@ -53,7 +53,7 @@ struct HistoryTest : ::testing::Test {
     }
 };
 
-TEST_F(HistoryTest, EmptyStacksUndoAndRedoNothing) {
+TEST_F(CommandHistoryTest, EmptyStacksUndoAndRedoNothing) {
     EXPECT_FALSE(history.undo());
     EXPECT_FALSE(history.redo());
     EXPECT_EQ(history.undo_depth(), 0u);
@@ -61,7 +61,7 @@ TEST_F(HistoryTest, EmptyStacksUndoAndRedoNothing) {
     EXPECT_EQ(history.next_undo(), nullptr);
 }
 
-TEST_F(HistoryTest, RedoReplaysInTheOrderOfTheOriginalExecutes) {
+TEST_F(CommandHistoryTest, RedoReplaysInTheOrderOfTheOriginalExecutes) {
     EXPECT_TRUE(history.execute(command("A")));
     EXPECT_TRUE(history.execute(command("B")));
     EXPECT_TRUE(history.undo());
@@ -73,7 +73,7 @@ TEST_F(HistoryTest, RedoReplaysInTheOrderOfTheOriginalExecutes) {
     EXPECT_EQ(journal->calls, (std::vector<std::string>{"execute A", "execute B"}));
 }
 
-TEST_F(HistoryTest, ANewExecuteDropsWhatCouldHaveBeenRedone) {
+TEST_F(CommandHistoryTest, ANewExecuteDropsWhatCouldHaveBeenRedone) {
     EXPECT_TRUE(history.execute(command("A")));
     EXPECT_TRUE(history.undo());
     EXPECT_TRUE(history.execute(command("C")));
@@ -83,7 +83,7 @@ TEST_F(HistoryTest, ANewExecuteDropsWhatCouldHaveBeenRedone) {
     EXPECT_EQ(history.undo_depth(), 1u);
 }
 
-TEST_F(HistoryTest, RefusedExecuteIsLoggedDroppedAndLeavesTheRedoStack) {
+TEST_F(CommandHistoryTest, RefusedExecuteIsLoggedDroppedAndLeavesTheRedoStack) {
     EXPECT_TRUE(history.execute(command("A")));
     EXPECT_TRUE(history.undo());
     zelkor::log::Capture capture;
@@ -97,7 +97,7 @@ TEST_F(HistoryTest, RefusedExecuteIsLoggedDroppedAndLeavesTheRedoStack) {
     EXPECT_EQ(history.undo_depth(), 0u);
 }
 
-TEST_F(HistoryTest, RefusedUndoOrRedoLeavesTheCommandWhereItWasForALaterTry) {
+TEST_F(CommandHistoryTest, RefusedUndoOrRedoLeavesTheCommandWhereItWasForALaterTry) {
     EXPECT_TRUE(history.execute(command("A")));
     EXPECT_TRUE(history.execute(command("B")));
     zelkor::log::Capture capture;
@@ -116,7 +116,7 @@ TEST_F(HistoryTest, RefusedUndoOrRedoLeavesTheCommandWhereItWasForALaterTry) {
     EXPECT_TRUE(capture.records().empty());  // undo and redo log nothing
 }
 
-TEST_F(HistoryTest, PushAlreadyExecutedDoesNotRunTheCommandAndClearsRedo) {
+TEST_F(CommandHistoryTest, PushAlreadyExecutedDoesNotRunTheCommandAndClearsRedo) {
     EXPECT_TRUE(history.execute(command("action")));
     EXPECT_TRUE(history.undo());
     journal->calls.clear();
@@ -126,14 +126,14 @@ TEST_F(HistoryTest, PushAlreadyExecutedDoesNotRunTheCommandAndClearsRedo) {
     EXPECT_EQ(history.undo_depth(), 1u);
 }
 
-TEST_F(HistoryTest, HundredsOfCommandsAreAllKept) {
+TEST_F(CommandHistoryTest, HundredsOfCommandsAreAllKept) {
     for (int i = 0; i < 500; ++i) ASSERT_TRUE(history.execute(command(std::to_string(i))));
     int undone = 0;
     while (history.undo()) ++undone;
     EXPECT_EQ(undone, 500);
 }
 
-TEST(HistoryDeathTest, AMissingCommandStops) {
+TEST(CommandHistoryDeathTest, AMissingCommandStops) {
     CommandHistory history;
     EXPECT_DEATH(history.execute(nullptr), "executed command must exist");
 }

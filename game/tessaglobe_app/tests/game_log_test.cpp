@@ -215,7 +215,7 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct SaveTest : ::testing::Test {
+struct GameLogSaveTest : ::testing::Test {
     fs::path home;
     const std::chrono::system_clock::time_point when =
         std::chrono::sys_days{std::chrono::year{2025} / 3 / 7} + std::chrono::hours(9) +
@@ -241,7 +241,7 @@ struct SaveTest : ::testing::Test {
     }
 };
 
-TEST_F(SaveTest, WritesTheCsvUnderDocumentsLexorbNamedByTheUtcTime) {
+TEST_F(GameLogSaveTest, WritesTheCsvUnderDocumentsLexorbNamedByTheUtcTime) {
     GameLog log(T0);
     log.record(ActionEvent{3, 3, WordActionKind::SwapEnds}, T0);
     const auto saved = log.save_to_file(when);
@@ -251,7 +251,7 @@ TEST_F(SaveTest, WritesTheCsvUnderDocumentsLexorbNamedByTheUtcTime) {
     EXPECT_EQ(files(), std::vector<std::string>{"game_2025-03-07_09-05-31.csv"});
 }
 
-TEST_F(SaveTest, SavingNowUsesTheSystemClock) {
+TEST_F(GameLogSaveTest, SavingNowUsesTheSystemClock) {
     GameLog log;
     const auto saved = log.save_to_file();
     ASSERT_TRUE(saved) << saved.error().message();
@@ -262,7 +262,7 @@ TEST_F(SaveTest, SavingNowUsesTheSystemClock) {
     EXPECT_EQ(read_file(*saved), log.to_csv());
 }
 
-TEST_F(SaveTest, SameGameReplacesItsOwnFileOtherGamesGetTheirOwn) {
+TEST_F(GameLogSaveTest, SameGameReplacesItsOwnFileOtherGamesGetTheirOwn) {
     GameLog first(T0);
     first.record(ActionEvent{2, 1, WordActionKind::Reverse}, T0);
     const auto a = first.save_to_file(when);
@@ -298,7 +298,7 @@ TEST_F(SaveTest, SameGameReplacesItsOwnFileOtherGamesGetTheirOwn) {
                                                  "game_2025-03-07_09-05-31_3.csv"}));
 }
 
-TEST_F(SaveTest, HomeThatIsNotAnAbsoluteExistingFolderIsNotFound) {
+TEST_F(GameLogSaveTest, HomeThatIsNotAnAbsoluteExistingFolderIsNotFound) {
     const std::string invalid_utf8 = (home / "caf\xC3").string();
     fs::create_directory(invalid_utf8);
     std::ofstream(home / "plain-file") << "x";
@@ -332,7 +332,7 @@ TEST_F(SaveTest, HomeThatIsNotAnAbsoluteExistingFolderIsNotFound) {
     EXPECT_FALSE(fs::exists(fs::path(invalid_utf8) / "Documents"));
 }
 
-TEST_F(SaveTest, FolderThatCannotBeMadeIsAnsweredAsIs) {
+TEST_F(GameLogSaveTest, FolderThatCannotBeMadeIsAnsweredAsIs) {
     std::ofstream(home / "Documents") << "not a folder";
     GameLog log(T0);
     const auto saved = log.save_to_file(when);
@@ -341,7 +341,7 @@ TEST_F(SaveTest, FolderThatCannotBeMadeIsAnsweredAsIs) {
     EXPECT_EQ(read_file(home / "Documents"), "not a folder");
 }
 
-TEST_F(SaveTest, WriteErrorLeavesNoFileBehind) {
+TEST_F(GameLogSaveTest, WriteErrorLeavesNoFileBehind) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     fs::create_directories(folder());
     fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -355,7 +355,7 @@ TEST_F(SaveTest, WriteErrorLeavesNoFileBehind) {
 
 // A disk that fills up half way through the log: the error comes back, and neither a partial
 // log nor a temporary file is left behind. (A file-size limit stands in for the full disk.)
-TEST_F(SaveTest, DiskFullMidWriteLeavesNoPartialLog) {
+TEST_F(GameLogSaveTest, DiskFullMidWriteLeavesNoPartialLog) {
     GameLog log(T0);
     for (int i = 0; i < 200; ++i) log.record(ActionEvent{3, 3, WordActionKind::SwapEnds}, T0);
     ASSERT_GT(log.to_csv().size(), 4096u);
