@@ -251,7 +251,11 @@ void FlexLayout::compute_layout(LayoutContext& ctx) {
     // 10. Overflow compression.
     float sum_main = 0.0f;
     for (const FlexItem& item : items) sum_main += item.main_size;
-    if (compress_overflow && available_main > 0.0f && sum_main + gaps > available_main &&
+    // A line that fits up to float rounding does not overflow: the container's size was
+    // derived from this very content (padding added, then taken off again), and compressing
+    // would raise items smaller than the 8-pixel floor out of the container.
+    const float rounding = std::max(0.01f, available_main * 1e-5f);
+    if (compress_overflow && available_main > 0.0f && sum_main + gaps > available_main + rounding &&
         available_main - gaps > 10.0f && sum_main > 0.0f) {
         const float scale = std::max((available_main - gaps) / sum_main, 0.3f);
         if (scale < 1.0f) {
