@@ -1,13 +1,13 @@
 // Reactive runtime costs: a write plus flush with one subscriber, a wide flush, an empty
 // flush, and memo chains.
 
-#include "zelkor/zelkor_reactive/reactive.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "zelkor/zelkor_reactive/reactive.h"
 
 using namespace zelkor::reactive;
 

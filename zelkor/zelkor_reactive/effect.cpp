@@ -26,9 +26,8 @@ using detail::Runtime;
 constexpr std::string_view kCoreTarget = "zelkor_reactive::core";
 constexpr std::uint64_t kCycleGuardLimit = 101;  // the 102nd counted pass stops the program
 constexpr std::size_t kStructuralIterationLimit = 100;
-// Collections whose bucket arrays grew past this are not kept for reuse: clearing them
-// would cost every later small pass.
-constexpr std::size_t kMaxRecycledBuckets = 256;
+// Lists that grew past this are not kept for reuse, so one huge pass does not pin memory.
+constexpr std::size_t kMaxRecycledCapacity = 4096;
 
 std::atomic<std::uint64_t> g_next_effect_id{0};
 
@@ -51,7 +50,7 @@ private:
 };
 
 // Registers the record and links it to the effect whose run is creating it.
-void register_effect(Runtime& rt, EffectId id, EffectData data) {
+EffectData& register_effect(Runtime& rt, EffectId id, EffectData data) {
     if (!rt.run_stack.empty()) {
         const EffectId owner = rt.run_stack.back();
         if (auto it = rt.effect_table.find(owner); it != rt.effect_table.end()) {
@@ -59,27 +58,21 @@ void register_effect(Runtime& rt, EffectId id, EffectData data) {
             it->second.children.push_back(id);
         }
     }
-    rt.effect_table.emplace(id, std::move(data));
+    return rt.effect_table.emplace(id, std::move(data)).first->second;
 }
 
-void mark_pending(Runtime& rt, EffectId id) {
+void queue_pending(Runtime& rt, EffectId id, EffectData& data) {
     detail::check_queue_free(rt);
-    rt.pending.insert(id);
+    detail::mark_pending(rt, id, data);
 }
 
-template <typename Collection>
-Collection take_spare(std::vector<Collection>& spares) {
-    if (spares.empty()) return Collection();
-    Collection c = std::move(spares.back());
-    spares.pop_back();
-    return c;
-}
+void run_effect_with(Runtime& rt, EffectId id, EffectData* data);
 
-template <typename Collection>
-void recycle(std::vector<Collection>& spares, Collection&& c) {
-    if (c.bucket_count() > kMaxRecycledBuckets || spares.size() >= 4) return;
-    c.clear();
-    spares.push_back(std::move(c));
+template <typename List>
+void recycle(std::vector<List>& spares, List&& list) {
+    if (list.capacity() > kMaxRecycledCapacity || spares.size() >= 4) return;
+    list.clear();
+    spares.push_back(std::move(list));
 }
 
 }  // namespace
@@ -94,12 +87,12 @@ EffectId create_effect_with_kind(EffectBody body, EffectKind kind) {
     data.context = context;
     data.body = std::make_shared<EffectBody>(std::move(body));
     data.is_structural = kind == EffectKind::Structural;
-    register_effect(rt, id, std::move(data));
+    EffectData& registered = register_effect(rt, id, std::move(data));
     if (kind == EffectKind::Structural) {
-        mark_pending(rt, id);
+        queue_pending(rt, id, registered);
         detail::notify_structural_queued(rt, context);
     } else {
-        run_effect(id);
+        run_effect_with(rt, id, &registered);
     }
     return id;
 }
@@ -114,12 +107,12 @@ EffectId create_structural_effect_with_deps(DependencyList deps, EffectBody body
     // stays the whole dependency set.
     data.body = std::make_shared<EffectBody>(
         [body = std::move(body)]() mutable { suspend_effect([&] { body(); }); });
-    data.dependencies.insert(deps.begin(), deps.end());
+    for (SignalId signal : deps) data.dependencies.insert(signal);
     data.is_structural = true;
     data.fixed_dependencies = true;
-    register_effect(rt, id, std::move(data));
+    EffectData& registered = register_effect(rt, id, std::move(data));
     for (SignalId signal : deps) rt.subscriber_table[signal].insert(id);
-    mark_pending(rt, id);
+    queue_pending(rt, id, registered);
     detail::notify_structural_queued(rt, context);
     return id;
 }
@@ -130,15 +123,7 @@ namespace {
 
 // Runs the body of a registered effect with it current, its context in force and Tracked on
 // top of the mode stack; restores all three afterwards (also when the body throws).
-void run_body(Runtime& rt, EffectId id) {
-    auto it = rt.effect_table.find(id);
-    if (it == rt.effect_table.end()) {
-        base::stop(fmt::format(
-            "BUG: Effect {} was scheduled to run but not found in tracker. This indicates a bug "
-            "in the reactive system - effects should never be queued without being registered.",
-            debug(id)));
-    }
-    EffectData& data = it->second;
+void run_body(Runtime& rt, EffectId id, EffectData& data) {
     std::shared_ptr<EffectBody> body = data.body;
 
     // The body's reads below build the dependency set anew.
@@ -163,6 +148,7 @@ void run_body(Runtime& rt, EffectId id) {
     struct Restore {
         Runtime& rt;
         EffectId id;
+        EffectData* data;
         std::optional<EffectId> saved_effect;
         std::optional<std::uint64_t> saved_context;
         ~Restore() {
@@ -170,11 +156,15 @@ void run_body(Runtime& rt, EffectId id) {
             detail::pop_tracking_mode(rt);
             rt.current_effect = saved_effect;
             rt.run_stack.pop_back();
-            if (auto found = rt.effect_table.find(id); found != rt.effect_table.end()) {
+            // Nothing was disposed during the run (the list is kept while any run is in
+            // progress), so the record is still where it was; otherwise look it up again.
+            if (rt.disposed.empty()) {
+                data->running = false;
+            } else if (auto found = rt.effect_table.find(id); found != rt.effect_table.end()) {
                 found->second.running = false;
             }
         }
-    } restore{rt, id, rt.current_effect, rt.effect_context};
+    } restore{rt, id, &data, rt.current_effect, rt.effect_context};
 
     rt.current_effect = id;
     rt.effect_context = data.context;
@@ -183,22 +173,13 @@ void run_body(Runtime& rt, EffectId id) {
     (*body)();
 }
 
-}  // namespace
-
-void run_effect(EffectId id) {
+// `data` is the effect's record, or null when the tracker does not know the id.
+void run_effect_with(Runtime& rt, EffectId id, EffectData* data) {
     ledger::record_effect_start(id);
-    Runtime& rt = detail::runtime();
-
-    bool structural = false;
-    std::optional<std::uint64_t> context;
-    bool running = false;
-    bool known = false;
-    if (auto it = rt.effect_table.find(id); it != rt.effect_table.end()) {
-        known = true;
-        structural = it->second.is_structural;
-        context = it->second.context;
-        running = it->second.running;
-    }
+    const bool known = data != nullptr;
+    const bool structural = known && data->is_structural;
+    const std::optional<std::uint64_t> context = known ? data->context : std::nullopt;
+    const bool running = known && data->running;
 
     bool ran = false;
     if (skips_effects(detail::top_mode(rt))) {
@@ -211,8 +192,13 @@ void run_effect(EffectId id) {
                                      debug(id)));
     } else if (!known && rt.disposed.contains(id)) {
         // Disposed after a pass or batch had taken it: it simply does not run.
+    } else if (!known) {
+        base::stop(fmt::format(
+            "BUG: Effect {} was scheduled to run but not found in tracker. This indicates a bug "
+            "in the reactive system - effects should never be queued without being registered.",
+            debug(id)));
     } else {
-        run_body(rt, id);
+        run_body(rt, id, *data);
         ran = true;
     }
     if (structural) {
@@ -225,11 +211,19 @@ void run_effect(EffectId id) {
     }
 }
 
+}  // namespace
+
+void run_effect(EffectId id) {
+    Runtime& rt = detail::runtime();
+    auto it = rt.effect_table.find(id);
+    run_effect_with(rt, id, it == rt.effect_table.end() ? nullptr : &it->second);
+}
+
 // ---- Update passes ----
 
 namespace {
 
-std::string changed_preview(const detail::ChangedMap& changed) {
+std::string changed_preview(const detail::ChangedList& changed) {
     std::string out = "[";
     std::size_t n = 0;
     for (const auto& [signal, version] : changed) {
@@ -241,7 +235,7 @@ std::string changed_preview(const detail::ChangedMap& changed) {
     return out + "]";
 }
 
-std::string pending_preview(const detail::PendingSet& pending) {
+std::string pending_preview(const detail::PendingList& pending) {
     std::string out = "[";
     std::size_t n = 0;
     for (EffectId effect : pending) {
@@ -302,6 +296,16 @@ void write_stderr(const std::string& text) {
         "state.");
 }
 
+std::vector<EffectData*> pending_records(Runtime& rt) {
+    std::vector<EffectData*> out;
+    for (EffectId id : rt.pending) {
+        if (auto it = rt.effect_table.find(id); it != rt.effect_table.end()) {
+            out.push_back(&it->second);
+        }
+    }
+    return out;
+}
+
 bool has_ordinary_pending(const Runtime& rt) {
     for (EffectId id : rt.pending) {
         auto it = rt.effect_table.find(id);
@@ -337,19 +341,18 @@ void process_updates() {
             return;
         }
         rt.processing = true;
-        detail::PendingSet taken_pending = take_spare(rt.spare_pending);
-        detail::ChangedMap taken_changed = take_spare(rt.spare_changed);
-        taken_pending.swap(rt.pending);
-        taken_changed.swap(rt.changed);
+        detail::PendingList taken_pending = detail::take_pending(rt);
+        detail::ChangedList taken_changed = detail::take_changed(rt);
 
         for (EffectId id : taken_pending) {
             auto it = rt.effect_table.find(id);
-            if (it != rt.effect_table.end() && it->second.is_structural) {
+            if (it == rt.effect_table.end()) continue;  // disposed during this pass
+            if (it->second.is_structural) {
                 // Structural effects wait for the structural flush.
-                mark_pending(rt, id);
+                queue_pending(rt, id, it->second);
                 continue;
             }
-            run_effect(id);
+            run_effect_with(rt, id, &it->second);
         }
 
         ledger::record_process_updates_end(taken_changed.size(), taken_pending.size());
@@ -367,7 +370,9 @@ void process_updates() {
                                 "context switched to {} during processing. This indicates "
                                 "signal.set() was called during paint/layout which is a bug.",
                                 rt.changed.size(), rt.pending.size(), debug(mode)));
-                rt.changed.clear();
+                detail::clear_changed(rt);
+                for (EffectData* data : pending_records(rt))
+                    data->pending_index = detail::kNotPending;
                 rt.pending.clear();
                 return;
             }
@@ -426,14 +431,15 @@ std::size_t flush_structural_effects() {
         if (batch.empty()) return total;
         ++iterations;
         for (EffectId id : batch) {
-            // Disposed by an earlier effect of this batch: it no longer exists.
-            if (!rt.effect_table.contains(id)) continue;
             // Leaves the pending set before it runs, so a write made while it runs (by itself
             // or by a later effect of the batch) makes it pending again for the next
             // iteration instead of being lost.
             detail::check_queue_free(rt);
-            rt.pending.erase(id);
-            run_effect(id);
+            auto it = rt.effect_table.find(id);
+            // Disposed by an earlier effect of this batch: it no longer exists.
+            if (it == rt.effect_table.end()) continue;
+            detail::unmark_pending(rt, it->second);
+            run_effect_with(rt, id, &it->second);
             ++total;
         }
         process_updates();
@@ -480,8 +486,9 @@ void dispose_effect(EffectId root) {
         }
         // A structural effect announced as queued must still report completion, or its
         // transaction would wait for it forever.
-        if (rt.pending.erase(id) > 0 && data.is_structural) {
-            completed.push_back(data.context);
+        if (detail::is_pending(data)) {
+            detail::unmark_pending(rt, data);
+            if (data.is_structural) completed.push_back(data.context);
         }
         rt.disposed.insert(id);
         bodies.push_back(std::move(data.body));
@@ -502,7 +509,9 @@ bool effect_exists(EffectId id) {
 }
 
 bool is_effect_pending(EffectId id) {
-    return detail::runtime().pending.contains(id);
+    Runtime& rt = detail::runtime();
+    auto it = rt.effect_table.find(id);
+    return it != rt.effect_table.end() && detail::is_pending(it->second);
 }
 
 std::optional<std::uint64_t> effect_stored_context(EffectId id) {
@@ -531,8 +540,10 @@ std::vector<EffectId> signal_subscribers(SignalId signal) {
 
 std::optional<std::uint64_t> changed_signal_version(SignalId signal) {
     Runtime& rt = detail::runtime();
-    auto it = rt.changed.find(signal);
-    return it == rt.changed.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
+    for (const auto& [id, version] : rt.changed) {
+        if (id == signal) return version;
+    }
+    return std::nullopt;
 }
 
 std::size_t effect_count() {

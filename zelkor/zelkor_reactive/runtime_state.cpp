@@ -105,6 +105,71 @@ void notify_structural_completed(Runtime& rt, std::optional<std::uint64_t> conte
     call_structural(rt.structural_completed, context);
 }
 
+bool is_pending(const EffectData& data) {
+    return data.pending_index != kNotPending;
+}
+
+bool mark_pending(Runtime& rt, EffectId id, EffectData& data) {
+    if (is_pending(data)) return false;
+    data.pending_index = static_cast<std::uint32_t>(rt.pending.size());
+    rt.pending.push_back(id);
+    return true;
+}
+
+void unmark_pending(Runtime& rt, EffectData& data) {
+    if (!is_pending(data)) return;
+    const std::uint32_t pos = data.pending_index;
+    data.pending_index = kNotPending;
+    if (pos + 1 != rt.pending.size()) {
+        const EffectId moved = rt.pending.back();
+        rt.pending[pos] = moved;
+        rt.effect_table.find(moved)->second.pending_index = pos;
+    }
+    rt.pending.pop_back();
+}
+
+PendingList take_pending(Runtime& rt) {
+    PendingList taken;
+    if (!rt.spare_pending.empty()) {
+        taken = std::move(rt.spare_pending.back());
+        rt.spare_pending.pop_back();
+    }
+    taken.swap(rt.pending);
+    for (EffectId id : taken) {
+        if (auto it = rt.effect_table.find(id); it != rt.effect_table.end()) {
+            it->second.pending_index = kNotPending;
+        }
+    }
+    return taken;
+}
+
+void queue_signal_change(Runtime& rt, SignalId id, std::uint64_t version, ChangeMark& mark) {
+    if (mark.epoch == rt.changed_epoch && mark.index < rt.changed.size() &&
+        rt.changed[mark.index].first == id) {
+        rt.changed[mark.index].second = version;
+        return;
+    }
+    mark.epoch = rt.changed_epoch;
+    mark.index = static_cast<std::uint32_t>(rt.changed.size());
+    rt.changed.emplace_back(id, version);
+}
+
+ChangedList take_changed(Runtime& rt) {
+    ChangedList taken;
+    if (!rt.spare_changed.empty()) {
+        taken = std::move(rt.spare_changed.back());
+        rt.spare_changed.pop_back();
+    }
+    taken.swap(rt.changed);
+    ++rt.changed_epoch;
+    return taken;
+}
+
+void clear_changed(Runtime& rt) {
+    rt.changed.clear();
+    ++rt.changed_epoch;
+}
+
 void check_queue_free(const Runtime& rt) {
     if (rt.queue_held) [[unlikely]] {
         base::stop(

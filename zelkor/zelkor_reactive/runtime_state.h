@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/id_set.h"
 #include "zelkor/zelkor_reactive/ids.h"
+#include "zelkor/zelkor_reactive/signal.h"
 #include "zelkor/zelkor_reactive/signal_ledger.h"
 #include "zelkor/zelkor_reactive/tracking.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
@@ -21,6 +23,8 @@
 namespace zelkor::reactive::detail {
 
 extern std::atomic<std::uint64_t> g_update_call_count;
+
+inline constexpr std::uint32_t kNotPending = UINT32_MAX;
 
 // The tracker's record of one effect.
 struct EffectData {
@@ -30,19 +34,24 @@ struct EffectData {
     // The tracker holds one reference; a run holds a second one, so a body disposed while it
     // runs is destroyed only once that run is over.
     std::shared_ptr<EffectBody> body;
-    std::unordered_set<SignalId> dependencies;
+    IdSet<SignalId> dependencies;
     bool is_structural = false;
     // Structural effects keep the dependency list given at creation for life.
     bool fixed_dependencies = false;
     bool running = false;
+    // Position in the update queue's pending list, or kNotPending.
+    std::uint32_t pending_index = kNotPending;
     // The effect whose run created this one, and the effects this one's runs created: what
     // `dispose_effect` takes down together.
     std::optional<EffectId> owner;
     std::vector<EffectId> children;
 };
 
-using PendingSet = std::unordered_set<EffectId>;
-using ChangedMap = std::unordered_map<SignalId, std::uint64_t>;
+// Each effect is listed at most once: its record knows its position (`pending_index`).
+using PendingList = std::vector<EffectId>;
+// Each signal is listed at most once per epoch: its cell's ChangeMark knows its position, so
+// a later write only replaces the version.
+using ChangedList = std::vector<std::pair<SignalId, std::uint64_t>>;
 
 // One callback slot; `calls` counts the calls in progress, so that replacing a callable
 // while it runs is caught instead of destroying it under its own feet.
@@ -57,17 +66,19 @@ struct Runtime {
     std::optional<EffectId> current_effect;
     std::unordered_map<EffectId, EffectData> effect_table;
     // An entry is created on a signal's first subscription and never removed.
-    std::unordered_map<SignalId, std::unordered_set<EffectId>> subscriber_table;
+    std::unordered_map<SignalId, IdSet<EffectId>> subscriber_table;
 
     // ---- Update queue ----
-    ChangedMap changed;
-    PendingSet pending;
+    ChangedList changed;
+    // Raised whenever `changed` is taken or emptied, which invalidates every ChangeMark.
+    std::uint64_t changed_epoch = 1;
+    PendingList pending;
     bool processing = false;
     // Held while a write marks subscribers pending (the structural-queued callback runs then).
     bool queue_held = false;
     // Emptied collections kept for the next pass, so a pass allocates nothing.
-    std::vector<PendingSet> spare_pending;
-    std::vector<ChangedMap> spare_changed;
+    std::vector<PendingList> spare_pending;
+    std::vector<ChangedList> spare_changed;
 
     // ---- Effect runs ----
     // Effects whose bodies are running, innermost last; the innermost owns new effects.
@@ -103,6 +114,17 @@ inline TrackingMode top_mode(const Runtime& rt) {
 }
 
 void pop_tracking_mode(Runtime& rt);
+
+// The pending list: add (true when newly pending), remove, and take the whole list.
+bool mark_pending(Runtime& rt, EffectId id, EffectData& data);
+void unmark_pending(Runtime& rt, EffectData& data);
+PendingList take_pending(Runtime& rt);
+bool is_pending(const EffectData& data);
+
+// Records a write in the changed list; takes the whole list.
+void queue_signal_change(Runtime& rt, SignalId id, std::uint64_t version, ChangeMark& mark);
+ChangedList take_changed(Runtime& rt);
+void clear_changed(Runtime& rt);
 
 // Calls the structural callbacks, if installed.
 void notify_structural_queued(Runtime& rt, std::optional<std::uint64_t> context);

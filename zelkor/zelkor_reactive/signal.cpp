@@ -58,7 +58,7 @@ void before_store(SignalId id) {
     ledger::record_signal_set(id);
 }
 
-void after_store(SignalId id, std::uint64_t version) {
+void after_store(SignalId id, std::uint64_t version, ChangeMark& mark) {
     Runtime& rt = runtime();
 
     // Copy the subscribers out: the structural-queued callback below may read signals, which
@@ -91,12 +91,12 @@ void after_store(SignalId id, std::uint64_t version) {
         ~Release() { held = false; }
     } release{rt.queue_held};
 
-    rt.changed.insert_or_assign(id, version);
+    queue_signal_change(rt, id, version, mark);
     for (std::size_t i = 0; i < count; ++i) {
         const EffectId effect = rt.write_scratch[base_index + i];
-        if (!rt.pending.insert(effect).second) continue;  // already pending: keeps its stamp
         auto it = rt.effect_table.find(effect);
         if (it == rt.effect_table.end()) continue;
+        if (!mark_pending(rt, effect, it->second)) continue;  // already pending: keeps its stamp
         it->second.context = context;
         if (it->second.is_structural) {
             notify_structural_queued(rt, context);

@@ -20,12 +20,20 @@ namespace zelkor::reactive {
 namespace detail {
 
 SignalId next_signal_id();
+
+// Where a signal's latest write sits in this thread's list of changed signals, so that a
+// second write before the next pass replaces that entry's version instead of adding one.
+struct ChangeMark {
+    std::uint64_t epoch = 0;
+    std::uint32_t index = 0;
+};
+
 // The runtime's bookkeeping around a tracked read and a write; kept out of line so that the
 // typed handles stay thin.
 void on_tracked_read(SignalId id);
 void on_untracked_read();
 void before_store(SignalId id);
-void after_store(SignalId id, std::uint64_t version);
+void after_store(SignalId id, std::uint64_t version, ChangeMark& mark);
 
 // The shared value cell. `borrows` guards the value: any number of readers while a copy is
 // taken, or one writer while the old value is replaced. A conflict means a value's own copy
@@ -38,6 +46,7 @@ struct SignalCell {
 
     T value;
     std::uint64_t version = 0;
+    ChangeMark change_mark;
     int borrows = 0;  // > 0 readers, -1 the writer
 
     T copy() {
@@ -119,7 +128,7 @@ public:
         detail::before_store(id_);
         cell_->store(std::move(value));
         const std::uint64_t version = ++cell_->version;
-        detail::after_store(id_, version);
+        detail::after_store(id_, version, cell_->change_mark);
     }
 
     // Read-modify-write of a private copy: `change` gets a mutable copy (no borrow of the

@@ -1,10 +1,10 @@
 #include "zelkor/zelkor_reactive/memo.h"
 
-#include "reactive_fixture.h"
-#include "zelkor/zelkor_reactive/maybe_signal.h"
-
 #include <string>
 #include <vector>
+
+#include "reactive_fixture.h"
+#include "zelkor/zelkor_reactive/maybe_signal.h"
 
 using namespace zelkor::reactive;
 
