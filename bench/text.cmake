@@ -1,0 +1,1 @@
+lexorb_bench(NAME text_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/text_bench.cpp DEPS zelkor_text)
