@@ -1,0 +1,259 @@
+#include "zelkor/zelkor_canvas/visuals/fill_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <variant>
+
+namespace zelkor::canvas::fill_pixels {
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+// Stops closer than this make a hard edge: the lower stop's colour, without dividing by ~0.
+constexpr float MIN_STOP_SPAN = 0.000001f;
+
+float clamp_unit(float t) {
+    if (!(t > 0.0f)) return 0.0f;  // NaN included
+    return t < 1.0f ? t : 1.0f;
+}
+
+Color clamped(float r, float g, float b) {
+    return {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f), 1.0f};
+}
+
+float wrap_hue(float hue) {
+    float h = std::fmod(hue, 360.0f);
+    if (h < 0.0f) h += 360.0f;
+    return std::isfinite(h) ? h : 0.0f;
+}
+
+// The RGB of a hue with the given chroma, before the lightness offset is added.
+Color hue_chroma(float hue, float chroma) {
+    float sector = wrap_hue(hue) / 60.0f;
+    float second = chroma * (1.0f - std::abs(std::fmod(sector, 2.0f) - 1.0f));
+    switch (static_cast<int>(sector)) {
+        case 0:
+            return {chroma, second, 0.0f, 1.0f};
+        case 1:
+            return {second, chroma, 0.0f, 1.0f};
+        case 2:
+            return {0.0f, chroma, second, 1.0f};
+        case 3:
+            return {0.0f, second, chroma, 1.0f};
+        case 4:
+            return {second, 0.0f, chroma, 1.0f};
+        default:
+            return {chroma, 0.0f, second, 1.0f};
+    }
+}
+
+Color hsv(float hue, float saturation, float value) {
+    float chroma = saturation * value;
+    Color c = hue_chroma(hue, chroma);
+    float m = value - chroma;
+    return clamped(c.r + m, c.g + m, c.b + m);
+}
+
+Color hsl(float hue, float saturation, float lightness) {
+    float chroma = (1.0f - std::abs(2.0f * lightness - 1.0f)) * saturation;
+    Color c = hue_chroma(hue, chroma);
+    float m = lightness - chroma / 2.0f;
+    return clamped(c.r + m, c.g + m, c.b + m);
+}
+
+Color lerp(const Color& lo, const Color& hi, float f) {
+    return {lo.r + f * (hi.r - lo.r), lo.g + f * (hi.g - lo.g), lo.b + f * (hi.b - lo.b),
+            lo.a + f * (hi.a - lo.a)};
+}
+
+Color sample_linear(const std::vector<GradientStop>& stops, float t) {
+    if (stops.empty()) return {0.0f, 0.0f, 0.0f, 1.0f};
+    if (stops.size() == 1) return stops.front().color;
+    if (t <= stops.front().position) return stops.front().color;
+    if (t >= stops.back().position) return stops.back().color;
+    std::size_t lo = 0;
+    std::size_t hi = stops.size() - 1;
+    while (hi - lo > 1) {
+        std::size_t mid = (lo + hi) / 2;
+        if (t >= stops[mid].position) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    float span = stops[hi].position - stops[lo].position;
+    float f = std::abs(span) < MIN_STOP_SPAN ? 0.0f : (t - stops[lo].position) / span;
+    return lerp(stops[lo].color, stops[hi].color, f);
+}
+
+void put(std::vector<std::uint8_t>& pixels, std::size_t index, const Color& c) {
+    std::uint8_t* p = pixels.data() + index * 4;
+    p[0] = to_byte(c.r);
+    p[1] = to_byte(c.g);
+    p[2] = to_byte(c.b);
+    p[3] = to_byte(c.a);
+}
+
+std::vector<std::uint8_t> zeroed(std::uint32_t width, std::uint32_t height) {
+    return std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0);
+}
+
+// Colour B on odd cells (counting cells along x plus along y), A on even ones.
+bool odd_cell(std::uint32_t x, std::uint32_t y, std::uint32_t cell) {
+    return ((x / cell + y / cell) & 1u) != 0;
+}
+
+// The checker colour with the colour laid over it by alpha a; opaque.
+Color over_checker(const Color& checker, const Color& color, float a) {
+    return {checker.r * (1.0f - a) + color.r * a, checker.g * (1.0f - a) + color.g * a,
+            checker.b * (1.0f - a) + color.b * a, 1.0f};
+}
+
+// The checkerboard of `region` with each pixel's colour laid over it by `alpha_at(x)` (x in
+// the whole pattern).
+template <typename AlphaAt>
+std::vector<std::uint8_t> composite_region(const PixelRegion& region, Color checker_a,
+                                           Color checker_b, std::uint32_t cell, Color color,
+                                           AlphaAt alpha_at) {
+    cell = std::max(cell, 1u);
+    std::vector<std::uint8_t> pixels = zeroed(region.width, region.height);
+    std::size_t index = 0;
+    for (std::uint32_t j = 0; j < region.height; ++j) {
+        std::uint32_t y = region.y + j;
+        for (std::uint32_t i = 0; i < region.width; ++i) {
+            std::uint32_t x = region.x + i;
+            const Color& checker = odd_cell(x, y, cell) ? checker_b : checker_a;
+            put(pixels, index++, over_checker(checker, color, alpha_at(x)));
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+std::uint8_t to_byte(float channel) {
+    float scaled = channel * 255.0f;
+    if (!(scaled > 0.0f)) return 0;  // NaN included
+    if (scaled >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(scaled);
+}
+
+Color sample_gradient(const Gradient& gradient, float t) {
+    t = clamp_unit(t);
+    return std::visit(
+        [t](const auto& kind) -> Color {
+            using K = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<K, Gradient::Linear>) {
+                return sample_linear(kind.stops, t);
+            } else if constexpr (std::is_same_v<K, Gradient::Hue>) {
+                return hsv(t * 360.0f, kind.saturation, kind.value);
+            } else if constexpr (std::is_same_v<K, Gradient::Saturation>) {
+                return hsv(kind.hue, t, kind.value);
+            } else if constexpr (std::is_same_v<K, Gradient::Value>) {
+                return hsv(kind.hue, kind.saturation, t);
+            } else if constexpr (std::is_same_v<K, Gradient::Lightness>) {
+                return hsl(kind.hue, kind.saturation, t);
+            } else if constexpr (std::is_same_v<K, Gradient::Channel>) {
+                switch (kind.channel) {
+                    case GradientChannel::Red:
+                        return {t, kind.first_other, kind.second_other, 1.0f};
+                    case GradientChannel::Green:
+                        return {kind.first_other, t, kind.second_other, 1.0f};
+                    default:
+                        return {kind.first_other, kind.second_other, t, 1.0f};
+                }
+            } else {
+                return {kind.color.r, kind.color.g, kind.color.b, t};
+            }
+        },
+        gradient.kind());
+}
+
+std::vector<std::uint8_t> generate_gradient_1d(std::uint32_t n, const Gradient& gradient) {
+    std::vector<std::uint8_t> pixels = zeroed(n, 1);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        float t = n == 1 ? 0.5f : static_cast<float>(i) / static_cast<float>(n - 1);
+        put(pixels, i, sample_gradient(gradient, t));
+    }
+    return pixels;
+}
+
+std::vector<std::uint8_t> generate_gradient_2d(std::uint32_t width, std::uint32_t height,
+                                               const Gradient& gradient) {
+    float cos_theta = 1.0f;
+    float sin_theta = 0.0f;
+    if (const auto* linear = gradient.as<Gradient::Linear>()) {
+        float theta = linear->angle * DEGREES_TO_RADIANS;
+        cos_theta = std::cos(theta);
+        sin_theta = std::sin(theta);
+    }
+    // The half-length of the gradient line, in normalised units, is half the box's extent
+    // along the direction: 0.5 × (|cos| + |sin|), never below 0.5. Projecting each pixel's
+    // offset from the centre onto the direction and dividing by the full length puts the two
+    // extreme corners at t = 0 and t = 1 for every angle, the negative directions included.
+    float length = std::abs(cos_theta) + std::abs(sin_theta);
+    if (!(length > 0.0f)) length = 1.0f;
+    std::vector<std::uint8_t> pixels = zeroed(width, height);
+    std::size_t index = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        float yn = height < 2 ? 0.5f : static_cast<float>(y) / static_cast<float>(height - 1);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            float xn = width < 2 ? 0.5f : static_cast<float>(x) / static_cast<float>(width - 1);
+            float t = 0.5f + ((xn - 0.5f) * cos_theta + (yn - 0.5f) * sin_theta) / length;
+            put(pixels, index++, sample_gradient(gradient, t));
+        }
+    }
+    return pixels;
+}
+
+std::vector<std::uint8_t> generate_checkerboard(std::uint32_t width, std::uint32_t height,
+                                                std::uint32_t cell, Color a, Color b) {
+    return generate_checkerboard(PixelRegion{0, 0, width, height}, cell, a, b);
+}
+
+std::vector<std::uint8_t> generate_checkerboard(const PixelRegion& region, std::uint32_t cell,
+                                                Color a, Color b) {
+    cell = std::max(cell, 1u);
+    std::vector<std::uint8_t> pixels = zeroed(region.width, region.height);
+    std::size_t index = 0;
+    for (std::uint32_t j = 0; j < region.height; ++j) {
+        for (std::uint32_t i = 0; i < region.width; ++i) {
+            put(pixels, index++, odd_cell(region.x + i, region.y + j, cell) ? b : a);
+        }
+    }
+    return pixels;
+}
+
+std::vector<std::uint8_t> generate_alpha_composite(std::uint32_t width, std::uint32_t height,
+                                                   Color checker_a, Color checker_b,
+                                                   std::uint32_t cell, Color color) {
+    return generate_alpha_composite(PixelRegion{0, 0, width, height}, checker_a, checker_b, cell,
+                                    color);
+}
+
+std::vector<std::uint8_t> generate_alpha_composite(const PixelRegion& region, Color checker_a,
+                                                   Color checker_b, std::uint32_t cell,
+                                                   Color color) {
+    return composite_region(region, checker_a, checker_b, cell, color,
+                            [a = color.a](std::uint32_t) { return a; });
+}
+
+std::vector<std::uint8_t> generate_alpha_gradient_2d(std::uint32_t width, std::uint32_t height,
+                                                     Color color, std::uint32_t cell,
+                                                     Color checker_a, Color checker_b) {
+    return generate_alpha_gradient_2d(width, PixelRegion{0, 0, width, height}, color, cell,
+                                      checker_a, checker_b);
+}
+
+std::vector<std::uint8_t> generate_alpha_gradient_2d(std::uint32_t full_width,
+                                                     const PixelRegion& region, Color color,
+                                                     std::uint32_t cell, Color checker_a,
+                                                     Color checker_b) {
+    return composite_region(region, checker_a, checker_b, cell, color,
+                            [full_width](std::uint32_t x) {
+                                if (full_width < 2) return 0.5f;
+                                return static_cast<float>(x) / static_cast<float>(full_width - 1);
+                            });
+}
+
+}  // namespace zelkor::canvas::fill_pixels
