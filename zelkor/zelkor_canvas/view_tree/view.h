@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,8 +11,12 @@
 #include <typeinfo>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
+#include "zelkor/zelkor_canvas/semops/semop.h"
+#include "zelkor/zelkor_canvas/semops/semop_descriptor.h"
+#include "zelkor/zelkor_canvas/semops/semop_result.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
@@ -68,6 +74,9 @@ struct OverlayConfig {
     Layer layer = Layer::Overlay;
     std::uint8_t dismiss = DISMISS_BOTH;
 };
+
+// Named parameters of a view-specific operation.
+using SemOpParams = std::map<std::string, nlohmann::json>;
 
 // Lent to lifecycle hooks and event handlers: the view's own id and the tree. During the
 // lifecycle hooks the tree's state table is in use, so hooks change the tree through
@@ -142,6 +151,14 @@ public:
     virtual const FocusCommandProvider* as_focus_command_provider() const { return nullptr; }
     virtual FocusCommandProvider* as_focus_command_provider_mut() { return nullptr; }
     virtual void record_render_ops(PaintContext& paint) = 0;
+    // The operations the view offers beyond the universal ones.
+    virtual std::vector<SemOpDescriptor> supported_semops() const { return {}; }
+    virtual SemOpResult execute_semop(const SemOp& op) {
+        return SemOpResult::unsupported(op.name());
+    }
+    virtual SemOpResult execute_local_semop(std::string_view name, const SemOpParams&) {
+        return SemOpResult::unsupported(name);
+    }
 
     template <typename T>
     T* as() {
