@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
+#include "zelkor/zelkor_canvas/gpu/device.h"
+#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/render/msaa_level.h"
+
+// What the application driver needs of a 2D renderer: a recorder that views paint into and a
+// back end that plays the recorded frame on the GPU. The full renderer (layers, glass, text,
+// multisampling) fits behind this in a few lines; until it is wired in, the basic renderer
+// below draws the frame's plain rectangles.
+namespace zelkor::canvas {
+
+class FrameRenderer {
+public:
+    virtual ~FrameRenderer() = default;
+
+    // Where views record the frame's drawing.
+    virtual ImmediateRenderer& recorder() = 0;
+
+    virtual void set_msaa_level(MsaaLevel level) = 0;
+    // Physical pixels.
+    virtual void update_surface_size(std::uint32_t width, std::uint32_t height) = 0;
+    virtual void set_logical_viewport_size(float width, float height) = 0;
+    virtual void set_dpi_scale(float scale) = 0;
+    virtual void set_clear_color(Color color) = 0;
+
+    // Clears the surface, plays every recorded command into it and releases the frame's
+    // per-frame resources; the command list is empty afterwards.
+    virtual void render_frame(gpu::CommandEncoder& encoder,
+                              const std::shared_ptr<gpu::Texture>& surface) = 0;
+};
+
+// Clears and draws the frame's plain rectangles (`DrawRect`), honouring clips; every other
+// command is skipped.
+std::unique_ptr<FrameRenderer> make_basic_frame_renderer(std::shared_ptr<gpu::Device> device,
+                                                         gpu::TextureFormat surface_format);
+
+}  // namespace zelkor::canvas

@@ -1,0 +1,188 @@
+#include "zelkor/zelkor_canvas/app/screenshot.h"
+
+#include <fmt/format.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/gpu/readback.h"
+
+namespace zelkor::canvas {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const {
+        if (file) std::fclose(file);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// libpng reports errors by longjmp; the handler keeps the text for the caller.
+struct PngErrorState {
+    std::string message;
+};
+
+void png_error_handler(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    if (state) state->message = message ? message : "PNG error";
+    png_longjmp(png, 1);
+}
+
+void png_warning_handler(png_structp, png_const_charp) {}
+
+std::expected<void, std::string> write_png(std::FILE* file, const RgbaImage& image) {
+    PngErrorState errors;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, png_error_handler,
+                                              png_warning_handler);
+    if (!png) return std::unexpected(std::string("could not create the PNG encoder"));
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return std::unexpected(std::string("could not create the PNG encoder"));
+    }
+    std::vector<png_bytep> rows(image.height);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::unexpected(errors.message);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 3);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        rows[y] = const_cast<png_bytep>(image.pixels.data() +
+                                        static_cast<std::size_t>(y) * image.width * 4);
+    }
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return {};
+}
+
+}  // namespace
+
+RgbaImage read_back_rgba(const gpu::Device& device, const gpu::Texture& texture) {
+    gpu::ReadbackImage read = gpu::read_texture(device, texture);
+    RgbaImage image{read.width, read.height, std::move(read.bytes)};
+    if (read.format == gpu::TextureFormat::Bgra8Unorm) {
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            std::swap(image.pixels[i], image.pixels[i + 2]);
+        }
+    }
+    return image;
+}
+
+std::expected<void, std::string> save_image(const std::filesystem::path& path,
+                                            const RgbaImage& image) {
+    const std::string extension = lower(path.extension().string());
+    if (extension.empty()) {
+        return std::unexpected(std::string(
+            "The image format could not be determined: the path has no file extension"));
+    }
+    if (extension != ".png") {
+        return std::unexpected(fmt::format(
+            "The image format could not be determined: unsupported extension \"{}\"", extension));
+    }
+    if (image.width == 0 || image.height == 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+        return std::unexpected(std::string("the image is empty or its size does not match"));
+    }
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+
+    std::filesystem::path temporary = path;
+    temporary += fmt::format(".tmp-{}", static_cast<long>(::getpid()));
+    File file(std::fopen(temporary.c_str(), "wb"));
+    if (!file) {
+        return std::unexpected(
+            fmt::format("{}: {}", temporary.string(), std::generic_category().message(errno)));
+    }
+    auto written = write_png(file.get(), image);
+    const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !flushed || !closed) {
+        std::filesystem::remove(temporary, ec);
+        return std::unexpected(written ? fmt::format("{}: write failed", path.string())
+                                       : written.error());
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return std::unexpected(fmt::format("{}: {}", path.string(), ec.message()));
+    }
+    return {};
+}
+
+std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return std::unexpected(
+            fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
+    }
+    PngErrorState errors;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, png_error_handler,
+                                             png_warning_handler);
+    if (!png) return std::unexpected(std::string("could not create the PNG decoder"));
+    png_infop info = png_create_info_struct(png);
+    RgbaImage image;
+    std::vector<png_bytep> rows;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return std::unexpected(errors.message.empty() ? std::string("invalid PNG")
+                                                      : errors.message);
+    }
+    png_init_io(png, file.get());
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    image.width = png_get_image_width(png, info);
+    image.height = png_get_image_height(png, info);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    rows.resize(image.height);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4;
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image;
+}
+
+bool capture_screenshot_to_path(const gpu::Device& device, const gpu::Texture& frame,
+                                const std::string& path) {
+    log::info("[ViewTreeApp] Capturing screenshot to: {}", path);
+    const RgbaImage image = read_back_rgba(device, frame);
+    if (image.pixels.empty()) {
+        log::error("[ViewTreeApp] Failed to map screenshot buffer");
+        return false;
+    }
+    auto saved = save_image(path, image);
+    if (!saved) {
+        log::error("[ViewTreeApp] Failed to save screenshot: {}", saved.error());
+        std::fprintf(stderr, "Failed to save screenshot: %s\n", saved.error().c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    log::info("[ViewTreeApp] Screenshot saved successfully");
+    std::fprintf(stdout, "Screenshot saved to: %s\n", path.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace zelkor::canvas

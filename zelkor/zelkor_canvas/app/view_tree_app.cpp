@@ -1,0 +1,281 @@
+#include "zelkor/zelkor_canvas/app/view_tree_app.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/commands/command_registry.h"
+#include "zelkor/zelkor_reactive/effect.h"
+
+namespace zelkor::canvas {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string took(Clock::time_point start) {
+    return base::debug(Clock::now() - start);
+}
+
+std::pair<float, float> logical_size(platform::ZelkorPlatform& platform) {
+    const auto [width, height] = platform.window_size();
+    const auto scale = static_cast<float>(platform.scale_factor());
+    return {static_cast<float>(width) / scale, static_cast<float>(height) / scale};
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> WindowSizingConfig::calculate_window_size(
+    std::uint32_t content_width, std::uint32_t content_height) const {
+    base::check(min_width <= max_width && min_height <= max_height,
+                "WindowSizingConfig: a minimum exceeds its maximum");
+    const auto add = [](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t sum = static_cast<std::uint64_t>(a) + b;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, UINT32_MAX));
+    };
+    return {std::clamp(add(content_width, extra_width), min_width, max_width),
+            std::clamp(add(content_height, extra_height), min_height, max_height)};
+}
+
+ViewTreeApp::ViewTreeApp(std::unique_ptr<ViewApp> app)
+    : app_(std::move(app)), renderer_factory_(make_basic_frame_renderer) {
+    log::info("[ViewTreeApp] Creating new ViewTreeApp");
+}
+
+ViewTreeApp& ViewTreeApp::with_screenshot(std::string path) {
+    log::info("[ViewTreeApp] Queueing screenshot via SemOp sequence: {}", path);
+    screenshot_ = PendingScreenshot{std::move(path), {}};
+    return *this;
+}
+
+ViewTreeApp& ViewTreeApp::with_delayed_screenshot(std::string path, float delay_seconds) {
+    log::info("[ViewTreeApp] Queueing delayed screenshot ({:.1f}s) via SemOp sequence: {}",
+              delay_seconds, path);
+    // The command line refuses delays that are not finite or too long for a duration; callers
+    // from code get the same limits.
+    double delay = std::isfinite(delay_seconds) ? delay_seconds : 0.0;
+    delay = std::clamp(delay, 0.0, 1.0e9);
+    screenshot_ = PendingScreenshot{std::move(path), std::chrono::duration<double>(delay)};
+    return *this;
+}
+
+ViewTreeApp& ViewTreeApp::with_entry_points(ViewTreeEntryPoints entry_points) {
+    entry_points_ = std::move(entry_points);
+    return *this;
+}
+
+ViewTreeApp& ViewTreeApp::with_renderer_factory(FrameRendererFactory factory) {
+    renderer_factory_ = std::move(factory);
+    return *this;
+}
+
+// ---- Init ----
+
+void ViewTreeApp::init(platform::ZelkorPlatform& platform) {
+    log::info("[ViewTreeApp] Initializing application");
+    log::info("[ViewTreeApp] Initial MSAA level: {}", to_string(msaa_level_));
+
+    auto start = Clock::now();
+    // The device is shared with the renderer; the platform keeps it alive for the process.
+    std::shared_ptr<gpu::Device> device(&platform.device(), [](gpu::Device*) {});
+    renderer_ = renderer_factory_(device, platform.texture_format());
+    log::info("[STARTUP] ImmediateRenderer::new took {}", took(start));
+    if (msaa_level_ != MsaaLevel::X4) renderer_->set_msaa_level(msaa_level_);
+
+    const auto scale = static_cast<float>(platform.scale_factor());
+    const auto [width, height] = platform.window_size();
+    const auto [logical_width, logical_height] = logical_size(platform);
+    log::info("[DPI INIT] Physical: {}x{}, Logical: {:.1f}x{:.1f}, Scale: {:.1f}", width, height,
+              logical_width, logical_height, scale);
+    renderer_->set_clear_color(Color{0.1f, 0.1f, 0.1f, 1.0f});
+    renderer_->update_surface_size(width, height);
+    renderer_->set_logical_viewport_size(logical_width, logical_height);
+    renderer_->set_dpi_scale(scale);
+
+    build_view_tree();
+
+    start = Clock::now();
+    tree_->compute_layout(logical_width, logical_height);
+    log::info("[STARTUP] initial compute_layout took {}", took(start));
+    log::info("[STARTUP] ViewTreeApp init complete");
+}
+
+void ViewTreeApp::build_view_tree() {
+    const auto total = Clock::now();
+    auto start = Clock::now();
+    tree_.emplace();
+    const ViewId root = app_->build_view(*tree_);
+    tree_->set_root(root);
+    log::info("[STARTUP] Step 1 (build tree structure) took {}", took(start));
+
+    start = Clock::now();
+    tree_->mount_all();
+    log::info("[STARTUP] Step 3 (mount_all) took {}", took(start));
+
+    start = Clock::now();
+    const std::size_t effects = reactive::flush_structural_effects();
+    log::info("[STARTUP] Step 4 (flush structural effects) ran {} effects in {}", effects,
+              took(start));
+
+    start = Clock::now();
+    if (dynamic_window_sizing_ && !desired_window_size_) {
+        if (auto content = tree_->measure_intrinsic_size()) {
+            const auto size = window_sizing_.calculate_window_size(content->first, content->second);
+            log::info("[ViewTreeApp] Intrinsic content size: {}x{}, desired window size: {}x{}",
+                      content->first, content->second, size.first, size.second);
+            desired_window_size_ = size;
+        } else {
+            log::warn("[ViewTreeApp] Failed to measure intrinsic size - using default window size");
+        }
+    }
+    log::info("[STARTUP] Step 5 (measure intrinsic) took {}", took(start));
+    log::info("[STARTUP] build_view_tree total took {}", took(total));
+}
+
+// ---- Frame ----
+
+void ViewTreeApp::layout_for(platform::ZelkorPlatform& platform) {
+    const auto [width, height] = logical_size(platform);
+    tree_->compute_layout(width, height);
+}
+
+void ViewTreeApp::update(platform::ZelkorPlatform& platform) {
+    const auto start = Clock::now();
+    if (tree_) {
+        if (reactive::flush_structural_effects() > 0) layout_for(platform);
+    }
+    const auto elapsed = Clock::now() - start;
+    if (elapsed > std::chrono::milliseconds(5)) {
+        log::info("[PERF] update() frame {} took {}", frame_counter_, base::debug(elapsed));
+    }
+}
+
+void ViewTreeApp::drain_reactive_side() {
+    if (!tree_) return;
+    // The effect flush hands its view updates to the reactive-view bridge, so it belongs to
+    // the drain entry point that comes with the bridge; without one only structural effects
+    // (which need no bridge) run.
+    if (entry_points_.drain) {
+        entry_points_.drain(*tree_);
+    } else {
+        reactive::flush_structural_effects();
+    }
+    // A theme switch asks every view to lay out and paint again.
+    if (base::take_global_repaint_request()) {
+        tree_->mark_all_needs_paint();
+        tree_->mark_all_needs_layout();
+    }
+}
+
+void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
+    ++frame_counter_;
+    const auto frame_start = Clock::now();
+
+    auto target = platform::get_render_target(platform);
+    if (!target) {
+        log::error("Failed to get render target: {}", platform::debug(target.error()));
+        return;
+    }
+    if (!renderer_) {
+        log::error("Renderer not initialized!");
+        return;
+    }
+
+    drain_reactive_side();
+    if (tree_ && tree_->any_needs_layout()) layout_for(platform);
+
+    const auto [width, height] = platform.window_size();
+    if (!tree_) {
+        log::warn("[ViewTreeApp::render] No view_tree to paint!");
+    } else if (entry_points_.paint) {
+        entry_points_.paint(*tree_, renderer_->recorder(), width, height);
+    }
+
+    gpu::CommandEncoder encoder =
+        platform.device().create_command_encoder("Zelkor Command Encoder");
+    renderer_->render_frame(encoder, target->texture);
+    platform.queue().submit(encoder);
+
+    run_stable_work(platform, *target);
+    platform.present(*target);
+
+    if (frame_counter_ <= 5) {
+        log::info("[STARTUP] render frame {} took {}", frame_counter_, took(frame_start));
+    }
+    if (!first_frame_presented_) first_presented_at_ = Clock::now();
+    first_frame_presented_ = true;
+}
+
+// Work that waits for a presented frame: the command line's screenshot. It reads back the frame
+// just drawn, before it is presented, and then lets the program end after the next frame.
+void ViewTreeApp::run_stable_work(platform::ZelkorPlatform& platform,
+                                  const platform::RenderTarget& target) {
+    if (!first_frame_presented_ || !screenshot_) return;
+    if (Clock::now() - *first_presented_at_ < screenshot_->delay) return;
+    const PendingScreenshot shot = std::move(*screenshot_);
+    screenshot_.reset();
+    if (!capture_screenshot_to_path(platform.device(), *target.texture, shot.path)) {
+        screenshot_failed_ = true;
+    }
+    exit_at_frame_ = frame_counter_ + 1;
+}
+
+// ---- Events ----
+
+bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) {
+    (void)platform;
+    if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
+        const CommandRegistry registry = CommandRegistry::with_standard_commands();
+        const Modifiers modifiers{key->shift, key->ctrl, key->alt, true};
+        if (auto command = registry.command_for_key(key->key, modifiers)) {
+            if (*command == command_ids::FILE_QUIT) {
+                log::info("[ViewTreeApp] QUIT command detected, scheduling exit");
+                exit_at_frame_ = frame_counter_;
+                return false;
+            }
+            if (tree_ && entry_points_.dispatch_command) {
+                bool handled = false;
+                try {
+                    handled = entry_points_.dispatch_command(*tree_, *command);
+                } catch (const std::exception& e) {
+                    log::error("[ViewTreeApp] PANIC during command dispatch: {}",
+                               base::debug(std::string_view(e.what())));
+                } catch (...) {
+                    log::error("[ViewTreeApp] PANIC during command dispatch: Any {{ .. }}");
+                }
+                if (handled) {
+                    log::info("[ViewTreeApp] Command {} handled, skipping normal KeyDown routing",
+                              display(*command));
+                    return false;
+                }
+            }
+        }
+    }
+    if (tree_ && entry_points_.dispatch_event) entry_points_.dispatch_event(*tree_, event);
+    return true;
+}
+
+void ViewTreeApp::on_resize(std::uint32_t width, std::uint32_t height,
+                            platform::ZelkorPlatform& platform) {
+    const auto scale = static_cast<float>(platform.scale_factor());
+    const float logical_width = static_cast<float>(width) / scale;
+    const float logical_height = static_cast<float>(height) / scale;
+    log::info("[DPI RESIZE] Physical: {}x{}, Scale: {:.2f}x, Logical: {:.1f}x{:.1f}", width, height,
+              scale, logical_width, logical_height);
+    if (renderer_) {
+        renderer_->update_surface_size(width, height);
+        renderer_->set_logical_viewport_size(logical_width, logical_height);
+        renderer_->set_dpi_scale(scale);
+    }
+    if (tree_) tree_->compute_layout(logical_width, logical_height);
+}
+
+bool ViewTreeApp::should_exit() const {
+    return first_frame_presented_ && exit_at_frame_ && frame_counter_ >= *exit_at_frame_;
+}
+
+}  // namespace zelkor::canvas

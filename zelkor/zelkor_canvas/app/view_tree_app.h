@@ -1,0 +1,126 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "zelkor/zelkor_canvas/app/frame_renderer.h"
+#include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+
+// The framework's application driver: it owns the view tree built from an application and the
+// 2D renderer, and runs them once per frame for the platform runner.
+namespace zelkor::canvas {
+
+// An application that can describe its views.
+class ViewApp {
+public:
+    virtual ~ViewApp() = default;
+    // Creates the application's views in the empty tree and returns the root.
+    virtual ViewId build_view(ViewTree& tree) = 0;
+};
+
+// Turns a measured content size into a window size; logical pixels.
+struct WindowSizingConfig {
+    std::uint32_t min_width = 400;
+    std::uint32_t min_height = 300;
+    std::uint32_t max_width = 2560;
+    std::uint32_t max_height = 1440;
+    std::uint32_t extra_width = 0;
+    std::uint32_t extra_height = 0;
+
+    // Content plus extra, clamped into the limits; a minimum above its maximum stops the program.
+    std::pair<std::uint32_t, std::uint32_t> calculate_window_size(
+        std::uint32_t content_width, std::uint32_t content_height) const;
+};
+
+// The view tree's per-frame entry points. The frame driver of the view tree (its reactive
+// drains, event dispatch, focus and painting) plugs in here; each entry left empty falls back
+// to what the tree offers today: the reactive flushes and the global repaint request for the
+// drain, nothing for painting and events.
+struct ViewTreeEntryPoints {
+    // The frame's reactive drain: the effect flush, the tree's scoped structural flush and the
+    // bridge's queues (view updates, layout and paint invalidations, commands). The effect
+    // flush needs the bridge's hooks installed, so without this entry point only structural
+    // effects are flushed.
+    std::function<void(ViewTree&)> drain;
+    // Records the tree's drawing; the surface size is in physical pixels.
+    std::function<void(ViewTree&, ImmediateRenderer&, std::uint32_t, std::uint32_t)> paint;
+    // Routes one input event into the tree (mouse input hit-tested, keys to the focus).
+    std::function<void(ViewTree&, const ViewEvent&)> dispatch_event;
+    // Offers a command to the tree; true when a view handled it.
+    std::function<bool(ViewTree&, CommandId)> dispatch_command;
+};
+
+using FrameRendererFactory =
+    std::function<std::unique_ptr<FrameRenderer>(std::shared_ptr<gpu::Device>, gpu::TextureFormat)>;
+
+class ViewTreeApp : public platform::App {
+public:
+    explicit ViewTreeApp(std::unique_ptr<ViewApp> app);
+
+    // Takes a screenshot of the first frame that may be taken, then ends the program after the
+    // next frame. `with_delayed_screenshot` waits the delay (seconds, counted from the first
+    // presented frame) first; a delay of 0 or less is none.
+    ViewTreeApp& with_screenshot(std::string path);
+    ViewTreeApp& with_delayed_screenshot(std::string path, float delay_seconds);
+    ViewTreeApp& with_entry_points(ViewTreeEntryPoints entry_points);
+    ViewTreeApp& with_renderer_factory(FrameRendererFactory factory);
+    void set_dynamic_window_sizing(bool on) { dynamic_window_sizing_ = on; }
+    void set_window_sizing(WindowSizingConfig sizing) { window_sizing_ = sizing; }
+
+    // ---- The runner's operations ----
+    void init(platform::ZelkorPlatform& platform) override;
+    void update(platform::ZelkorPlatform& platform) override;
+    void render(platform::ZelkorPlatform& platform) override;
+    bool on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) override;
+    void on_resize(std::uint32_t width, std::uint32_t height,
+                   platform::ZelkorPlatform& platform) override;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> desired_window_size() const override {
+        return desired_window_size_;
+    }
+    bool should_exit() const override;
+
+    // The status the process should end with: 1 when a requested screenshot could not be
+    // saved, 0 otherwise.
+    int exit_status() const { return screenshot_failed_ ? 1 : 0; }
+
+    ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
+    FrameRenderer* renderer() { return renderer_.get(); }
+    std::uint32_t frame_counter() const { return frame_counter_; }
+    bool first_frame_presented() const { return first_frame_presented_; }
+    std::optional<std::uint32_t> exit_at_frame() const { return exit_at_frame_; }
+
+private:
+    struct PendingScreenshot {
+        std::string path;
+        std::chrono::duration<double> delay{0.0};
+    };
+
+    void build_view_tree();
+    void layout_for(platform::ZelkorPlatform& platform);
+    void drain_reactive_side();
+    void run_stable_work(platform::ZelkorPlatform& platform, const platform::RenderTarget& target);
+
+    std::unique_ptr<ViewApp> app_;
+    std::optional<ViewTree> tree_;
+    std::unique_ptr<FrameRenderer> renderer_;
+    FrameRendererFactory renderer_factory_;
+    ViewTreeEntryPoints entry_points_;
+    std::optional<std::uint32_t> exit_at_frame_;
+    WindowSizingConfig window_sizing_;
+    bool dynamic_window_sizing_ = true;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> desired_window_size_;
+    std::uint32_t frame_counter_ = 0;
+    bool first_frame_presented_ = false;
+    std::optional<std::chrono::steady_clock::time_point> first_presented_at_;
+    std::optional<PendingScreenshot> screenshot_;
+    bool screenshot_failed_ = false;
+    MsaaLevel msaa_level_ = MsaaLevel::X4;
+};
+
+}  // namespace zelkor::canvas

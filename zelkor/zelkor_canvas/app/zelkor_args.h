@@ -1,0 +1,80 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zelkor/zelkor_base/log.h"
+
+// The command line every framework application shares. The parser library stays inside
+// zelkor_args.cpp: its headers cost seconds in every file that includes them.
+namespace zelkor::canvas {
+
+// The longest screenshot delay accepted, in seconds (about 31 years); anything above could not
+// be held as a duration.
+inline constexpr double MAX_SCREENSHOT_DELAY_SECONDS = 1.0e9;
+
+struct ZelkorArgs {
+    std::string log_level = "info";
+    bool verbose = false;
+    bool trace = false;
+    std::optional<std::string> screenshot;
+    float screenshot_delay = 0.0f;
+    std::string theme = "light";
+    std::optional<std::string> semop;
+    std::optional<std::string> sequence;
+    std::optional<std::string> specimen;
+    std::optional<std::string> dimensions;
+    bool show_input = false;
+    // Everything from the first argument the framework does not know (a positional value or
+    // an option of the application's own, such as "--capture <id>") to the end, in order and
+    // unparsed: framework options that follow it belong to the application too.
+    std::vector<std::string> trailing;
+
+    // Parses the process's arguments. Prints and ends the process on "--help" and "--version"
+    // (status 0) and on a command-line error (status 2).
+    static ZelkorArgs parse_args(int argc, const char* const* argv);
+};
+
+// What ends the process instead of a parse: the status and the texts for standard output and
+// standard error.
+struct ArgsExit {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// The whole parse without printing or exiting; `argv[0]` is the executable's path.
+std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::string> argv);
+
+// The level text that the switches choose: "trace" when `trace` is set, else "debug" when
+// `verbose` is set, else `log_level` unchanged.
+std::string chosen_level_text(const ZelkorArgs& args);
+
+// One comma-separated filter: a bare level sets everything, "target=level" one module path.
+struct LogFilter {
+    struct Directive {
+        std::optional<std::string> target;
+        log::Level level = log::Level::Info;
+    };
+    std::vector<Directive> directives;
+
+    // Every directive must be readable; none for an empty text or any unreadable directive.
+    static std::optional<LogFilter> parse_strict(std::string_view text);
+    // Unreadable directives are skipped, each with a note in `notes`.
+    static LogFilter parse_lenient(std::string_view text, std::vector<std::string>* notes);
+    // The level of everything that no module directive names: the last bare level, or error
+    // when the filter has none.
+    log::Level default_level() const;
+};
+
+// Installs the log level: the filter in SPDLOG_LEVEL when it is set and valid, otherwise the
+// level text of the command line (unreadable directives skipped with a note on standard error;
+// none left logs errors only). Logs "Tracing initialized with log level: {}". The logging
+// library keeps one level for all modules, so module directives are read and checked but only
+// the default level takes effect. Returns the level in force.
+log::Level init_tracing(const ZelkorArgs& args);
+
+}  // namespace zelkor::canvas

@@ -1,0 +1,269 @@
+#include "zelkor/zelkor_canvas/platform/platform_runner.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/platform/input_translation.h"
+#include "zelkor/zelkor_canvas/platform/native_platform.h"
+
+namespace zelkor::canvas::platform {
+
+namespace {
+
+std::atomic<bool> g_loop_running{false};
+
+using Clock = std::chrono::steady_clock;
+
+SDL_SystemCursor sdl_cursor(CursorShape shape) {
+    switch (shape) {
+        case CursorShape::Default:
+            return SDL_SYSTEM_CURSOR_ARROW;
+        case CursorShape::Pointer:
+            return SDL_SYSTEM_CURSOR_HAND;
+        case CursorShape::Text:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        case CursorShape::Crosshair:
+            return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case CursorShape::Move:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case CursorShape::NotAllowed:
+            return SDL_SYSTEM_CURSOR_NO;
+        case CursorShape::Wait:
+            return SDL_SYSTEM_CURSOR_WAIT;
+        case CursorShape::ResizeHorizontal:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case CursorShape::ResizeVertical:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+        case CursorShape::ResizeDiagonalNwse:
+            return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case CursorShape::ResizeDiagonalNesw:
+            return SDL_SYSTEM_CURSOR_SIZENESW;
+    }
+    return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+// Owns the loop's state: the application's platform, the input state and the pacing clock.
+class AppRunner {
+public:
+    AppRunner(App& app, NativePlatform& platform) : app_(app), platform_(platform) {}
+
+    ~AppRunner() {
+        for (SDL_Cursor* cursor : cursors_) {
+            if (cursor) SDL_FreeCursor(cursor);
+        }
+    }
+
+    std::expected<void, PlatformError> run() {
+        if (auto opened = resume(); !opened) return opened;
+        while (!exit_requested_) {
+            SDL_Event event;
+            while (!exit_requested_ && SDL_PollEvent(&event)) handle(event);
+            if (exit_requested_) break;
+            // The end of the loop turn: ask for the next frame.
+            platform_.request_redraw();
+            if (platform_.take_redraw_request()) redraw();
+        }
+        return {};
+    }
+
+private:
+    std::expected<void, PlatformError> resume() {
+        if (platform_.window()) return {};
+        if (auto opened = platform_.open_window(); !opened) return opened;
+        frame_interval_ = pacing_interval();
+        SDL_StartTextInput();
+        if (!initialized_) {
+            const auto start = Clock::now();
+            app_.init(platform_);
+            log::info("[STARTUP] app.init() took {}", base::debug(Clock::now() - start));
+            initialized_ = true;
+            if (auto desired = app_.desired_window_size()) {
+                log::info(
+                    "[Platform] Dynamic window sizing: resizing window to {}x{} (logical pixels)",
+                    desired->first, desired->second);
+                SDL_SetWindowSize(platform_.window(), static_cast<int>(desired->first),
+                                  static_cast<int>(desired->second));
+            }
+        }
+        return {};
+    }
+
+    // Xvfb and the offscreen driver return from a swap at once whatever the swap interval, so
+    // a vsynced window is paced to the display's rate here; with real vertical sync the swap
+    // has already waited and the pause is empty. Without vsync frames run flat out.
+    Clock::duration pacing_interval() const {
+        if (!platform_.config().vsync) return Clock::duration::zero();
+        int hz = 60;
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(platform_.window());
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+            mode.refresh_rate > 0) {
+            hz = mode.refresh_rate;
+        }
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / hz;
+    }
+
+    void redraw() {
+        const auto start = Clock::now();
+        if (auto resized = platform_.take_pending_resize()) {
+            app_.on_resize(resized->first, resized->second, platform_);
+        }
+        app_.update(platform_);
+        app_.render(platform_);
+        if (auto resized = platform_.take_pending_resize()) {
+            app_.on_resize(resized->first, resized->second, platform_);
+        }
+        if (app_.should_exit()) {
+            exit_requested_ = true;
+            return;
+        }
+        if (frame_interval_ > Clock::duration::zero()) {
+            const auto next = start + frame_interval_;
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
+        }
+    }
+
+    WindowMetrics metrics() const {
+        const auto [width, height] = platform_.window_size();
+        const auto scale = static_cast<float>(platform_.scale_factor());
+        return {scale, static_cast<float>(width) / scale, static_cast<float>(height) / scale};
+    }
+
+    void deliver(const ViewEvent& event) { app_.on_event(event, platform_); }
+
+    void resize_surface() {
+        const auto [width, height] = platform_.drawable_size();
+        if (platform_.gpu_state()) platform_.gpu_state()->resize(width, height);
+        platform_.take_pending_resize();
+        app_.on_resize(width, height, platform_);
+    }
+
+    void scale_changed() {
+        const double old_scale = platform_.scale_factor();
+        platform_.refresh_scale_factor();
+        const double new_scale = platform_.scale_factor();
+        if (std::abs(new_scale - old_scale) <= 0.01) return;
+        const auto [width, height] = platform_.drawable_size();
+        log::info("[DPI CHANGE] Scale: {:.2f}x -> {:.2f}x | Monitor: {} | Physical: {}x{}",
+                  old_scale, new_scale, window_monitor_name(platform_.window()), width, height);
+        resize_surface();
+    }
+
+    void window_moved(int x, int y) {
+        log::info(
+            "[WINDOW MOVED] Position: ({}, {}) | Monitor: {} | Monitor Scale: {:.2f}x | Platform "
+            "Scale: {:.2f}x",
+            x, y, window_monitor_name(platform_.window()), platform_.scale_factor(),
+            platform_.scale_factor());
+        scale_changed();
+    }
+
+    void set_occluded(bool occluded) {
+        if (occluded == occluded_) return;
+        occluded_ = occluded;
+        if (occluded) {
+            log::info("[Platform] App suspended (moved to background)");
+            deliver(view_event::AppSuspended{});
+        } else {
+            log::info("[Platform] App resumed (moved to foreground)");
+            deliver(view_event::AppResumed{});
+        }
+    }
+
+    void apply_cursor_request() {
+        auto shape = app_.take_cursor_request();
+        if (!shape || !platform_.window()) return;
+        auto& cursor = cursors_[static_cast<std::size_t>(*shape)];
+        if (!cursor) cursor = SDL_CreateSystemCursor(sdl_cursor(*shape));
+        if (cursor) SDL_SetCursor(cursor);
+    }
+
+    void handle(const SDL_Event& event) {
+        if (event.type == SDL_QUIT) {
+            exit_requested_ = true;
+            return;
+        }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            exit_requested_ = true;
+            return;
+        }
+        // Nothing reaches an application that is not initialised yet.
+        if (!initialized_) return;
+        if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    platform_.refresh_scale_factor();
+                    resize_surface();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    window_moved(event.window.data1, event.window.data2);
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    scale_changed();
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    set_occluded(true);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    set_occluded(false);
+                    break;
+                default:
+                    break;
+            }
+            return;
+        }
+        for (const ViewEvent& view_event : translator_.translate(event, metrics())) {
+            deliver(view_event);
+        }
+        if (InputTranslator::moves_pointer(event)) apply_cursor_request();
+    }
+
+    App& app_;
+    NativePlatform& platform_;
+    InputTranslator translator_;
+    bool initialized_ = false;
+    bool exit_requested_ = false;
+    bool occluded_ = false;
+    Clock::duration frame_interval_{};
+    std::array<SDL_Cursor*, 11> cursors_{};
+};
+
+}  // namespace
+
+std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config) {
+    if (g_loop_running.exchange(true)) {
+        return std::unexpected(PlatformError::event_loop("an event loop is already running"));
+    }
+    struct Release {
+        ~Release() { g_loop_running.store(false); }
+    } release;
+
+    // Touches are turned into mouse events by the translation itself, one touch at a time;
+    // SDL's own emulation would report each of them twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return std::unexpected(PlatformError::event_loop(SDL_GetError()));
+    }
+    NativePlatform platform;
+    platform.create_window(config);
+    std::expected<void, PlatformError> result;
+    {
+        AppRunner runner(app, platform);
+        result = runner.run();
+    }
+    platform.detach();
+    return result;
+}
+
+}  // namespace zelkor::canvas::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <expected>
+
+#include "zelkor/zelkor_canvas/platform/platform_error.h"
+#include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
+
+// The process's event loop over SDL: one window, polled every turn, a redraw at the end of
+// every turn (update, then render), input translated into view events.
+namespace zelkor::canvas::platform {
+
+// Runs the event loop until the window is closed or the application asks to exit. Creates the
+// window and the GPU state first; when either cannot be made, the loop does not start and the
+// error is returned (the caller ends the process with "Application error: {}" and status 1).
+// One loop per process at a time; a second concurrent call is an `EventLoop` error. The caller
+// keeps the application and may read its state after the loop ended.
+std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config);
+
+}  // namespace zelkor::canvas::platform
