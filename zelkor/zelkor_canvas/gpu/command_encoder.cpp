@@ -386,6 +386,12 @@ bool RenderPass::ready_to_draw() {
         glBindSampler(slot.unit, sampler);
     }
     glActiveTexture(GL_TEXTURE0);
+    if (pipeline_->bindings().scissor_location >= 0) {
+        glUniform4f(pipeline_->bindings().scissor_location, static_cast<GLfloat>(scissor_.x),
+                    static_cast<GLfloat>(scissor_.y),
+                    static_cast<GLfloat>(scissor_.x + scissor_.width),
+                    static_cast<GLfloat>(scissor_.y + scissor_.height));
+    }
     for (std::size_t slot = 0; slot < d.buffers.size() && slot < MAX_VERTEX_BUFFERS; ++slot) {
         const auto& layout = d.buffers[slot];
         const auto& bound = vertex_buffers_[slot];

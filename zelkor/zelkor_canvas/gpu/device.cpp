@@ -144,12 +144,23 @@ std::string stage_source(const std::string& body, GLenum stage, const std::strin
     } else {
         text += "#define FRAGMENT_STAGE 1\n#define VARYING in\n#line 1\n";
         text += body;
+        // The scissor test again, per pixel: some drivers (Mesa's llvmpipe) let multisampled
+        // coverage leak one pixel past the scissor rectangle.
+        text +=
+            "\nuniform vec4 zelkor_scissor;\n"
+            "bool zelkor_outside_scissor() {\n"
+            "    return gl_FragCoord.x < zelkor_scissor.x || gl_FragCoord.y < zelkor_scissor.y ||\n"
+            "           gl_FragCoord.x >= zelkor_scissor.z || gl_FragCoord.y >= zelkor_scissor.w;\n"
+            "}\n";
         if (entry.empty()) {
-            text += "\nvoid main() {}\n";
+            text += "void main() { if (zelkor_outside_scissor()) discard; }\n";
         } else {
             text += fmt::format(
-                "\nlayout(location = 0) out vec4 zelkor_frag_color;\n"
-                "void main() {{ zelkor_frag_color = {}(); }}\n",
+                "layout(location = 0) out vec4 zelkor_frag_color;\n"
+                "void main() {{\n"
+                "    if (zelkor_outside_scissor()) discard;\n"
+                "    zelkor_frag_color = {}();\n"
+                "}}\n",
                 entry);
         }
     }
@@ -711,6 +722,7 @@ std::shared_ptr<RenderPipeline> Device::create_render_pipeline(
         glUniform1i(glGetUniformLocation(program, name), static_cast<GLint>(unit));
         bindings.samplers.push_back({unit, parsed->group, parsed->first, parsed->second, type});
     }
+    bindings.scissor_location = glGetUniformLocation(program, "zelkor_scissor");
     glUseProgram(0);
     state_->check_gl("create_render_pipeline");
     if (!names_ok) {

@@ -158,6 +158,8 @@ struct BlockSlot {
 struct ProgramBindings {
     std::vector<BlockSlot> blocks;
     std::vector<SamplerSlot> samplers;
+    // The generated per-pixel scissor uniform (-1 when the program does not use it).
+    int scissor_location = -1;
 };
 }  // namespace detail
 

@@ -309,32 +309,38 @@ TEST_F(GpuDevice, ScissorRectanglesAreTopDownAndMayBeEmpty) {
         {{2, 2, 0, 4}, 2, 3, false},
         {{2, 2, 4, 0}, 3, 2, false},
     };
-    auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, 1);
     auto group = viewport_group(8, 8);
     auto rect = rect_vertices(0, 0, 8, 8, {1, 1, 1, 1});
-    for (const auto& c : cases) {
-        auto out = target(8, 8);
-        {
-            auto encoder = device->create_command_encoder();
-            auto pass = encoder.begin_render_pass(clear_pass(out));
-            pass.set_pipeline(pipeline);
-            pass.set_bind_group(0, group);
-            pass.set_vertex_buffer(0, rect);
-            pass.set_scissor_rect(c.scissor.x, c.scissor.y, c.scissor.width, c.scissor.height);
-            pass.draw(6);
-        }
-        auto image = read_texture(*device, *out);
-        std::uint32_t white = 0;
-        for (std::uint32_t y = 0; y < 8; ++y) {
-            for (std::uint32_t x = 0; x < 8; ++x) {
-                const bool inside = x >= c.scissor.x && x < c.scissor.x + c.scissor.width &&
-                                    y >= c.scissor.y && y < c.scissor.y + c.scissor.height;
-                EXPECT_EQ(pixel(image, x, y), inside ? WHITE : BLACK) << x << "," << y;
-                white += inside;
+    // Multisampled targets get the same exact per-pixel scissor as single-sampled ones.
+    for (std::uint32_t samples : {1u, 4u})
+        for (const auto& c : cases) {
+            auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, samples);
+            auto out = target(8, 8);
+            auto multisampled = target(8, 8, TextureFormat::Bgra8Unorm, samples);
+            {
+                auto encoder = device->create_command_encoder();
+                auto pass = encoder.begin_render_pass(
+                    samples == 1 ? clear_pass(out)
+                                 : clear_pass(multisampled, device->create_view(out)));
+                pass.set_pipeline(pipeline);
+                pass.set_bind_group(0, group);
+                pass.set_vertex_buffer(0, rect);
+                pass.set_scissor_rect(c.scissor.x, c.scissor.y, c.scissor.width, c.scissor.height);
+                pass.draw(6);
             }
+            auto image = read_texture(*device, *out);
+            std::uint32_t white = 0;
+            for (std::uint32_t y = 0; y < 8; ++y) {
+                for (std::uint32_t x = 0; x < 8; ++x) {
+                    const bool inside = x >= c.scissor.x && x < c.scissor.x + c.scissor.width &&
+                                        y >= c.scissor.y && y < c.scissor.y + c.scissor.height;
+                    EXPECT_EQ(pixel(image, x, y), inside ? WHITE : BLACK)
+                        << x << "," << y << " samples " << samples;
+                    white += inside;
+                }
+            }
+            EXPECT_EQ(white > 0, c.anything_drawn);
         }
-        EXPECT_EQ(white > 0, c.anything_drawn);
-    }
     EXPECT_EQ(device->error_count(), 0u);
 }
 

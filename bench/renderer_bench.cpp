@@ -1,0 +1,126 @@
+// One frame of 2,000 mixed commands (rectangles, rounded rectangles, text runs, icons) at
+// 1500 × 900 with 4× multisampling, on whatever GL the headless context gets (Mesa's software
+// renderer on the build machines). "submit" is the CPU time to record and issue the frame;
+// "finished" adds the wait until the GPU is done (glFinish).
+#include "zelkor/zelkor_canvas/gpu/headless_context.h"
+#include "zelkor/zelkor_canvas/gpu/surface.h"
+#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
+#include "zelkor/zelkor_canvas/text/font_spec.h"
+#include "zelkor/zelkor_canvas/text/font_system.h"
+#include "zelkor/zelkor_canvas/text/measured_text_run.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+using namespace zelkor::canvas;
+
+constexpr std::uint32_t WIDTH = 1500;
+constexpr std::uint32_t HEIGHT = 900;
+constexpr int COMMANDS = 2000;
+
+struct Scene {
+    std::unique_ptr<gpu::HeadlessContext> context;
+    std::unique_ptr<GpuRenderer> renderer;
+    std::unique_ptr<gpu::Surface> surface;
+    std::vector<std::shared_ptr<const ShapedBuffer>> runs;
+
+    Scene() {
+        auto created = gpu::HeadlessContext::create();
+        if (!created) throw std::runtime_error(created.error());
+        context = std::move(*created);
+        renderer = std::make_unique<GpuRenderer>(context->device(), gpu::Surface::FORMAT);
+        surface = std::make_unique<gpu::Surface>(context->device(), nullptr);
+        surface->configure(WIDTH, HEIGHT);
+        renderer->set_msaa_level(MsaaLevel::X4);
+        renderer->update_surface_size(WIDTH, HEIGHT);
+        renderer->set_logical_viewport_size(WIDTH, HEIGHT);
+        renderer->set_dpi_scale(1.0f);
+        // Labels shaped once, as measured runs are, then drawn by shared buffer.
+        auto fonts = SHARED_FONT_SYSTEM();
+        std::unique_lock lock(fonts->lock);
+        for (int i = 0; i < 50; ++i) {
+            runs.push_back(std::make_shared<const ShapedBuffer>(fonts->system.shape(
+                fmt::format("Label {} text", i), FontAttrs{}, 14.0f, 21.0f, std::nullopt)));
+        }
+    }
+
+    void record() {
+        static constexpr std::array<const char*, 4> ICONS = {
+            "heroicons-outline:home", "heroicons-outline:cog", "heroicons-solid:star",
+            "heroicons-outline:check"};
+        for (int i = 0; i < COMMANDS; ++i) {
+            const float x = static_cast<float>((i * 37) % (WIDTH - 120));
+            const float y = static_cast<float>((i * 53) % (HEIGHT - 40));
+            const Color color{(i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, 1.0f};
+            switch (i % 4) {
+                case 0:
+                    renderer->draw_rect(color, x, y, 100, 24);
+                    break;
+                case 1:
+                    renderer->draw_rect_with_shadow(color, {0, 0, 0, 1}, {0, 0, 0, 0.3f}, x, y,
+                                                    110, 32, 6, 1, 0, 2, 6, 0);
+                    break;
+                case 2: {
+                    commands::DrawTextRun run;
+                    run.x = x;
+                    run.y = y;
+                    run.color = {1, 1, 1, 1};
+                    run.buffer = runs[static_cast<std::size_t>(i) % runs.size()];
+                    renderer->push_command(run);
+                    break;
+                }
+                case 3:
+                    renderer->draw_svg_icon(ICONS[static_cast<std::size_t>(i / 4) % ICONS.size()],
+                                            color, x, y, 20);
+                    break;
+            }
+            if (i % 500 == 499) renderer->push_command(commands::LayerBoundary{});
+        }
+    }
+
+    void frame() {
+        auto& device = *context->device();
+        auto encoder = device.create_command_encoder("Bench Frame");
+        record();
+        renderer->render_frame(encoder, surface->current_texture());
+        device.queue().submit(encoder);
+    }
+};
+
+Scene& scene() {
+    static Scene instance;
+    return instance;
+}
+
+void BM_Frame2000Commands_Submit(benchmark::State& state) {
+    Scene& s = scene();
+    s.frame();  // warm caches: icon textures, glyph atlas, pipelines
+    s.context->device()->wait_idle();
+    for (auto _ : state) {
+        s.frame();
+        state.PauseTiming();
+        s.context->device()->wait_idle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Frame2000Commands_Submit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Frame2000Commands_Finished(benchmark::State& state) {
+    Scene& s = scene();
+    s.frame();
+    s.context->device()->wait_idle();
+    for (auto _ : state) {
+        s.frame();
+        s.context->device()->wait_idle();
+    }
+    state.counters["errors"] = static_cast<double>(s.context->device()->error_count());
+}
+BENCHMARK(BM_Frame2000Commands_Finished)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

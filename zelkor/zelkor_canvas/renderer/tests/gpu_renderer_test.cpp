@@ -1,0 +1,374 @@
+#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/gpu/headless_context.h"
+#include "zelkor/zelkor_canvas/gpu/readback.h"
+#include "zelkor/zelkor_canvas/gpu/surface.h"
+#include "zelkor/zelkor_canvas/renderer/glyph_atlas.h"
+
+namespace zelkor::canvas {
+namespace {
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgba& c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color BLUE{0, 0, 1, 1};
+constexpr Color WHITE{1, 1, 1, 1};
+constexpr Color GREY{0.2f, 0.2f, 0.2f, 1};
+constexpr Rgba RED8{255, 0, 0, 255};
+constexpr Rgba BLUE8{0, 0, 255, 255};
+constexpr Rgba WHITE8{255, 255, 255, 255};
+constexpr Rgba GREY8{51, 51, 51, 255};
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = gpu::HeadlessContext::create();
+        ASSERT_TRUE(created) << created.error();
+        context = std::move(*created);
+        device = context->device();
+        resize(64, 64, 1.0f);
+    }
+
+    void resize(std::uint32_t w, std::uint32_t h, float dpi) {
+        if (!renderer) renderer = std::make_unique<GpuRenderer>(device, gpu::Surface::FORMAT);
+        surface = std::make_unique<gpu::Surface>(device, nullptr);
+        surface->configure(w, h);
+        renderer->set_clear_color(GREY);
+        renderer->update_surface_size(w, h);
+        renderer->set_logical_viewport_size(static_cast<float>(w) / dpi,
+                                            static_cast<float>(h) / dpi);
+        renderer->set_dpi_scale(dpi);
+    }
+
+    // Renders the recorded frame and reads the surface back.
+    const gpu::ReadbackImage& frame() {
+        auto encoder = device->create_command_encoder("Frame");
+        renderer->render_frame(encoder, surface->current_texture());
+        device->queue().submit(encoder);
+        image = gpu::read_texture(*device, *surface->current_texture());
+        return image;
+    }
+
+    Rgba at(int x, int y) const {
+        const std::uint8_t* t =
+            image.texel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+        return {t[2], t[1], t[0], t[3]};
+    }
+
+    // Pixels of the rectangle for which `predicate` holds.
+    int count(int x0, int y0, int x1, int y1, const std::function<bool(Rgba)>& predicate) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += predicate(at(x, y));
+        return n;
+    }
+
+    std::unique_ptr<gpu::HeadlessContext> context;
+    std::shared_ptr<gpu::Device> device;
+    std::unique_ptr<GpuRenderer> renderer;
+    std::unique_ptr<gpu::Surface> surface;
+    gpu::ReadbackImage image;
+};
+
+TEST_F(Renderer, DrawsRectanglesOverTheClearColour) {
+    renderer->draw_rect(RED, 10, 10, 20, 20);
+    renderer->push_transform(30, 30);
+    renderer->draw_rect(BLUE, 0, 0, 10, 10);
+    renderer->pop_transform();
+    frame();
+    EXPECT_EQ(at(15, 15), RED8);
+    EXPECT_EQ(at(35, 35), BLUE8);
+    EXPECT_EQ(at(5, 5), GREY8);
+    EXPECT_EQ(at(50, 15), GREY8);
+    EXPECT_EQ(device->error_count(), 0u);
+    EXPECT_TRUE(renderer->commands().empty());
+}
+
+TEST_F(Renderer, RoundedRectangleWithBorderAndShadow) {
+    const Color shadow{0, 0, 0, 0.8f};
+    renderer->draw_rect_with_shadow(WHITE, BLUE, shadow, 10, 10, 30, 30, 8, 2, 6, 6, 4, 0);
+    frame();
+    EXPECT_EQ(at(25, 25), WHITE8);  // fill
+    EXPECT_EQ(at(25, 10), BLUE8);   // border along the top edge
+    EXPECT_EQ(at(10, 25), BLUE8);
+    EXPECT_EQ(at(10, 10), GREY8);  // outside the top-left corner's radius, no shadow there
+    // The shadow darkens the background below and to the right of the panel.
+    const Rgba below = at(30, 43);
+    EXPECT_LT(below.r, GREY8.r);
+    EXPECT_EQ(at(2, 60), GREY8);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, ShadowBlurZeroLeavesCleanCorners) {
+    // An opaque shadow colour with blur 0 must not produce NaN pixels or a shadow.
+    renderer->draw_rect_with_shadow(WHITE, BLUE, Color{0, 0, 0, 1}, 10, 10, 40, 40, 12, 0, 0, 0, 0,
+                                    0);
+    frame();
+    EXPECT_EQ(at(30, 30), WHITE8);
+    for (auto [x, y] : {std::pair{10, 10}, {49, 10}, {10, 49}, {49, 49}, {11, 11}}) {
+        EXPECT_EQ(at(x, y), GREY8) << x << "," << y;
+    }
+}
+
+TEST_F(Renderer, ScissorsFollowTheDpiScale) {
+    struct Case {
+        float dpi;
+        Rgba inside_at_2_2;  // physical (2, 2)
+        int last_inside;     // physical coordinate of the last covered column
+    };
+    for (const Case& c : {Case{1.0f, RED8, 10}, Case{2.0f, RED8, 20}}) {
+        resize(64, 64, c.dpi);
+        renderer->queue_push_clip(0.5f, 0.5f, 10, 10);
+        renderer->draw_rect(RED, 0, 0, 30, 30);
+        renderer->queue_pop_clip();
+        renderer->draw_rect(BLUE, 25, 0, 4, 4);  // after the pop: unclipped
+        frame();
+        EXPECT_EQ(at(0, 0), GREY8) << c.dpi;
+        EXPECT_EQ(at(2, 2), c.inside_at_2_2) << c.dpi;
+        EXPECT_EQ(at(c.last_inside, c.last_inside), RED8) << c.dpi;
+        EXPECT_EQ(at(c.last_inside + 1, c.last_inside + 1), GREY8) << c.dpi;
+        EXPECT_EQ(at(static_cast<int>(26 * c.dpi), 1), BLUE8) << c.dpi;
+        EXPECT_TRUE(renderer->scissor_stack().empty());
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, ClipsAreClampedAtTheSurfaceEdgeAndNestedClipsIntersect) {
+    renderer->queue_push_clip(60, 0, 50, 50);  // reaches past the 64-pixel surface
+    renderer->draw_rect(RED, 0, 0, 64, 64);
+    renderer->queue_pop_clip();
+    renderer->queue_push_clip(0, 0, 10, 64);
+    renderer->queue_push_clip(20, 0, 10, 64);  // disjoint: nothing inside is drawn
+    renderer->draw_rect(BLUE, 0, 0, 64, 64);
+    // The layer leaves both clips open; they are closed at its end.
+    frame();
+    EXPECT_EQ(at(62, 10), RED8);
+    EXPECT_EQ(at(59, 10), GREY8);
+    EXPECT_EQ(at(5, 10), GREY8);
+    EXPECT_EQ(at(25, 10), GREY8);
+    EXPECT_TRUE(renderer->scissor_stack().empty());
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, TextIsDrawnAboveTheLayersShapes) {
+    resize(160, 48, 1.0f);
+    renderer->draw_text("Hello", FontConfig::with_size(28), 8, 4, WHITE, 160, 48);
+    renderer->draw_rect(RED, 0, 0, 160, 48);  // recorded after the text, drawn below it
+    frame();
+    const int white = count(0, 0, 160, 48, [](Rgba c) { return c.g > 200 && c.r > 200; });
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(at(150, 40), RED8);
+    EXPECT_GT(renderer->glyph_atlas().glyph_count(), 3u);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, TextIsBoundedByTheClipAtItsCommand) {
+    resize(160, 48, 1.0f);
+    renderer->queue_push_clip(0, 0, 30, 48);
+    renderer->draw_text("WWWWWW", FontConfig::with_size(28), 4, 4, WHITE, 160, 48);
+    renderer->queue_pop_clip();
+    frame();
+    EXPECT_GT(count(0, 0, 30, 48, [](Rgba c) { return c.r > 128; }), 20);
+    EXPECT_EQ(count(30, 0, 160, 48, [](Rgba c) { return c.r > 60; }), 0);
+}
+
+TEST_F(Renderer, ImagesAreDrawnAndShortOnesSkipped) {
+    // 2 × 2: red, blue / white, transparent.
+    std::vector<std::uint8_t> pixels = {255, 0,   0,   255, 0, 0, 255, 255,
+                                        255, 255, 255, 255, 0, 0, 0,   0};
+    renderer->draw_image(pixels, 2, 2, 0, 0, 32, 32);
+    log::Capture capture;
+    renderer->draw_image(std::vector<std::uint8_t>(12, 255), 2, 2, 32, 32, 32, 32);  // 12 < 16
+    renderer->draw_image({}, 0, 5, 32, 0, 32, 32);
+    frame();
+    EXPECT_EQ(at(4, 4), RED8);
+    EXPECT_EQ(at(28, 4), BLUE8);
+    EXPECT_EQ(at(4, 28), WHITE8);
+    EXPECT_EQ(at(28, 28), GREY8);
+    EXPECT_EQ(at(48, 48), GREY8);
+    EXPECT_EQ(at(48, 16), GREY8);
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "Skipping DrawImage with 12 bytes for 2x2"));
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "Skipping DrawImage with 0 bytes for 0x5"));
+    EXPECT_EQ(renderer->draw_counters().draw_calls, 1u);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, RecolouredOutlineIconIsVisibleWithoutDarkFringes) {
+    renderer->set_clear_color(WHITE);
+    renderer->draw_svg_icon("heroicons-outline:home", RED, 8, 8, 48);
+    renderer->draw_svg_icon("heroicons-outline:home", BLUE, 0, 0, 0);  // size 0: nothing
+    frame();
+    const int red = count(8, 8, 56, 56, [](Rgba c) { return c.r > 240 && c.g < 60 && c.b < 60; });
+    EXPECT_GT(red, 100);
+    // Premultiplied icon pixels blended as such fade from red to white; straight blending of
+    // premultiplied pixels would darken the red channel at anti-aliased edges.
+    EXPECT_EQ(count(0, 0, 64, 64, [](Rgba c) { return c.r < 250; }), 0);
+    EXPECT_EQ(renderer->icon_texture_count(), 1u);
+    renderer->draw_svg_icon("heroicons-outline:home", BLUE, 8, 8, 48);
+    frame();
+    EXPECT_EQ(renderer->icon_texture_count(), 2u);
+}
+
+TEST_F(Renderer, UnknownIconLogsAtEveryExecution) {
+    for (int i = 0; i < 2; ++i) {
+        log::Capture capture;
+        renderer->draw_svg_icon("heroicons-outline:rocket", RED, 1, 2, 16);
+        frame();
+        EXPECT_TRUE(capture.contains(
+            log::Level::Error,
+            "Failed to render SVG icon 'heroicons-outline:rocket' at (1.0, 2.0) size 16: Icon not "
+            "found: Unknown heroicons-outline icon: rocket\nValid format: 'library:icon-name'"));
+    }
+    EXPECT_EQ(at(8, 8), GREY8);
+}
+
+TEST_F(Renderer, RotatedTextTexturesAreTurnedAndCached) {
+    auto upright = renderer->get_or_create_rotated_text_texture("Label", 20, 1.2f, 1, 0, "", WHITE,
+                                                                TextRotation::Upright);
+    auto turned = renderer->get_or_create_rotated_text_texture("Label", 20, 1.2f, 1, 0, "", WHITE,
+                                                               TextRotation::Clockwise90);
+    ASSERT_TRUE(upright && turned);
+    EXPECT_GT(upright->width, upright->height);
+    EXPECT_EQ(turned->width, upright->height);
+    EXPECT_EQ(turned->height, upright->width);
+    EXPECT_EQ(renderer->rotated_text_texture_count(), 2u);
+    renderer->get_or_create_rotated_text_texture("Label", 20, 1.2f, 1, 0, "", WHITE,
+                                                 TextRotation::Upright);
+    EXPECT_EQ(renderer->rotated_text_texture_count(), 2u);
+    renderer->get_or_create_rotated_text_texture("Label", 20, 1.2f, 1, 0, "", RED,
+                                                 TextRotation::Upright);
+    EXPECT_EQ(renderer->rotated_text_texture_count(), 3u);
+    renderer->set_dpi_scale(1.0005f);
+    EXPECT_EQ(renderer->rotated_text_texture_count(), 3u);
+    renderer->set_dpi_scale(2.0f);
+    EXPECT_EQ(renderer->rotated_text_texture_count(), 0u);
+    auto doubled = renderer->get_or_create_rotated_text_texture("Label", 20, 1.2f, 1, 0, "", WHITE,
+                                                                TextRotation::Clockwise90);
+    EXPECT_NEAR(doubled->height, 2.0 * turned->height, 6.0);
+
+    // Drawn as a rectangle of the texture's size over the DPI scale.
+    resize(64, 128, 1.0f);
+    commands::RotatedText command;
+    command.text = "Label";
+    command.font_size = 20;
+    command.rotation = TextRotation::Clockwise90;
+    command.color = WHITE;
+    command.x = 10;
+    command.y = 10;
+    renderer->push_command(command);
+    frame();
+    const int lit = count(0, 0, 64, 128, [](Rgba c) { return c.r > 128; });
+    EXPECT_GT(lit, 30);
+    EXPECT_EQ(
+        count(10 + static_cast<int>(turned->width), 0, 64, 128, [](Rgba c) { return c.r > 60; }),
+        0);
+    EXPECT_EQ(renderer->draw_counters().draw_calls, 1u);
+}
+
+TEST_F(Renderer, GlassPanelShowsTheBlurredBackdrop) {
+    // Layer 1: red and blue halves. Layer 2: an untinted glass panel across the seam.
+    renderer->draw_rect(RED, 0, 0, 32, 64);
+    renderer->draw_rect(BLUE, 32, 0, 32, 64);
+    renderer->push_command(commands::LayerBoundary{});
+    GlassParams glass;
+    glass.tint = {1, 1, 1, 0};
+    glass.ior = 1.0f;  // no Fresnel highlight
+    glass.blur_radius = 8;
+    glass.depth = 1;
+    glass.max_overlap_opacity = 1;
+    renderer->draw_glass_rect_with_custom_corners(glass, 8, 8, 48, 48, 6, 6, 6, 6);
+    frame();
+    EXPECT_TRUE(renderer->has_backdrop());
+    // At the seam the blur mixes both halves; away from the panel the halves are untouched.
+    const Rgba seam = at(32, 32);
+    EXPECT_GT(seam.r, 40);
+    EXPECT_GT(seam.b, 40);
+    EXPECT_EQ(at(2, 32), RED8);
+    EXPECT_EQ(at(62, 32), BLUE8);
+    EXPECT_EQ(renderer->draw_counters().draw_calls, 1u);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, HalfResolutionBlurForLargeRadii) {
+    renderer->draw_rect(RED, 0, 0, 32, 64);
+    renderer->draw_rect(BLUE, 32, 0, 32, 64);
+    renderer->push_command(commands::LayerBoundary{});
+    GlassParams glass;
+    glass.tint = {1, 1, 1, 0};
+    glass.ior = 1.0f;
+    glass.blur_radius = 24;
+    glass.max_overlap_opacity = 0.5f;  // caps the panel's opacity
+    renderer->draw_glass_rect_with_custom_corners(glass, 0, 0, 64, 64, 0, 0, 0, 0);
+    frame();
+    const Rgba inside = at(4, 32);
+    // Half the blurred backdrop over the red half: still mostly red, never pure.
+    EXPECT_GT(inside.r, 150);
+    EXPECT_LT(inside.r, 255);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, GlassInTheFirstLayerWithoutBackdropIsSkipped) {
+    log::Capture capture;
+    GlassParams glass;
+    glass.max_overlap_opacity = 1;
+    renderer->draw_glass_rect_with_custom_corners(glass, 0, 0, 64, 64, 0, 0, 0, 0);
+    frame();
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "DrawGlassRect skipped: no blurred backdrop"));
+    EXPECT_EQ(at(32, 32), GREY8);
+}
+
+TEST_F(Renderer, SwitchingMultisamplingBetweenFramesWorks) {
+    for (MsaaLevel level : {MsaaLevel::X4, MsaaLevel::Off, MsaaLevel::X2, MsaaLevel::X8,
+                            MsaaLevel::X4, MsaaLevel::Off}) {
+        renderer->set_msaa_level(level);
+        EXPECT_LE(renderer->sample_count(), device->info().max_samples);
+        renderer->draw_rect_with_shadow(RED, BLUE, Color{0, 0, 0, 0}, 8, 8, 40, 40, 6, 0, 0, 0, 0,
+                                        0);
+        renderer->draw_text("Ag", FontConfig::with_size(16), 10, 10, WHITE, 64, 64);
+        renderer->draw_svg_icon("heroicons-solid:star", WHITE, 40, 40, 16);
+        frame();
+        EXPECT_EQ(at(30, 40), RED8) << to_string(level);
+        EXPECT_EQ(renderer->msaa_texture_exists(), renderer->sample_count() > 1);
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, TextureViewsAndLinesAndQuads) {
+    auto texture = device->create_texture({
+        .label = "View",
+        .size = {4, 4, 1},
+        .format = gpu::TextureFormat::Rgba8Unorm,
+        .usage = gpu::TextureUsage::TEXTURE_BINDING | gpu::TextureUsage::COPY_DST,
+    });
+    std::vector<std::uint8_t> blue(64);
+    for (std::size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    device->queue().write_texture(*texture, 0, {}, blue, 16, {4, 4, 1});
+    renderer->draw_texture_view(device->create_view(texture), 0, 0, 16, 16);
+    renderer->push_command(commands::DrawTextureView{40, 40, 8, 8, 7});  // out of range: skipped
+    renderer->push_command(commands::DrawLineSegment{20, 30, 60, 30, 4, RED});
+    renderer->push_command(commands::DrawLineSegment{20, 50, 20.0005f, 50, 4, RED});
+    renderer->push_command(commands::DrawQuad{WHITE, 40, 40, 60, 40, 60, 60, 40, 60});
+    frame();
+    EXPECT_EQ(at(8, 8), BLUE8);
+    EXPECT_EQ(at(40, 30), RED8);
+    EXPECT_EQ(at(20, 50), GREY8);
+    EXPECT_EQ(at(50, 50), WHITE8);
+    EXPECT_TRUE(renderer->frame_texture_views().empty());
+    EXPECT_EQ(renderer->draw_counters().draw_calls, 1u);
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
