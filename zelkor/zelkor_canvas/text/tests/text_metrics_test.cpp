@@ -62,6 +62,42 @@ TEST_F(TextMetricsTest, OneLineHasTheLineHeightAndAStableWidth) {
               layout->bounds.width);
 }
 
+// Only the embedded fonts are ever used, so these figures hold on every machine; a change means
+// the fonts, the shaping or the metrics changed, and every label in the program moves.
+TEST_F(TextMetricsTest, TheEmbeddedFontsMeasureTheSameEverywhere) {
+    static const FontSpec MONO{FontSpecFamily::Monospace, FontSpecWeight::Normal};
+    struct Case {
+        std::string text;
+        const FontSpec* spec;
+        float size;
+        float line_height;
+        float width;
+        float ascent;
+        float baseline;
+    };
+    const Case cases[] = {
+        {"Hello world", &BODY_FONT_NORMAL(), 16, 1.2f, 84.7273f, 15.5f, 15.4182f},
+        {"Hello world", &BODY_FONT_BOLD(), 16, 1.2f, 87.9943f, 15.5f, 15.4182f},
+        {"File  Edit", &UI_FONT_SEMIBOLD(), 18, 1.5f, 73.152f, -1, -1},
+        {"abc", &MONO, 13, 1.5f, 23.4f, 13.26f, 14.43f},
+        {"Ag", &BODY_FONT_NORMAL(), 16, 1.5f, -1, 15.5f, 17.8182f},
+    };
+    for (const Case& c : cases) {
+        auto layout =
+            metrics.measure_text_with_spec(c.text, std::nullopt, *c.spec, c.size, c.line_height);
+        const LineInfo& line = layout->lines.at(0);
+        if (c.width >= 0) {
+            EXPECT_NEAR(layout->bounds.width, c.width, 1e-3) << c.text;
+        }
+        if (c.ascent >= 0) {
+            EXPECT_NEAR(line.ascent, c.ascent, 1e-3) << c.text;
+        }
+        if (c.baseline >= 0) {
+            EXPECT_NEAR(line.baseline, c.baseline, 1e-3) << c.text;
+        }
+    }
+}
+
 TEST_F(TextMetricsTest, WidthsFollowSizeWeightAndFamily) {
     float w16 = metrics.measure_text("Lexorb", std::nullopt, 16, 1.2f)->bounds.width;
     float w32 = metrics.measure_text("Lexorb", std::nullopt, 32, 1.2f)->bounds.width;
