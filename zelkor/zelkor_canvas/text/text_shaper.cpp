@@ -85,6 +85,8 @@ public:
 
     std::vector<RawGlyph> shape(std::string_view paragraph) {
         std::vector<RawGlyph> glyphs;
+        // Usually one glyph per byte or fewer: one allocation instead of a series of growths.
+        glyphs.reserve(paragraph.size());
         for (const Run& run : itemize(paragraph)) {
             shape_run(paragraph, run, glyphs);
         }
@@ -263,6 +265,7 @@ ShapedBuffer shape_text(FontSystem& fonts, std::string_view text, const FontAttr
                 line.end_byte = glyphs[span.end - 1].cluster_end;
             }
             float pen = 0.0f;
+            line.glyphs.reserve(span.end - span.begin);
             for (std::size_t i = span.begin; i < span.end; ++i) {
                 const RawGlyph& g = glyphs[i];
                 ShapedGlyph glyph{g.font,     g.glyph_id, pen + g.x_offset,
