@@ -16,6 +16,7 @@
 #include "zelkor/zelkor_canvas/icons/icon_cache.h"
 #include "zelkor/zelkor_canvas/renderer/glyph_atlas.h"
 #include "zelkor/zelkor_canvas/renderer/rotated_text.h"
+#include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/text/font_system.h"
 #include "zelkor/zelkor_canvas/text/measured_text_run.h"
 
@@ -138,6 +139,12 @@ struct GpuRenderer::LayerState {
 };
 
 // ---- Set-up and pipelines ----
+
+void GpuRenderer::count_draw(std::uint32_t vertices) {
+    counters_.draw_calls += 1;
+    counters_.vertex_count += vertices;
+    record_draw_call(vertices);
+}
 
 GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat surface_format)
     : device_(std::move(device)),
@@ -541,8 +548,7 @@ void GpuRenderer::execute_image(gpu::RenderPass& pass, LayerState& state,
         texture_group("DrawImage Bind Group", device_->create_view(texture), icon_sampler_);
     draw_textured(pass, pipelines().texture, state.logical_transform, group, c.x, c.y, c.width,
                   c.height);
-    counters_.draw_calls += 1;
-    counters_.vertex_count += 6;
+    count_draw(6);
 }
 
 void GpuRenderer::execute_glass(gpu::RenderPass& pass, LayerState& state,
@@ -581,8 +587,7 @@ void GpuRenderer::execute_glass(gpu::RenderPass& pass, LayerState& state,
     pass.set_bind_group(1, group);
     pass.set_bind_group(2, backdrop_bind_group_);
     pass.draw(4);
-    counters_.draw_calls += 1;
-    counters_.vertex_count += 4;
+    count_draw(4);
 }
 
 void GpuRenderer::execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
@@ -596,8 +601,7 @@ void GpuRenderer::execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
     draw_textured(pass, pipelines().texture, state.surface_transform, texture->bind_group, c.x, c.y,
                   static_cast<float>(texture->width) / scale,
                   static_cast<float>(texture->height) / scale);
-    counters_.draw_calls += 1;
-    counters_.vertex_count += 6;
+    count_draw(6);
 }
 
 void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
@@ -679,8 +683,7 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
                         texture_group("DrawTextureView Bind Group", views[c.index], icon_sampler_);
                     draw_textured(pass, pipelines().texture, state.surface_transform, group, c.x,
                                   c.y, c.width, c.height);
-                    counters_.draw_calls += 1;
-                    counters_.vertex_count += 6;
+                    count_draw(6);
                 }
             },
             command);

@@ -168,6 +168,9 @@ private:
                        const commands::DrawGlassRect& command);
     void execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
                               const commands::RotatedText& command);
+    // Counts an image, rotated-text, glass or texture-view draw here and in the frame
+    // statistics.
+    void count_draw(std::uint32_t vertices);
     void add_text(LayerState& state, const RenderCommand& command);
     void draw_layer_text(gpu::RenderPass& pass, LayerState& state);
 
