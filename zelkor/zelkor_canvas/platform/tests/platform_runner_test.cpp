@@ -1,0 +1,217 @@
+#include "zelkor/zelkor_canvas/platform/platform_runner.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
+#include "zelkor/zelkor_canvas/gpu/readback.h"
+#include "zelkor/zelkor_canvas/platform/native_platform.h"
+
+namespace zelkor::canvas::platform {
+namespace {
+
+// Records what the runner does with it; `on_frame` runs after each render.
+class RecordingApp : public App {
+public:
+    void init(ZelkorPlatform& platform) override {
+        ++init_calls;
+        size_at_init = platform.window_size();
+        scale_at_init = platform.scale_factor();
+    }
+    void update(ZelkorPlatform&) override { ++updates; }
+    void render(ZelkorPlatform& platform) override {
+        ++frames;
+        auto target = get_render_target(platform);
+        if (!target) return;
+        auto encoder = platform.device().create_command_encoder("Test Frame");
+        {
+            auto pass = encoder.begin_render_pass(
+                {"Clear", gpu::RenderPassColorAttachment{
+                              target->view, nullptr, gpu::LoadOp::Clear, {0.0, 1.0, 0.0, 1.0}}});
+        }
+        platform.queue().submit(encoder);
+        platform.present(*target);
+        if (on_frame) on_frame(frames);
+    }
+    bool on_event(const ViewEvent& event, ZelkorPlatform&) override {
+        events.push_back(event);
+        return true;
+    }
+    void on_resize(std::uint32_t width, std::uint32_t height, ZelkorPlatform&) override {
+        resizes.emplace_back(width, height);
+    }
+    bool should_exit() const override { return frames >= exit_after; }
+
+    int init_calls = 0;
+    int updates = 0;
+    int frames = 0;
+    int exit_after = 1'000'000;
+    std::pair<std::uint32_t, std::uint32_t> size_at_init{};
+    double scale_at_init = 0.0;
+    std::vector<ViewEvent> events;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizes;
+    std::function<void(int)> on_frame;
+};
+
+void push_key(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    SDL_PushEvent(&e);
+}
+
+WindowConfig small_window() {
+    WindowConfig config;
+    config.title = "runner test";
+    config.width = 320;
+    config.height = 200;
+    return config;
+}
+
+TEST(PlatformRunner, OpensAtTheConfiguredSizeAndRendersUntilTheAppExits) {
+    RecordingApp app;
+    app.exit_after = 5;
+    log::Capture capture;
+    auto result = run_app(app, small_window());
+    ASSERT_TRUE(result) << display(result.error());
+    EXPECT_EQ(app.init_calls, 1);
+    EXPECT_EQ(app.size_at_init, (std::pair<std::uint32_t, std::uint32_t>{320, 200}));
+    EXPECT_DOUBLE_EQ(app.scale_at_init, 1.0);
+    EXPECT_EQ(app.frames, 5);
+    EXPECT_EQ(app.updates, 5);
+    EXPECT_TRUE(capture.contains("=== Available Monitors ==="));
+    EXPECT_TRUE(capture.contains("[STARTUP] GPU state creation took"));
+    EXPECT_TRUE(capture.contains("[STARTUP] app.init() took"));
+}
+
+TEST(PlatformRunner, PushedInputArrivesTranslatedAndACloseRequestEndsTheLoop) {
+    RecordingApp app;
+    app.on_frame = [](int frame) {
+        if (frame == 1) {
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_Q);
+            push_key(SDL_KEYUP, SDL_SCANCODE_Q);
+            push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+        }
+        if (frame == 3) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    auto result = run_app(app, small_window());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(app.frames, 3);
+    ASSERT_EQ(app.events.size(), 2u);
+    const auto& down = std::get<view_event::KeyDown>(app.events[0]);
+    EXPECT_EQ(down.key, KeyCode::KeyQ);
+#if !defined(__APPLE__)
+    EXPECT_TRUE(down.cmd);
+#endif
+    EXPECT_TRUE(std::holds_alternative<view_event::KeyUp>(app.events[1]));
+}
+
+TEST(PlatformRunner, AResizedWindowReconfiguresTheSurfaceAndTellsTheApp) {
+    RecordingApp app;
+    app.on_frame = [&](int frame) {
+        if (frame == 1) {
+            SDL_Window* window = SDL_GL_GetCurrentWindow();
+            SDL_SetWindowSize(window, 400, 300);
+        }
+        if (frame == 4) app.exit_after = 4;
+    };
+    ASSERT_TRUE(run_app(app, small_window()));
+    ASSERT_FALSE(app.resizes.empty());
+    EXPECT_EQ(app.resizes.back(), (std::pair<std::uint32_t, std::uint32_t>{400, 300}));
+}
+
+TEST(PlatformRunner, AWindowThatCannotBeCreatedIsReturnedAsAnError) {
+    // The offscreen driver loads EGL for an OpenGL window; without it the window fails.
+    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
+    RecordingApp app;
+    log::Capture capture;
+    auto result = run_app(app, small_window());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, PlatformError::Kind::WindowCreation);
+    EXPECT_EQ(app.init_calls, 0);
+    EXPECT_TRUE(capture.contains(log::Level::Error, "Failed to create window: "));
+    EXPECT_TRUE(display(result.error()).starts_with("Window creation failed: "));
+}
+
+TEST(PlatformRunner, ADeviceThatCannotBeCreatedIsReturnedAsAnError) {
+    // Mesa then offers no OpenGL 3.3 core context.
+    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+    RecordingApp app;
+    auto result = run_app(app, small_window());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, PlatformError::Kind::DeviceCreation);
+    EXPECT_EQ(app.init_calls, 0);
+    EXPECT_TRUE(display(result.error()).starts_with("Device creation failed: "));
+}
+
+TEST(PlatformRunner, ErrorTexts) {
+    struct Case {
+        PlatformError error;
+        const char* display;
+        const char* debug;
+    };
+    const Case cases[] = {
+        {PlatformError::window_creation("x"), "Window creation failed: x", "WindowCreation(\"x\")"},
+        {{PlatformError::Kind::NoAdapter, {}}, "No suitable graphics adapter found", "NoAdapter"},
+        {PlatformError::device_creation("y"), "Device creation failed: y", "DeviceCreation(\"y\")"},
+        {PlatformError::surface_configuration("z"), "Surface configuration failed: z",
+         "SurfaceConfiguration(\"z\")"},
+        {PlatformError::event_loop("w"), "Event loop error: w", "EventLoop(\"w\")"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(display(c.error), c.display);
+        EXPECT_EQ(debug(c.error), c.debug);
+    }
+}
+
+class NativeSurface : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        platform.create_window(small_window());
+        auto opened = platform.open_window();
+        ASSERT_TRUE(opened) << display(opened.error());
+    }
+    NativePlatform platform;
+};
+
+TEST_F(NativeSurface, ALostOrOutdatedSurfaceIsConfiguredAgainAndTheFrameGoesOn) {
+    platform.inject_surface_error(SurfaceError::Lost);
+    EXPECT_TRUE(platform.acquire_render_target());
+
+    // The window grew and no resize event was handled yet: the surface is outdated.
+    SDL_SetWindowSize(platform.window(), 360, 240);
+    auto target = platform.acquire_render_target();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->texture->width(), 360u);
+    EXPECT_EQ(target->texture->height(), 240u);
+    EXPECT_EQ(platform.window_size(), (std::pair<std::uint32_t, std::uint32_t>{360, 240}));
+    EXPECT_EQ(platform.take_pending_resize(),
+              (std::optional<std::pair<std::uint32_t, std::uint32_t>>{{360, 240}}));
+}
+
+TEST_F(NativeSurface, ATimeoutSkipsTheFrame) {
+    platform.inject_surface_error(SurfaceError::Timeout);
+    auto target = platform.acquire_render_target();
+    ASSERT_FALSE(target);
+    EXPECT_EQ(target.error(), SurfaceError::Timeout);
+    EXPECT_TRUE(platform.acquire_render_target());
+}
+
+TEST_F(NativeSurface, AZeroSizeKeepsTheSurface) {
+    platform.gpu_state()->resize(0, 100);
+    EXPECT_EQ(platform.window_size(), (std::pair<std::uint32_t, std::uint32_t>{320, 200}));
+}
+
+}  // namespace
+}  // namespace zelkor::canvas::platform
