@@ -61,6 +61,21 @@ struct CurrentViewScope {
 
 // ---- Store ----
 
+namespace {
+
+ThemeManager initial_themes() {
+    view_tree::theme::ThemeContext test = view_tree::theme::create_minimal_test_theme();
+    ThemeManager manager;
+    manager.themes.emplace_back(test.name, std::move(test));
+    return manager;
+}
+
+}  // namespace
+
+ViewTree::ViewTree()
+    : theme_manager_(initial_themes()),
+      theme_(reactive::create_signal(theme_manager_.themes.front().second)) {}
+
 template <typename F>
 bool ViewTree::with_state(ViewId id, F&& f) {
     auto states = states_.borrow_mut();

@@ -11,15 +11,18 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
 #include "zelkor/zelkor_base/slot_map.h"
+#include "zelkor/zelkor_canvas/theme_context/theme_context.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
+#include "zelkor/zelkor_reactive/signal.h"
 
 namespace zelkor::canvas {
 
@@ -28,6 +31,13 @@ using TransitionResult = std::expected<void, StateTransitionError>;
 // One entry per view made floating; orders the overlays of one layer.
 struct FloatingEntry {
     std::uint64_t order = 0;
+};
+
+// The themes a tree knows by name and the current one. The tree's own operations never read
+// them: views read the view-tree theme through the bridge.
+struct ThemeManager {
+    std::vector<std::pair<std::string, view_tree::theme::ThemeContext>> themes;
+    std::size_t current = 0;
 };
 
 namespace detail {
@@ -65,7 +75,8 @@ private:
 // borrow-checked cells: a second mutable borrow stops the program instead of corrupting them.
 class ViewTree {
 public:
-    ViewTree() = default;
+    // A tree without views, knowing the built-in "Test" theme.
+    ViewTree();
     ViewTree(const ViewTree&) = delete;
     ViewTree& operator=(const ViewTree&) = delete;
     ViewTree(ViewTree&&) = default;
@@ -121,6 +132,9 @@ public:
     std::size_t view_count() const { return views_.size(); }
     std::pair<float, float> viewport_size() const { return viewport_size_; }
     unsigned measure_depth() const { return measure_depth_; }
+    const ThemeManager& theme_manager() const { return theme_manager_; }
+    // A handle to the tree's theme signal (a copy of the current theme).
+    const reactive::RwSignal<view_tree::theme::ThemeContext>& theme() const { return theme_; }
 
     // ---- Layout ----
 
@@ -194,6 +208,8 @@ private:
     std::pair<float, float> viewport_size_{0.0f, 0.0f};
     unsigned measure_depth_ = 0;
     bool force_layout_ = false;
+    ThemeManager theme_manager_;
+    reactive::RwSignal<view_tree::theme::ThemeContext> theme_;
 };
 
 }  // namespace zelkor::canvas

@@ -112,6 +112,15 @@ TEST(ViewEventTest, DebugForms) {
     for (const Case& c : cases) EXPECT_EQ(debug(c.event), c.text);
 }
 
+TEST_F(ViewTreeTest, AFreshTreeKnowsTheTestTheme) {
+    EXPECT_FALSE(tree.root().has_value());
+    EXPECT_EQ(tree.view_count(), 0u);
+    ASSERT_EQ(tree.theme_manager().themes.size(), 1u);
+    EXPECT_EQ(tree.theme_manager().themes[0].first, "Test");
+    EXPECT_EQ(tree.theme_manager().current, 0u);
+    EXPECT_EQ(tree.theme().get_untracked(), view_tree::theme::create_minimal_test_theme());
+}
+
 TEST_F(ViewTreeTest, CreatedViewsStartUnattachedWithZeroBoundsAndMarks) {
     const ViewId id = tree.create_view(named("a", journal));
     EXPECT_EQ(tree.get_bounds(id), Rect{});
