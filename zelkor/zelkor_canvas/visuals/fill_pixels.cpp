@@ -98,35 +98,38 @@ std::vector<std::uint8_t> zeroed(std::uint32_t width, std::uint32_t height) {
     return std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0);
 }
 
-// Colour B on odd cells (counting cells along x plus along y), A on even ones.
-bool odd_cell(std::uint32_t x, std::uint32_t y, std::uint32_t cell) {
-    return ((x / cell + y / cell) & 1u) != 0;
+// The checker pattern only ever shows two kinds of row: those whose cell row is even and those
+// whose cell row is odd. Both are built once and copied down the image, so a large pattern
+// costs two rows of colour work plus a memory copy per row.
+template <typename ColorAt>
+std::vector<std::uint8_t> fill_checkered(const PixelRegion& region, std::uint32_t cell,
+                                         ColorAt color_at) {
+    cell = std::max(cell, 1u);
+    std::vector<std::uint8_t> pixels = zeroed(region.width, region.height);
+    if (region.width == 0 || region.height == 0) return pixels;
+    const std::size_t row_bytes = std::size_t{region.width} * 4;
+    std::vector<std::uint8_t> rows[2];
+    for (int parity = 0; parity < 2; ++parity) {
+        rows[parity] = zeroed(region.width, 1);
+        for (std::uint32_t i = 0; i < region.width; ++i) {
+            std::uint32_t x = region.x + i;
+            // Colour B on odd cells (cells along x plus cells along y), A on even ones.
+            bool odd = (((x / cell) + static_cast<std::uint32_t>(parity)) & 1u) != 0;
+            put(rows[parity], i, color_at(x, odd));
+        }
+    }
+    for (std::uint32_t j = 0; j < region.height; ++j) {
+        const std::vector<std::uint8_t>& row = rows[((region.y + j) / cell) & 1u];
+        std::copy_n(row.begin(), row_bytes,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(j * row_bytes));
+    }
+    return pixels;
 }
 
 // The checker colour with the colour laid over it by alpha a; opaque.
 Color over_checker(const Color& checker, const Color& color, float a) {
     return {checker.r * (1.0f - a) + color.r * a, checker.g * (1.0f - a) + color.g * a,
             checker.b * (1.0f - a) + color.b * a, 1.0f};
-}
-
-// The checkerboard of `region` with each pixel's colour laid over it by `alpha_at(x)` (x in
-// the whole pattern).
-template <typename AlphaAt>
-std::vector<std::uint8_t> composite_region(const PixelRegion& region, Color checker_a,
-                                           Color checker_b, std::uint32_t cell, Color color,
-                                           AlphaAt alpha_at) {
-    cell = std::max(cell, 1u);
-    std::vector<std::uint8_t> pixels = zeroed(region.width, region.height);
-    std::size_t index = 0;
-    for (std::uint32_t j = 0; j < region.height; ++j) {
-        std::uint32_t y = region.y + j;
-        for (std::uint32_t i = 0; i < region.width; ++i) {
-            std::uint32_t x = region.x + i;
-            const Color& checker = odd_cell(x, y, cell) ? checker_b : checker_a;
-            put(pixels, index++, over_checker(checker, color, alpha_at(x)));
-        }
-    }
-    return pixels;
 }
 
 }  // namespace
@@ -213,15 +216,8 @@ std::vector<std::uint8_t> generate_checkerboard(std::uint32_t width, std::uint32
 
 std::vector<std::uint8_t> generate_checkerboard(const PixelRegion& region, std::uint32_t cell,
                                                 Color a, Color b) {
-    cell = std::max(cell, 1u);
-    std::vector<std::uint8_t> pixels = zeroed(region.width, region.height);
-    std::size_t index = 0;
-    for (std::uint32_t j = 0; j < region.height; ++j) {
-        for (std::uint32_t i = 0; i < region.width; ++i) {
-            put(pixels, index++, odd_cell(region.x + i, region.y + j, cell) ? b : a);
-        }
-    }
-    return pixels;
+    return fill_checkered(region, cell,
+                          [&](std::uint32_t, bool odd) -> const Color& { return odd ? b : a; });
 }
 
 std::vector<std::uint8_t> generate_alpha_composite(std::uint32_t width, std::uint32_t height,
@@ -234,8 +230,9 @@ std::vector<std::uint8_t> generate_alpha_composite(std::uint32_t width, std::uin
 std::vector<std::uint8_t> generate_alpha_composite(const PixelRegion& region, Color checker_a,
                                                    Color checker_b, std::uint32_t cell,
                                                    Color color) {
-    return composite_region(region, checker_a, checker_b, cell, color,
-                            [a = color.a](std::uint32_t) { return a; });
+    return fill_checkered(region, cell, [&](std::uint32_t, bool odd) {
+        return over_checker(odd ? checker_b : checker_a, color, color.a);
+    });
 }
 
 std::vector<std::uint8_t> generate_alpha_gradient_2d(std::uint32_t width, std::uint32_t height,
@@ -249,11 +246,11 @@ std::vector<std::uint8_t> generate_alpha_gradient_2d(std::uint32_t full_width,
                                                      const PixelRegion& region, Color color,
                                                      std::uint32_t cell, Color checker_a,
                                                      Color checker_b) {
-    return composite_region(region, checker_a, checker_b, cell, color,
-                            [full_width](std::uint32_t x) {
-                                if (full_width < 2) return 0.5f;
-                                return static_cast<float>(x) / static_cast<float>(full_width - 1);
-                            });
+    return fill_checkered(region, cell, [&](std::uint32_t x, bool odd) {
+        float a =
+            full_width < 2 ? 0.5f : static_cast<float>(x) / static_cast<float>(full_width - 1);
+        return over_checker(odd ? checker_b : checker_a, color, a);
+    });
 }
 
 }  // namespace zelkor::canvas::fill_pixels
