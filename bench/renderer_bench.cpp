@@ -1,20 +1,22 @@
 // One frame of 2,000 mixed commands (rectangles, rounded rectangles, text runs, icons) at
 // 1500 × 900 with 4× multisampling, on whatever GL the headless context gets (Mesa's software
-// renderer on the build machines). "submit" is the CPU time to record and issue the frame;
+// renderer on the build machines; BENCH_MSAA_OFF=1 runs without multisampling). "submit" is
+// the time to record and issue the frame (its CPU column is this thread's own work);
 // "finished" adds the wait until the GPU is done (glFinish).
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
 #include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/text/font_system.h"
 #include "zelkor/zelkor_canvas/text/measured_text_run.h"
-
-#include <benchmark/benchmark.h>
-
-#include <fmt/format.h>
-
-#include <array>
-#include <memory>
 
 namespace {
 
@@ -37,7 +39,7 @@ struct Scene {
         renderer = std::make_unique<GpuRenderer>(context->device(), gpu::Surface::FORMAT);
         surface = std::make_unique<gpu::Surface>(context->device(), nullptr);
         surface->configure(WIDTH, HEIGHT);
-        renderer->set_msaa_level(MsaaLevel::X4);
+        renderer->set_msaa_level(std::getenv("BENCH_MSAA_OFF") ? MsaaLevel::Off : MsaaLevel::X4);
         renderer->update_surface_size(WIDTH, HEIGHT);
         renderer->set_logical_viewport_size(WIDTH, HEIGHT);
         renderer->set_dpi_scale(1.0f);
@@ -63,8 +65,8 @@ struct Scene {
                     renderer->draw_rect(color, x, y, 100, 24);
                     break;
                 case 1:
-                    renderer->draw_rect_with_shadow(color, {0, 0, 0, 1}, {0, 0, 0, 0.3f}, x, y,
-                                                    110, 32, 6, 1, 0, 2, 6, 0);
+                    renderer->draw_rect_with_shadow(color, {0, 0, 0, 1}, {0, 0, 0, 0.3f}, x, y, 110,
+                                                    32, 6, 1, 0, 2, 6, 0);
                     break;
                 case 2: {
                     commands::DrawTextRun run;

@@ -389,6 +389,35 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
+void Queue::write_buffer_unsynchronized(const Buffer& buffer, std::uint64_t offset,
+                                        std::span<const std::uint8_t> bytes) const {
+    if (offset + bytes.size() > buffer.size()) {
+        device_->report(fmt::format("write_buffer past the end of '{}' ({} + {} > {})",
+                                    buffer.label(), offset, bytes.size(), buffer.size()));
+        return;
+    }
+    if (bytes.empty()) return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.gl_name());
+    void* target = glMapBufferRange(
+        GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes.size()),
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, bytes.data(), bytes.size());
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    } else {
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
+                        static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
+void Queue::discard_buffer_contents(const Buffer& buffer) const {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.gl_name());
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(buffer.size()), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
 void Queue::write_texture(const Texture& texture, std::uint32_t mip_level, Origin3d origin,
                           std::span<const std::uint8_t> bytes, std::uint32_t bytes_per_row,
                           Extent3d size) const {

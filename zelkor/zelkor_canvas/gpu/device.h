@@ -205,6 +205,14 @@ public:
 
     void write_buffer(const Buffer& buffer, std::uint64_t offset,
                       std::span<const std::uint8_t> bytes) const;
+    // Writes without waiting for earlier GPU work that reads the buffer. The caller promises
+    // that no issued work reads the written range (a ring of per-draw data that only moves
+    // forward within a frame); otherwise that work may see the new bytes.
+    void write_buffer_unsynchronized(const Buffer& buffer, std::uint64_t offset,
+                                     std::span<const std::uint8_t> bytes) const;
+    // Gives the buffer fresh storage with undefined contents; work already issued keeps
+    // reading the old storage. Lets a ring start over without waiting for the GPU.
+    void discard_buffer_contents(const Buffer& buffer) const;
     // Uploads rows top-down; `bytes_per_row` may exceed the packed row (padding is skipped).
     void write_texture(const Texture& texture, std::uint32_t mip_level, Origin3d origin,
                        std::span<const std::uint8_t> bytes, std::uint32_t bytes_per_row,

@@ -22,7 +22,7 @@ StreamSlice StreamBuffer::push(std::span<const std::uint8_t> bytes) {
         buffer_ = device_->create_buffer({label_, capacity, usage_});
         start = 0;
     }
-    device_->queue().write_buffer(*buffer_, start, bytes);
+    device_->queue().write_buffer_unsynchronized(*buffer_, start, bytes);
     offset_ = start + bytes.size();
     return {buffer_, start, bytes.size()};
 }
