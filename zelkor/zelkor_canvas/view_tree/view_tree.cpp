@@ -318,6 +318,9 @@ const View* ViewTree::get_view(ViewId id) const {
 }
 
 std::optional<Rect> ViewTree::get_bounds(ViewId id) const {
+    // Layout data of a destroyed view stays in the tables until its slot is reused; a query
+    // through its stale id answers none all the same.
+    if (!views_.contains(id)) return std::nullopt;
     if (measure_depth_ > 0 && !measurement_bounds_.empty()) {
         if (const Rect* r = measurement_bounds_.get(id)) return *r;
     }
@@ -326,6 +329,7 @@ std::optional<Rect> ViewTree::get_bounds(ViewId id) const {
 }
 
 std::optional<Constraints> ViewTree::get_constraints(ViewId id) const {
+    if (!views_.contains(id)) return std::nullopt;
     if (const Constraints* c = constraints_.get(id)) return *c;
     return std::nullopt;
 }
@@ -364,11 +368,12 @@ void ViewTree::mark_needs_paint(ViewId id) {
 void ViewTree::mark_all_needs_paint() {
     auto marks = needs_paint_.borrow_mut();
     states_.borrow()->for_each([&](ViewId id, const std::unique_ptr<ViewState>& state) {
-        if (state) marks->insert(id, true);
+        if (state && views_.contains(id)) marks->insert(id, true);
     });
 }
 
 bool ViewTree::needs_paint(ViewId id) const {
+    if (!views_.contains(id)) return false;
     const bool* mark = needs_paint_.borrow()->get(id);
     return mark && *mark;
 }

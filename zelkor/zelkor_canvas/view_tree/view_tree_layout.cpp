@@ -79,17 +79,21 @@ void ViewTree::mark_subtree_needs_layout(ViewId id) {
 void ViewTree::mark_all_needs_layout() {
     auto marks = needs_layout_.borrow_mut();
     states_.borrow()->for_each([&](ViewId id, const std::unique_ptr<ViewState>& state) {
-        if (state) marks->insert(id, true);
+        if (state && views_.contains(id)) marks->insert(id, true);
     });
 }
 
 bool ViewTree::any_needs_layout() const {
+    // Marks left behind by destroyed views stay in the table until their slot is reused; they
+    // must not keep every later frame laying the tree out.
     bool any = false;
-    needs_layout_.borrow()->for_each([&](ViewId, bool marked) { any = any || marked; });
+    needs_layout_.borrow()->for_each(
+        [&](ViewId id, bool marked) { any = any || (marked && views_.contains(id)); });
     return any;
 }
 
 bool ViewTree::needs_layout(ViewId id) const {
+    if (!views_.contains(id)) return false;
     const bool* mark = needs_layout_.borrow()->get(id);
     return mark && *mark;
 }

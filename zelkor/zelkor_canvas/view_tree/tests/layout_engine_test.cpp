@@ -189,6 +189,19 @@ TEST_F(LayoutEngineTest, UnchangedTreesAreSkipped) {
     EXPECT_LE(*child_runs - inner_layouts_before, 2);
 }
 
+TEST_F(LayoutEngineTest, ADestroyedViewLeavesNoLayoutMarkBehind) {
+    const ViewId root = tree.create_view(with_algorithm<SingleChildLayout>(nullptr));
+    tree.mount(root);
+    tree.compute_layout(100, 100);
+    const ViewId doomed = tree.create_view(leaf(5, 5));  // marked, never laid out
+    EXPECT_TRUE(tree.any_needs_layout());
+    ASSERT_TRUE(tree.destroy_view(doomed).has_value());
+    EXPECT_FALSE(tree.any_needs_layout());
+    tree.mark_all_needs_layout();
+    EXPECT_TRUE(tree.needs_layout(root));
+    EXPECT_FALSE(tree.needs_layout(doomed));
+}
+
 TEST_F(LayoutEngineTest, SuspendedSubtreesAreNotLaidOutUntilResumed) {
     const ViewId root = tree.create_view(with_algorithm<SingleChildLayout>(nullptr));
     auto runs = std::make_shared<int>(0);

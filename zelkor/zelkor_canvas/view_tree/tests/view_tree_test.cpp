@@ -270,6 +270,8 @@ TEST_F(ViewTreeTest, StaleAndUnknownIdsAreIgnoredOrAnswerNone) {
     tree.mount(unknown);  // no state: nothing runs, but the id becomes the root
     EXPECT_FALSE(tree.parent(parent).has_value());
     EXPECT_EQ(tree.get_view(gone), nullptr);
+    EXPECT_EQ(tree.get_bounds(gone), std::nullopt);  // its leftover bounds are not reachable
+    EXPECT_FALSE(tree.needs_paint(gone));
     EXPECT_EQ(tree.get_view(unknown), nullptr);
     EXPECT_EQ(tree.get_bounds(unknown), std::nullopt);
     EXPECT_TRUE(tree.children(unknown).empty());
