@@ -10,6 +10,7 @@
 #include "zelkor/zelkor_canvas/gpu/readback.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
 #include "zelkor/zelkor_canvas/renderer/glyph_atlas.h"
+#include "zelkor/zelkor_canvas/text/text_metrics.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -183,6 +184,31 @@ TEST_F(Renderer, TextIsBoundedByTheClipAtItsCommand) {
     frame();
     EXPECT_GT(count(0, 0, 30, 48, [](Rgba c) { return c.r > 128; }), 20);
     EXPECT_EQ(count(30, 0, 160, 48, [](Rgba c) { return c.r > 60; }), 0);
+}
+
+TEST_F(Renderer, TextFollowsTheDpiScaleAndZoom) {
+    // The height of the lit rows of "H" drawn at 20 logical pixels, by DPI scale and zoom.
+    auto lit_rows = [&](float dpi, float zoom) {
+        resize(160, 120, dpi);
+        TextMetrics metrics(SHARED_FONT_SYSTEM());
+        auto run = std::make_shared<const MeasuredTextRun>(
+            metrics.measure_run("H", SizedFontSpec{&BODY_FONT_NORMAL(), 20, 1.2f}, std::nullopt));
+        if (zoom == 1.0f) {
+            renderer->push_command(commands::DrawTextRun{4, 4, dpi, WHITE, run->buffer});
+        } else {
+            renderer->push_command(commands::DrawZoomedTextRun{zoom, 4, 4, dpi, WHITE, run});
+        }
+        frame();
+        int rows = 0;
+        for (int y = 0; y < 120; ++y)
+            rows += count(0, y, 160, y + 1, [](Rgba c) { return c.r > 128; }) > 0;
+        return rows;
+    };
+    const int base = lit_rows(1.0f, 1.0f);
+    EXPECT_GT(base, 10);
+    EXPECT_NEAR(lit_rows(2.0f, 1.0f), 2 * base, 3);
+    EXPECT_NEAR(lit_rows(1.0f, 2.0f), 2 * base, 3);
+    EXPECT_EQ(device->error_count(), 0u);
 }
 
 TEST_F(Renderer, ImagesAreDrawnAndShortOnesSkipped) {
