@@ -1,6 +1,9 @@
 #include "zelkor/zelkor_canvas/theme/color_math.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "zelkor/zelkor_canvas/render/oklab.h"
@@ -36,9 +39,38 @@ Color clamped(Color c) {
     return {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
 }
 
+// The conversion to OKLCH dominates every colour operation, and a resolution keeps converting
+// the same few colours (the anchors, fixed canonical colours). A small per-thread table of
+// recent conversions, keyed by the exact red, green and blue bits, returns them without
+// recomputing; results are bit-identical either way.
+struct LchCacheEntry {
+    bool used = false;
+    std::uint32_t r = 0, g = 0, b = 0;
+    ThemeLch lch;
+};
+constexpr std::size_t LCH_CACHE_SIZE = 64;
+thread_local std::array<LchCacheEntry, LCH_CACHE_SIZE> lch_cache;
+
+ThemeLch compute_lch(const Color& color);
+
 }  // namespace
 
 ThemeLch lch_of(const Color& color) {
+    const auto r = std::bit_cast<std::uint32_t>(color.r);
+    const auto g = std::bit_cast<std::uint32_t>(color.g);
+    const auto b = std::bit_cast<std::uint32_t>(color.b);
+    std::uint32_t h =
+        r * 0x9E3779B1u ^ (g + 0x7F4A7C15u) * 0x85EBCA77u ^ (b + 0x165667B1u) * 0xC2B2AE3Du;
+    LchCacheEntry& entry = lch_cache[(h ^ (h >> 15)) % LCH_CACHE_SIZE];
+    if (entry.used && entry.r == r && entry.g == g && entry.b == b) return entry.lch;
+    ThemeLch lch = compute_lch(color);
+    entry = {true, r, g, b, lch};
+    return lch;
+}
+
+namespace {
+
+ThemeLch compute_lch(const Color& color) {
     Oklab lab = to_oklab(color);
     float c = std::hypot(lab.a, lab.b);
     if (c < ACHROMATIC) {
@@ -50,6 +82,8 @@ ThemeLch lch_of(const Color& color) {
     float h = (std::atan2(-lab.b, -lab.a) + std::numbers::pi_v<float>)*DEGREES_PER_RADIAN;
     return {clamp01(lab.l), c, h};
 }
+
+}  // namespace
 
 Color color_from_lch(const ThemeLch& lch, float alpha) {
     float c = lch.c < 0.0f ? 0.0f : lch.c;

@@ -15,8 +15,9 @@ constexpr Color EMERGENCY{0.9f, 0.15f, 0.15f, 1.0f};
 
 }  // namespace
 
-bool DeriveContext::is_light() const {
-    return lch_of(anchors.background).l > 0.5f;
+const ThemeLch& DeriveContext::background_lch() const {
+    if (!background_lch_cache) background_lch_cache = lch_of(anchors.background);
+    return *background_lch_cache;
 }
 
 Color DeriveContext::surface() const {
@@ -33,7 +34,7 @@ Color DeriveContext::border() const {
 Color DeriveContext::text_primary() const {
     const float a = clamp01(0.7f + 0.3f * knobs.contrast);
     const Color& text = anchors.text;
-    if (std::fabs(lch_of(text).l - lch_of(anchors.background).l) > 0.4f) {
+    if (std::fabs(lch_of(text).l - background_lch().l) > 0.4f) {
         return with_alpha(text, a);
     }
     return with_alpha(is_light() ? darken(text, 0.3f) : lighten(text, 0.3f), a);
@@ -56,7 +57,7 @@ namespace {
 // then nudged away from the background's lightness.
 Color semantic_color(const DeriveContext& ctx, const Color& canonical) {
     const Color& bg = ctx.anchors.background;
-    ThemeLch b = lch_of(bg);
+    const ThemeLch& b = ctx.background_lch();
     Color muted = color_from_lch({b.l, 0.2f * b.c, b.h}, bg.a);
     Color mixed = blend(muted, canonical, 0.4f + 0.5f * ctx.knobs.contrast);
     return ctx.is_light() ? darken(mixed, 0.05f) : lighten(mixed, 0.15f);
