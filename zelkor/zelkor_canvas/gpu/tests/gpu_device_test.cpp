@@ -393,6 +393,10 @@ TEST_F(GpuDevice, SurfaceIsAnOffscreenTextureThatCanBeCopied) {
     EXPECT_EQ(pixel(image, 19, 9), BLUE);
     surface.configure(0, 5);  // a zero extent keeps the texture
     EXPECT_EQ(surface.width(), 20u);
+    // Presenting to the (hidden) window blits and swaps without errors.
+    Surface windowed(device, context->window());
+    windowed.configure(64, 64);
+    windowed.present();
     EXPECT_EQ(device->error_count(), 0u);
 }
 
