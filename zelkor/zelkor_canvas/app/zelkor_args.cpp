@@ -113,7 +113,7 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
                 }
                 return {};
             },
-            "SECONDS"));
+            ""));
     app.add_option("--theme", args.theme, "Set the initial theme (light, dark)")
         ->type_name("THEME")
         ->default_str("light")

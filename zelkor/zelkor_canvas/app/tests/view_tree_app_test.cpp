@@ -1,0 +1,307 @@
+#include "zelkor/zelkor_canvas/app/view_tree_app.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/app/demo/demo_app.h"
+#include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/platform/native_platform.h"
+#include "zelkor/zelkor_canvas/platform/platform_runner.h"
+
+namespace zelkor::canvas {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowSizing, ContentSizeIsClampedIntoTheLimits) {
+    struct Case {
+        std::uint32_t w, h, expected_w, expected_h;
+    };
+    const WindowSizingConfig sizing;
+    for (const Case c : {Case{1200, 700, 1200, 700}, Case{300, 200, 400, 300},
+                         Case{3000, 2000, 2560, 1440}, Case{UINT32_MAX, 0, 2560, 300}}) {
+        EXPECT_EQ(sizing.calculate_window_size(c.w, c.h),
+                  (std::pair<std::uint32_t, std::uint32_t>{c.expected_w, c.expected_h}));
+    }
+    WindowSizingConfig extra;
+    extra.extra_width = 100;
+    extra.extra_height = 50;
+    EXPECT_EQ(extra.calculate_window_size(500, 400),
+              (std::pair<std::uint32_t, std::uint32_t>{600, 450}));
+}
+
+TEST(WindowSizingDeathTest, AMinimumAboveItsMaximumStops) {
+    WindowSizingConfig broken;
+    broken.min_width = 3000;
+    EXPECT_DEATH(broken.calculate_window_size(10, 10), "minimum exceeds its maximum");
+}
+
+// Forwards the runner's calls to the driver and lets a test act after each frame.
+class Harness : public platform::App {
+public:
+    explicit Harness(ViewTreeApp& driver) : driver(driver) {}
+    void init(platform::ZelkorPlatform& p) override { driver.init(p); }
+    void update(platform::ZelkorPlatform& p) override { driver.update(p); }
+    void render(platform::ZelkorPlatform& p) override {
+        driver.render(p);
+        if (after_frame) after_frame(driver.frame_counter());
+    }
+    bool on_event(const ViewEvent& e, platform::ZelkorPlatform& p) override {
+        return driver.on_event(e, p);
+    }
+    void on_resize(std::uint32_t w, std::uint32_t h, platform::ZelkorPlatform& p) override {
+        driver.on_resize(w, h, p);
+    }
+    bool should_exit() const override { return driver.should_exit() || force_exit; }
+
+    ViewTreeApp& driver;
+    std::function<void(std::uint32_t)> after_frame;
+    bool force_exit = false;
+};
+
+platform::WindowConfig demo_window() {
+    platform::WindowConfig config;
+    config.title = "driver test";
+    config.width = 640;
+    config.height = 480;
+    return config;
+}
+
+void push_key(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    SDL_PushEvent(&e);
+}
+
+class DemoDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zelkor_driver_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        driver.set_dynamic_window_sizing(false);
+        ViewTreeEntryPoints entry_points = demo::demo_entry_points();
+        entry_points.dispatch_event = [this](ViewTree&, const ViewEvent& e) {
+            dispatched.push_back(e);
+        };
+        driver.with_entry_points(entry_points);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+    ViewTreeApp driver{std::make_unique<demo::DemoApp>()};
+    std::vector<ViewEvent> dispatched;
+};
+
+TEST_F(DemoDriver, AScreenshotRunSavesTheFrameAndEndsAfterTheNextFrame) {
+    const fs::path path = folder / "shots" / "demo.png";
+    driver.with_screenshot(path.string());
+    log::Capture capture;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Screenshot saved to: " + path.string() + "\n");
+    EXPECT_EQ(driver.exit_status(), 0);
+    // The first frame is presented before stable work may run; the exit follows one frame on.
+    EXPECT_EQ(driver.frame_counter(), 3u);
+
+    auto image = load_png(path);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->width, 640u);
+    ASSERT_EQ(image->height, 480u);
+    auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &image->pixels[(static_cast<std::size_t>(y) * 640 + x) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(320, 60), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(320, 420), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(634, 474), (std::array<int, 4>{0, 0, 255, 255}));
+
+    for (const char* line :
+         {"[ViewTreeApp] Initializing application", "[STARTUP] ImmediateRenderer::new took",
+          "[DPI INIT] Physical: 640x480, Logical: "
+          "640.0x480.0, Scale: 1.0",
+          "[STARTUP] Step 1 (build tree structure) took", "[STARTUP] Step 3 (mount_all) took",
+          "[STARTUP] Step 4 (flush structural effects) ran 0 effects in",
+          "[STARTUP] Step 5 (measure intrinsic) took", "[STARTUP] build_view_tree total took",
+          "[STARTUP] initial compute_layout took", "[STARTUP] ViewTreeApp init complete",
+          "[STARTUP] render frame 1 took", "[ViewTreeApp] Capturing screenshot to: ",
+          "[ViewTreeApp] Screenshot saved successfully"}) {
+        EXPECT_TRUE(capture.contains(line)) << line;
+    }
+}
+
+TEST_F(DemoDriver, ADelayedScreenshotWaitsWhileFramesGoOn) {
+    const fs::path path = folder / "later.png";
+    driver.with_delayed_screenshot(path.string(), 0.25f);
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    EXPECT_GT(driver.frame_counter(), 4u);
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST_F(DemoDriver, AScreenshotThatCannotBeSavedGivesAFailingStatus) {
+    driver.with_screenshot((folder / "no_extension").string());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to save screenshot: "),
+              std::string::npos);
+    EXPECT_EQ(driver.exit_status(), 1);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {
+    Harness harness(driver);
+    harness.after_frame = [&](std::uint32_t frame) {
+        if (frame == 2) {
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+            push_key(SDL_KEYUP, SDL_SCANCODE_A);
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_Q);
+        }
+        if (frame > 20) harness.force_exit = true;
+    };
+    log::Capture capture;
+    ASSERT_TRUE(platform::run_app(harness, demo_window()));
+    EXPECT_TRUE(capture.contains("[ViewTreeApp] QUIT command detected, scheduling exit"));
+    EXPECT_EQ(driver.exit_at_frame(), std::optional<std::uint32_t>(2));
+    EXPECT_EQ(driver.frame_counter(), 3u);
+    // The plain key reached the tree; the quit chord did not.
+    ASSERT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(std::get<view_event::KeyDown>(dispatched[0]).key, KeyCode::KeyA);
+    EXPECT_TRUE(std::holds_alternative<view_event::KeyUp>(dispatched[1]));
+}
+
+TEST_F(DemoDriver, AnotherBoundChordIsOfferedToTheTreeAsACommand) {
+    std::vector<std::string> commands;
+    ViewTreeEntryPoints entry_points = demo::demo_entry_points();
+    entry_points.dispatch_command = [&](ViewTree&, CommandId id) {
+        commands.emplace_back(id.text());
+        return id == command_ids::EDIT_UNDO;
+    };
+    entry_points.dispatch_event = [this](ViewTree&, const ViewEvent& e) {
+        dispatched.push_back(e);
+    };
+    driver.with_entry_points(entry_points);
+    Harness harness(driver);
+    harness.after_frame = [&](std::uint32_t frame) {
+        if (frame == 1) {
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_C);
+        }
+        if (frame == 3) harness.force_exit = true;
+    };
+    log::Capture capture;
+    ASSERT_TRUE(platform::run_app(harness, demo_window()));
+    EXPECT_EQ(commands, (std::vector<std::string>{"edit.undo", "edit.copy"}));
+    EXPECT_TRUE(capture.contains("[ViewTreeApp] Command edit.undo handled"));
+    // The unhandled copy chord goes on to the tree.
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(std::get<view_event::KeyDown>(dispatched[0]).key, KeyCode::KeyC);
+}
+
+TEST_F(DemoDriver, ClosingTheWindowEndsTheLoopNormally) {
+    Harness harness(driver);
+    harness.after_frame = [&](std::uint32_t frame) {
+        if (frame == 2) {
+            SDL_Event close{};
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+            SDL_PushEvent(&close);
+        }
+    };
+    ASSERT_TRUE(platform::run_app(harness, demo_window()));
+    EXPECT_EQ(driver.frame_counter(), 2u);
+    EXPECT_EQ(driver.exit_status(), 0);
+}
+
+TEST_F(DemoDriver, AFrameWithoutARenderTargetIsSkippedAndTheNextOneDrawn) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    platform::NativePlatform platform;
+    platform.create_window(demo_window());
+    ASSERT_TRUE(platform.open_window());
+    driver.init(platform);
+    log::Capture capture;
+    platform.inject_surface_error(platform::SurfaceError::Timeout);
+    driver.render(platform);
+    EXPECT_TRUE(capture.contains(log::Level::Error, "Failed to get render target: Timeout"));
+    EXPECT_EQ(driver.frame_counter(), 1u);
+    EXPECT_FALSE(driver.first_frame_presented());
+    driver.render(platform);
+    EXPECT_TRUE(driver.first_frame_presented());
+}
+
+// ---- The demo program, as a user runs it ----
+
+struct DemoRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+DemoRun run_demo(const std::string& arguments, const std::string& environment = "") {
+    char pattern[] = "/tmp/zelkor_demo_run_XXXXXX";
+    if (!mkdtemp(pattern)) return {};
+    const fs::path dir = pattern;
+    const std::string command = environment + " SDL_VIDEODRIVER=offscreen " +
+                                ZELKOR_SHELL_DEMO_PATH + " " + arguments + " >" +
+                                (dir / "out").string() + " 2>" + (dir / "err").string();
+    const int raw = std::system(command.c_str());
+    DemoRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::stringstream out, err;
+    out << std::ifstream(dir / "out").rdbuf();
+    err << std::ifstream(dir / "err").rdbuf();
+    run.out = out.str();
+    run.err = err.str();
+    fs::remove_all(dir);
+    return run;
+}
+
+TEST_F(DemoDriver, TheDemoProgramTakesAScreenshotOfItsWindow) {
+    const fs::path path = folder / "cli.png";
+    const DemoRun run = run_demo("--screenshot " + path.string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Screenshot saved to: " + path.string() + "\n");
+    auto image = load_png(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 1500u);
+    EXPECT_EQ(image->height, 900u);
+}
+
+TEST_F(DemoDriver, TheDemoProgramsFailuresEndWithTheirStatus) {
+    const DemoRun bad_path = run_demo("-s " + (folder / "shot").string());
+    EXPECT_EQ(bad_path.status, 1);
+    EXPECT_NE(bad_path.err.find("Failed to save screenshot: "), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    const DemoRun bad_delay = run_demo("-s x.png --screenshot-delay inf");
+    EXPECT_EQ(bad_delay.status, 2);
+
+    const DemoRun no_window = run_demo("", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so");
+    EXPECT_EQ(no_window.status, 1);
+    EXPECT_NE(no_window.err.find("Application error: Window creation failed: "), std::string::npos)
+        << no_window.err;
+
+    const DemoRun version = run_demo("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zelkor_canvas 0.1.0\n");
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
