@@ -1,8 +1,8 @@
 #include "zelkor/zelkor_reactive/runtime_state.h"
 
 #include <fmt/core.h>
+#include <unistd.h>
 
-#include <thread>
 #include <utility>
 
 #include "zelkor/zelkor_base/invariant.h"
@@ -29,8 +29,11 @@ enum class ThreadState : std::uint8_t { Fresh, Alive, TearingDown };
 thread_local Runtime* t_runtime = nullptr;
 thread_local ThreadState t_state = ThreadState::Fresh;
 
-// Static initialisation runs on the main thread.
-const std::thread::id g_main_thread = std::this_thread::get_id();
+// The main thread's id equals the process id; unlike a saved thread id this also holds for
+// registries first used during static initialisation.
+bool on_main_thread() {
+    return ::gettid() == ::getpid();
+}
 
 // Tears a thread's registries down when the thread ends. Effect bodies go first, while
 // everything else still stands: they may capture anything, and their destruction must not
@@ -60,7 +63,7 @@ Runtime& create_runtime() {
     }
     t_runtime = new Runtime();
     t_state = ThreadState::Alive;
-    if (std::this_thread::get_id() != g_main_thread) {
+    if (!on_main_thread()) {
         static thread_local Teardown teardown;
         (void)teardown;
     }

@@ -309,3 +309,27 @@ TEST_F(EffectTest, StructuralEffectSkippedUnderDeferredStillCompletes) {
     EXPECT_TRUE(get_pending_structural_effects().empty());
     EXPECT_EQ(hooks.structural_completed.size(), 1u);
 }
+
+TEST_F(EffectTest, WidelyReadSignalKeepsItsSubscribersExact) {
+    // A theme-like signal read by many effects, some of which stop and start reading it.
+    auto theme = create_signal(0);
+    auto gate = create_signal(true);
+    std::vector<int> runs(200, 0);
+    for (int i = 0; i < 200; ++i) {
+        create_effect_with_kind([&, i] {
+            ++runs[i];
+            if (i % 2 == 0 || gate.get()) (void)theme.get();
+        });
+    }
+    EXPECT_EQ(signal_subscribers(theme.id()).size(), 200u);
+    gate.set(false);
+    flush_sync();
+    EXPECT_EQ(signal_subscribers(theme.id()).size(), 100u);
+    theme.set(1);
+    flush_sync();
+    EXPECT_EQ(runs[0], 2);  // creation and the theme change
+    EXPECT_EQ(runs[1], 2);  // creation and the gate change
+    gate.set(true);
+    flush_sync();
+    EXPECT_EQ(signal_subscribers(theme.id()).size(), 200u);
+}

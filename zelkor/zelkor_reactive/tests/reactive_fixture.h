@@ -41,13 +41,6 @@ inline void install_quiet_hooks() {
     set_structural_effect_completed_callback([](std::optional<std::uint64_t>) {});
 }
 
-// Death tests re-run the test in a fresh process: the runtime's ids and once-decided switches
-// start from scratch there, and no other thread's state is forked along.
-inline const bool kThreadsafeDeathTests = [] {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    return true;
-}();
-
 // Exact diagnostic output is checked by sending the child's standard error to a file.
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,6 +56,11 @@ inline std::string temp_path(const char* name) {
 
 class ReactiveTest : public ::testing::Test {
 protected:
-    void SetUp() override { install_hooks(hooks); }
+    void SetUp() override {
+        // Death tests re-run the test in a fresh process: the runtime's ids and once-decided
+        // switches start from scratch there, and no other thread's state is forked along.
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        install_hooks(hooks);
+    }
     HookLog hooks;
 };
