@@ -1,0 +1,121 @@
+// The application shell: one frame of the demo application at the game's window size on the
+// software renderer, and the start-up of the demo program up to its first presented frame.
+// Both run on SDL's offscreen driver (set here unless the caller chose another).
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/app/demo/demo_app.h"
+#include "zelkor/zelkor_canvas/app/view_tree_app.h"
+#include "zelkor/zelkor_canvas/platform/native_platform.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace zelkor::canvas;
+
+// One update and render (drain, layout, paint, GPU frame, present) of the demo at 1500 x 900,
+// without vertical sync or pacing.
+void BM_DemoFrame1500x900(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    zelkor::log::set_level(zelkor::log::Level::Warn);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    platform::NativePlatform platform;
+    platform::WindowConfig config;
+    config.width = 1500;
+    config.height = 900;
+    config.vsync = false;
+    platform.create_window(config);
+    if (!platform.open_window()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    ViewTreeApp driver(std::make_unique<demo::DemoApp>());
+    driver.set_dynamic_window_sizing(false);
+    driver.with_entry_points(demo::demo_entry_points());
+    driver.init(platform);
+    for (int i = 0; i < 3; ++i) {
+        driver.update(platform);
+        driver.render(platform);
+    }
+    for (auto _ : state) {
+        driver.update(platform);
+        driver.render(platform);
+        // Wait for the GPU so that each iteration is a whole frame, not just its submission.
+        platform.device().wait_idle();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    platform.detach();
+}
+BENCHMARK(BM_DemoFrame1500x900)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// From spawning the demo program to its log line for the first presented frame.
+void BM_DemoStartupToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        const char* argv[] = {ZELKOR_SHELL_DEMO_PATH, nullptr};
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, ZELKOR_SHELL_DEMO_PATH, &actions, nullptr,
+                        const_cast<char* const*>(argv), environ) != 0) {
+            state.SkipWithError("spawn");
+            return;
+        }
+        close(pipe_fds[1]);
+        std::string log;
+        char buffer[4096];
+        bool seen = false;
+        while (!seen) {
+            const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            log.append(buffer, static_cast<std::size_t>(n));
+            seen = log.find("[STARTUP] render frame 1 took") != std::string::npos;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        kill(pid, SIGTERM);
+        // Keep draining so the program never blocks on a full pipe while it shuts down.
+        while (read(pipe_fds[0], buffer, sizeof(buffer)) > 0) {
+        }
+        close(pipe_fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (!seen) {
+            state.SkipWithError("the demo never presented a frame");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+}
+BENCHMARK(BM_DemoStartupToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+}  // namespace
