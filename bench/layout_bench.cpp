@@ -1,6 +1,6 @@
-// Layout of a 1,000-view tree of nested rows and columns with fixed-size leaves: a full layout
-// (every view laid out again), a layout of an unchanged tree (the per-frame call), and a
-// re-layout after one deep leaf changed.
+// Layout of a 1,000-view tree of nested rows and columns with fixed-size leaves: the first
+// layout of a new tree, a full layout (every view laid out again), a layout of an unchanged tree
+// (the per-frame call), and a re-layout after one deep leaf changed.
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +62,7 @@ struct BuiltTree {
 
 // Column of 8 rows, each of 5 columns, each of 4 rows, each of 5 leaves: 1,009 views, five
 // levels deep.
-std::unique_ptr<BuiltTree> build() {
+std::unique_ptr<BuiltTree> build_unlaid() {
     auto b = std::make_unique<BuiltTree>();
     ViewTree& t = b->tree;
     const int fan[] = {8, 5, 4, 5};
@@ -84,9 +84,28 @@ std::unique_ptr<BuiltTree> build() {
     const ViewId root = t.create_view(std::make_unique<Container>(line(false, 0)));
     grow(grow, root, 0);
     t.mount(root);
-    t.compute_layout(1500.0f, 900.0f);
     return b;
 }
+
+std::unique_ptr<BuiltTree> build() {
+    auto b = build_unlaid();
+    b->tree.compute_layout(1500.0f, 900.0f);
+    return b;
+}
+
+// The first layout of a new tree: algorithms are created from the descriptions on the way.
+void BM_FirstLayout(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = build_unlaid();
+        state.ResumeTiming();
+        b->tree.compute_layout(1500.0f, 900.0f);
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_FullLayout(benchmark::State& state) {
     auto b = build();

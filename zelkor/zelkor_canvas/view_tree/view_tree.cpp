@@ -113,7 +113,9 @@ bool ViewTree::is_self_or_ancestor(ViewId candidate, ViewId of) const {
 
 void ViewTree::attach(ViewId parent, ViewId child, std::optional<std::size_t> index) {
     std::vector<ViewId>* list = children_.get(parent);
-    if (!list) return;
+    // A stale or unknown child (such as the null id a deferred creation answers) would leave an
+    // entry that names nothing in the parent's list.
+    if (!list || !views_.contains(child)) return;
     if (is_self_or_ancestor(child, parent)) {
         log::warn(
             "[ViewTree] Refusing to attach {} under {}: it is that view or one of its "

@@ -87,8 +87,9 @@ public:
     // Creates the view's state and stores both; the view is marked for layout and paint,
     // `Attached` with no parent, and neither attached nor mounted.
     ViewId create_view(std::unique_ptr<View> view);
-    // Appends the child to the parent's children. An unknown parent changes nothing, and so
-    // does a child that is the parent itself or one of its ancestors (that would make a cycle).
+    // Appends the child to the parent's children. An unknown parent or child changes nothing,
+    // and so does a child that is the parent itself or one of its ancestors (that would make a
+    // cycle).
     // The child is not detached from an earlier parent: callers detach first.
     void add_child(ViewId parent, ViewId child);
     // As add_child, at min(index, length).

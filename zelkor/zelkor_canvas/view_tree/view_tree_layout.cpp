@@ -140,7 +140,10 @@ void ViewTree::compute_layout(float width, float height) {
         viewport_size_ = {width, height};
     }
 
-    for (ViewId id : measurement_cache_keys_) measurement_cache_.remove(id);
+    // Emptied, not dropped: the lists keep their storage for the next pass.
+    for (ViewId id : measurement_cache_keys_) {
+        if (auto* entries = measurement_cache_.get(id)) entries->clear();
+    }
     measurement_cache_keys_.clear();
 
     if (root_) compute_layout_recursive(*root_, width, height);

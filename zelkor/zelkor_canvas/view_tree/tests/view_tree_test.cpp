@@ -261,6 +261,9 @@ TEST_F(ViewTreeTest, StaleAndUnknownIdsAreIgnoredOrAnswerNone) {
     ASSERT_TRUE(tree.destroy_view(gone).has_value());
     const ViewId unknown{42, 1};
 
+    tree.add_child(parent, gone);
+    tree.add_child(parent, ViewId::null());
+    EXPECT_TRUE(tree.children(parent).empty());
     tree.add_child(gone, parent);
     tree.add_child(unknown, parent);
     tree.insert_child_at(gone, parent, 0);
