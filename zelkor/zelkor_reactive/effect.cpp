@@ -340,27 +340,32 @@ void process_updates() {
             if (ledger::is_enabled()) ledger::close_process_updates_timing();
             return;
         }
-        rt.processing = true;
-        detail::PendingList taken_pending = detail::take_pending(rt);
-        detail::ChangedList taken_changed = detail::take_changed(rt);
+        {
+            // Cleared on the way out also when a body throws, so later passes still run.
+            struct Processing {
+                bool& flag;
+                ~Processing() { flag = false; }
+            } processing{rt.processing};
+            rt.processing = true;
+            detail::PendingList taken_pending = detail::take_pending(rt);
+            detail::ChangedList taken_changed = detail::take_changed(rt);
 
-        for (EffectId id : taken_pending) {
-            auto it = rt.effect_table.find(id);
-            if (it == rt.effect_table.end()) continue;  // disposed during this pass
-            if (it->second.is_structural) {
-                // Structural effects wait for the structural flush.
-                queue_pending(rt, id, it->second);
-                continue;
+            for (EffectId id : taken_pending) {
+                auto it = rt.effect_table.find(id);
+                if (it == rt.effect_table.end()) continue;  // disposed during this pass
+                if (it->second.is_structural) {
+                    // Structural effects wait for the structural flush.
+                    queue_pending(rt, id, it->second);
+                    continue;
+                }
+                run_effect_with(rt, id, &it->second);
             }
-            run_effect_with(rt, id, &it->second);
+
+            ledger::record_process_updates_end(taken_changed.size(), taken_pending.size());
+            recycle(rt.spare_pending, std::move(taken_pending));
+            recycle(rt.spare_changed, std::move(taken_changed));
+            detail::check_queue_free(rt);
         }
-
-        ledger::record_process_updates_end(taken_changed.size(), taken_pending.size());
-        recycle(rt.spare_pending, std::move(taken_pending));
-        recycle(rt.spare_changed, std::move(taken_changed));
-
-        detail::check_queue_free(rt);
-        rt.processing = false;
         if (!rt.changed.empty() || has_ordinary_pending(rt)) {
             const TrackingMode mode = detail::top_mode(rt);
             if (skips_effects(mode)) {

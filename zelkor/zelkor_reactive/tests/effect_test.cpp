@@ -1,6 +1,7 @@
 #include "zelkor/zelkor_reactive/effect.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -332,4 +333,20 @@ TEST_F(EffectTest, WidelyReadSignalKeepsItsSubscribersExact) {
     gate.set(true);
     flush_sync();
     EXPECT_EQ(signal_subscribers(theme.id()).size(), 200u);
+}
+
+TEST_F(EffectTest, BodyThatThrowsLeavesTheRuntimeUsable) {
+    auto s = create_signal(0);
+    int runs = 0;
+    create_effect_with_kind([&] {
+        ++runs;
+        if (s.get() == 1) throw std::runtime_error("boom");
+    });
+    s.set(1);
+    EXPECT_THROW(flush_sync(), std::runtime_error);
+    EXPECT_EQ(current_tracking_mode(), TrackingMode::Tracked);
+    EXPECT_FALSE(current_effect().has_value());
+    s.set(2);
+    flush_sync();
+    EXPECT_EQ(runs, 3);
 }
