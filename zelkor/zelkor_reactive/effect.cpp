@@ -181,7 +181,6 @@ void run_effect_with(Runtime& rt, EffectId id, EffectData* data) {
     const std::optional<std::uint64_t> context = known ? data->context : std::nullopt;
     const bool running = known && data->running;
 
-    bool ran = false;
     if (skips_effects(detail::top_mode(rt))) {
         // Skipped: nothing runs under Untracked or Deferred.
     } else if (running) {
@@ -199,12 +198,10 @@ void run_effect_with(Runtime& rt, EffectId id, EffectData* data) {
             debug(id)));
     } else {
         run_body(rt, id, *data);
-        ran = true;
     }
     if (structural) {
         detail::notify_structural_completed(rt, context);
     }
-    (void)ran;
     ledger::record_effect_end(id);
     if (rt.flush_depth == 0 && rt.run_stack.empty() && !rt.disposed.empty()) {
         rt.disposed.clear();
