@@ -76,16 +76,6 @@ ViewTree::ViewTree()
     : theme_manager_(initial_themes()),
       theme_(reactive::create_signal(theme_manager_.themes.front().second)) {}
 
-template <typename F>
-bool ViewTree::with_state(ViewId id, F&& f) {
-    auto states = states_.borrow_mut();
-    std::unique_ptr<ViewState>* state = states->get(id);
-    if (!state || !*state) return false;
-    ViewContext ctx{id, *this};
-    f(**state, ctx);
-    return true;
-}
-
 ViewId ViewTree::create_view(std::unique_ptr<View> view) {
     base::check(view != nullptr, "create_view needs a view description");
     std::unique_ptr<ViewState> state = view->create_state();

@@ -213,4 +213,16 @@ private:
     reactive::RwSignal<view_tree::theme::ThemeContext> theme_;
 };
 
+// The state table stays borrowed while f runs: a hook that reaches a view state again through
+// the tree stops the program instead of mutating the table under its own feet.
+template <typename F>
+bool ViewTree::with_state(ViewId id, F&& f) {
+    auto states = states_.borrow_mut();
+    std::unique_ptr<ViewState>* state = states->get(id);
+    if (!state || !*state) return false;
+    ViewContext ctx{id, *this};
+    f(**state, ctx);
+    return true;
+}
+
 }  // namespace zelkor::canvas
