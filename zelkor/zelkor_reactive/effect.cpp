@@ -344,21 +344,18 @@ void process_updates() {
                 ~Processing() { flag = false; }
             } processing{rt.processing};
             rt.processing = true;
-            detail::PendingList taken_pending = detail::take_pending(rt);
+            std::size_t structural_kept = 0;
+            detail::PendingList taken_pending = detail::take_pending(rt, structural_kept);
             detail::ChangedList taken_changed = detail::take_changed(rt);
 
             for (EffectId id : taken_pending) {
                 auto it = rt.effect_table.find(id);
                 if (it == rt.effect_table.end()) continue;  // disposed during this pass
-                if (it->second.is_structural) {
-                    // Structural effects wait for the structural flush.
-                    queue_pending(rt, id, it->second);
-                    continue;
-                }
                 run_effect_with(rt, id, &it->second);
             }
 
-            ledger::record_process_updates_end(taken_changed.size(), taken_pending.size());
+            ledger::record_process_updates_end(taken_changed.size(),
+                                               taken_pending.size() + structural_kept);
             recycle(rt.spare_pending, std::move(taken_pending));
             recycle(rt.spare_changed, std::move(taken_changed));
             detail::check_queue_free(rt);

@@ -131,18 +131,32 @@ void unmark_pending(Runtime& rt, EffectData& data) {
     rt.pending.pop_back();
 }
 
-PendingList take_pending(Runtime& rt) {
+PendingList take_pending(Runtime& rt, std::size_t& structural_kept) {
     PendingList taken;
     if (!rt.spare_pending.empty()) {
         taken = std::move(rt.spare_pending.back());
         rt.spare_pending.pop_back();
     }
     taken.swap(rt.pending);
+    structural_kept = 0;
+    std::size_t kept = 0;
     for (EffectId id : taken) {
-        if (auto it = rt.effect_table.find(id); it != rt.effect_table.end()) {
-            it->second.pending_index = kNotPending;
+        auto it = rt.effect_table.find(id);
+        if (it == rt.effect_table.end()) continue;
+        EffectData& data = it->second;
+        data.pending_index = kNotPending;
+        if (data.is_structural) {
+            // Structural effects never leave the pending list in a pass. Taken out and put
+            // back at their turn, a write made in between would find them not pending and
+            // announce them a second time, and the transaction that counts them would wait
+            // for a completion that never comes.
+            mark_pending(rt, id, data);
+            ++structural_kept;
+        } else {
+            taken[kept++] = id;
         }
     }
+    taken.resize(kept);
     return taken;
 }
 

@@ -118,7 +118,9 @@ void pop_tracking_mode(Runtime& rt);
 // The pending list: add (true when newly pending), remove, and take the whole list.
 bool mark_pending(Runtime& rt, EffectId id, EffectData& data);
 void unmark_pending(Runtime& rt, EffectData& data);
-PendingList take_pending(Runtime& rt);
+// Takes the ordinary pending effects; structural ones stay pending (counted in
+// `structural_kept`).
+PendingList take_pending(Runtime& rt, std::size_t& structural_kept);
 bool is_pending(const EffectData& data);
 
 // Records a write in the changed list; takes the whole list.

@@ -113,3 +113,33 @@ TEST_F(ViewHooksTest, WriteFromTheStructuralQueuedCallbackStops) {
     set_structural_effect_queued_callback([other](std::optional<std::uint64_t>) { other.set(1); });
     EXPECT_DEATH(dep.set(1), "BUG: update queue already borrowed");
 }
+
+TEST_F(ViewHooksTest, WriteDuringAPassDoesNotAnnounceAPendingStructuralEffectAgain) {
+    // A structural effect already pending, and an ordinary effect that writes its dependency
+    // in the next pass: one announcement, one completion, whichever was queued first.
+    for (bool structural_first : {true, false}) {
+        auto rows = create_signal(0);
+        auto click = create_signal(0);
+        create_structural_effect_with_deps({rows.id()}, [] {});
+        create_effect_with_kind([rows, click] {
+            if (click.get() > 0) rows.set(click.get_untracked());
+        });
+        flush_structural_effects();
+        hooks.structural_queued.clear();
+        hooks.structural_completed.clear();
+
+        set_effect_context(3);
+        if (structural_first) {
+            rows.set(1);
+            click.set(1);
+        } else {
+            click.set(1);
+            rows.set(1);
+        }
+        set_effect_context(std::nullopt);
+        flush_sync();
+        EXPECT_EQ(flush_structural_effects(), 1u);
+        EXPECT_EQ(hooks.structural_queued, Contexts{3}) << structural_first;
+        EXPECT_EQ(hooks.structural_completed, Contexts{3}) << structural_first;
+    }
+}
