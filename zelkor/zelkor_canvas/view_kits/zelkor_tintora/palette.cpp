@@ -23,6 +23,23 @@ Color read_untracked(const reactive::MaybeRwSignal<Color>& anchor) {
     }
 }
 
+// Set when this thread's thread-local objects are being destroyed. The reactive runtime tears a
+// worker thread's registries down at that point and destroys effect bodies, which may hold the
+// last copy of a palette; its effects are being torn down anyway, and asking the runtime to
+// dispose them then would find it gone. Trivially destructible, so it stays readable.
+thread_local bool thread_ending = false;
+
+// Constructed after the thread's reactive runtime (it is touched only once a memo exists), so it
+// is destroyed before the runtime's teardown runs.
+struct ThreadEndWatch {
+    ~ThreadEndWatch() { thread_ending = true; }
+};
+
+void watch_thread_end() {
+    static thread_local ThreadEndWatch watch;
+    (void)watch;
+}
+
 bool is_light(const Color& c) {
     return canvas::luminance(c) > 0.5f;
 }
@@ -67,12 +84,14 @@ PaletteAnchors macos_tahoe_dark() {
 }  // namespace anchor_presets
 
 PaletteEffects::~PaletteEffects() {
+    if (thread_ending) return;
     for (reactive::EffectId id : ids_) reactive::dispose_effect(id);
 }
 
 Palette Palette::make(PaletteAnchors anchors, MacroKnobs knobs) {
     auto effects = std::make_shared<PaletteEffects>();
     auto own = [&](auto memo) {
+        watch_thread_end();
         effects->adopt(memo.effect_id());
         return memo;
     };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <thread>
 
 #include "zelkor/zelkor_canvas/theme/color_math.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -146,6 +148,32 @@ TEST(Palette, ReleasingThePaletteReleasesItsEffects) {
     knobs.contrast.set(0.1f);
     reactive::flush_sync();
     EXPECT_EQ(reactive::effect_count(), before);
+}
+
+}  // namespace
+}  // namespace zelkor::tintora
+
+namespace zelkor::tintora {
+namespace {
+
+// A worker thread whose effects hold the last copy of a palette: when the thread ends, the
+// runtime destroys those bodies during its own teardown, and releasing the palette then must
+// not reach back into the runtime.
+TEST(Palette, APaletteHeldByAnEffectSurvivesItsThreadsEnd) {
+    std::thread([] {
+        reactive::set_queue_updates_hook([](reactive::SignalId) {});
+        reactive::set_process_view_updates_hook([] {});
+        MacroKnobs knobs = MacroKnobs::make();
+        auto palette = std::make_shared<Palette>(Palette::make(anchor_presets::dark(), knobs));
+        reactive::create_effect_with_kind([palette, knobs] {
+            knobs.depth.get();
+            palette->shadow_opacity.get();
+        });
+        palette.reset();
+        knobs.depth.set(0.9f);
+        reactive::flush_sync();
+    }).join();
+    SUCCEED();
 }
 
 }  // namespace
