@@ -7,6 +7,7 @@
 #include "zelkor/zelkor_canvas/theme/color_math.h"
 #include "zelkor/zelkor_canvas/theme/derive.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
+#include "zelkor/zelkor_canvas/theme/view_kit_registry.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -149,6 +150,26 @@ TEST(ThemeRegistryDeathTest, AWriterThatFailsLeavesTheRegistryFailed) {
             list_theme_manifests();
         },
         "THEME_REGISTRY lock poisoned: a writer failed while holding it");
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
+
+namespace zelkor::canvas {
+namespace {
+
+// Derivation runs under the snapshot's read lock; switching the snapshot from inside it would
+// deadlock on a plain reader-writer lock, so it stops with a message instead.
+TEST(ThemeRegistryDeathTest, SwitchingTheSnapshotFromInsideASnapshotResolutionStops) {
+    set_current_theme_snapshot({"Light", {}, {}});
+    view_kit_registry::register_view_kit_deriver(
+        "probe", [](std::string_view, const DeriveContext&) {
+            set_current_theme_snapshot({"Other", {}, {}});
+            return ThemeValue::of(ThemeValueKind::Size, 1.0f);
+        });
+    EXPECT_DEATH(
+        resolve_tintora_token("components.probe.x"),
+        "CURRENT_THEME_SNAPSHOT lock taken for writing while this thread already holds it");
 }
 
 }  // namespace
