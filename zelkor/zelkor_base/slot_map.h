@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +121,14 @@ public:
         e.version = key.version;
         e.value.emplace(std::move(value));
         return *e.value;
+    }
+
+    // Makes room for keys up to this slot without storing anything, so that later inserts of
+    // those keys do not grow the table.
+    void reserve_slot(K key) {
+        if (key.index >= entries_.size()) {
+            entries_.resize(std::max(std::size_t{key.index} + 1, entries_.size() * 2));
+        }
     }
 
     // The value for the key, inserting a default-constructed one when absent (a value left by

@@ -87,6 +87,11 @@ ViewId ViewTree::create_view(std::unique_ptr<View> view) {
     needs_layout_.borrow_mut()->insert(id, true);
     needs_paint_.borrow_mut()->insert(id, true);
     lifecycle_.insert(id, ViewLifecycleState{ViewLifecycleState::Attached{}});
+    // The tables that layout fills get their room now, so a first layout does not grow them.
+    constraints_.reserve_slot(id);
+    last_layout_size_.reserve_slot(id);
+    layout_algorithms_.reserve_slot(id);
+    measurement_cache_.reserve_slot(id);
     return id;
 }
 
