@@ -47,6 +47,10 @@ TEST(SlotMap, SecondaryMapFollowsVersions) {
     EXPECT_EQ(side.size(), 1u);
     EXPECT_EQ(side.remove(b), 0.0);
     EXPECT_TRUE(side.empty());
+    // Reserving room stores nothing.
+    side.reserve_slot(SlotKey{40, 1});
+    EXPECT_FALSE(side.contains(SlotKey{40, 1}));
+    EXPECT_TRUE(side.empty());
 }
 
 }  // namespace zelkor::base
