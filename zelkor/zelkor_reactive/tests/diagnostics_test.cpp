@@ -83,18 +83,20 @@ TEST_F(DiagnosticsTest, RunawayEffectStopsWithTheCycleReport) {
 TEST_F(DiagnosticsTest, CycleThroughANestedFlushEndsInTheCycleReport) {
     // The nested flush must not reset the guard, or the passes recurse until the stack runs
     // out instead of reporting the cycle.
-    auto counter = create_signal(0);
-    auto armed = create_signal(false);
-    create_effect_with_kind([counter, armed] {
-        const int value = counter.get();
-        if (!armed.get_untracked()) return;
-        counter.set(value + 1);
-        flush_sync();
-    });
-    armed.set(true);
-    counter.set(1);
     EXPECT_DEATH(
-        flush_sync(),
+        {
+            auto counter = create_signal(0);
+            auto armed = create_signal(false);
+            create_effect_with_kind([counter, armed] {
+                const int value = counter.get();
+                if (!armed.get_untracked()) return;
+                counter.set(value + 1);
+                flush_sync();
+            });
+            armed.set(true);
+            counter.set(1);
+            flush_sync();
+        },
         "REACTIVE CYCLE DETECTED - FATAL ERROR(.|\n)*process_updates called 101 times - cycle "
         "detected!(.|\n)*REACTIVE CYCLE DETECTED: process_updates exceeded 100 iterations");
 }

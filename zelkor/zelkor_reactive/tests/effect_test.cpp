@@ -294,11 +294,14 @@ TEST_F(EffectTest, StructuralFlushToleratesNinetyNineIterations) {
 }
 
 TEST_F(EffectTest, NonConvergingStructuralEffectsStopTheProgram) {
-    auto s = create_signal(0);
-    create_structural_effect_with_deps({s.id()}, [&] { s.set(s.get_untracked() + 1); });
-    EXPECT_DEATH(flush_structural_effects(),
-                 "Structural effects did not converge after 100 iterations\\. Possible circular "
-                 "dependency in view creation\\. Total effects run: 100");
+    EXPECT_DEATH(
+        {
+            auto s = create_signal(0);
+            create_structural_effect_with_deps({s.id()}, [s] { s.set(s.get_untracked() + 1); });
+            flush_structural_effects();
+        },
+        "Structural effects did not converge after 100 iterations\\. Possible circular "
+        "dependency in view creation\\. Total effects run: 100");
 }
 
 TEST_F(EffectTest, StructuralEffectSkippedUnderDeferredStillCompletes) {

@@ -100,18 +100,27 @@ TEST_F(ViewHooksTest, PassWithoutViewHookStops) {
 }
 
 TEST_F(ViewHooksTest, ReplacingAHookFromInsideItselfStops) {
-    set_track_read_hook([](SignalId) { set_track_read_hook([](SignalId) {}); });
-    auto s = create_signal(0);
-    EXPECT_DEATH((void)s.get(), "BUG: track-read hook replaced from inside its own call");
+    EXPECT_DEATH(
+        {
+            set_track_read_hook([](SignalId) { set_track_read_hook([](SignalId) {}); });
+            auto s = create_signal(0);
+            (void)s.get();
+        },
+        "BUG: track-read hook replaced from inside its own call");
 }
 
 TEST_F(ViewHooksTest, WriteFromTheStructuralQueuedCallbackStops) {
-    auto dep = create_signal(0);
-    auto other = create_signal(0);
-    create_structural_effect_with_deps({dep.id()}, [] {});
-    flush_structural_effects();
-    set_structural_effect_queued_callback([other](std::optional<std::uint64_t>) { other.set(1); });
-    EXPECT_DEATH(dep.set(1), "BUG: update queue already borrowed");
+    EXPECT_DEATH(
+        {
+            auto dep = create_signal(0);
+            auto other = create_signal(0);
+            create_structural_effect_with_deps({dep.id()}, [] {});
+            flush_structural_effects();
+            set_structural_effect_queued_callback(
+                [other](std::optional<std::uint64_t>) { other.set(1); });
+            dep.set(1);
+        },
+        "BUG: update queue already borrowed");
 }
 
 TEST_F(ViewHooksTest, WriteDuringAPassDoesNotAnnounceAPendingStructuralEffectAgain) {
