@@ -10,9 +10,7 @@
 #include "zelkor/zelkor_canvas/render/msaa_level.h"
 
 // What the application driver needs of a 2D renderer: a recorder that views paint into and a
-// back end that plays the recorded frame on the GPU. The full renderer (layers, glass, text,
-// multisampling) fits behind this in a few lines; until it is wired in, the basic renderer
-// below draws the frame's plain rectangles.
+// back end that plays the recorded frame on the GPU, layer by layer.
 namespace zelkor::canvas {
 
 class FrameRenderer {
@@ -35,9 +33,8 @@ public:
                               const std::shared_ptr<gpu::Texture>& surface) = 0;
 };
 
-// Clears and draws the frame's plain rectangles (`DrawRect`), honouring clips; every other
-// command is skipped.
-std::unique_ptr<FrameRenderer> make_basic_frame_renderer(std::shared_ptr<gpu::Device> device,
-                                                         gpu::TextureFormat surface_format);
+// The 2D renderer over the GPU layer (layers, clips, text, icons, glass, multisampling).
+std::unique_ptr<FrameRenderer> make_gpu_frame_renderer(std::shared_ptr<gpu::Device> device,
+                                                       gpu::TextureFormat surface_format);
 
 }  // namespace zelkor::canvas

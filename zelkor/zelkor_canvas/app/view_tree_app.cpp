@@ -9,6 +9,9 @@
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
+#include "zelkor/zelkor_canvas/settings/frame_stats.h"
+#include "zelkor/zelkor_canvas/settings/msaa_settings.h"
+#include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
 namespace zelkor::canvas {
@@ -42,8 +45,9 @@ std::pair<std::uint32_t, std::uint32_t> WindowSizingConfig::calculate_window_siz
 }
 
 ViewTreeApp::ViewTreeApp(std::unique_ptr<ViewApp> app)
-    : app_(std::move(app)), renderer_factory_(make_basic_frame_renderer) {
+    : app_(std::move(app)), renderer_factory_(make_gpu_frame_renderer) {
     log::info("[ViewTreeApp] Creating new ViewTreeApp");
+    msaa_level_ = get_msaa_level();
 }
 
 ViewTreeApp& ViewTreeApp::with_screenshot(std::string path) {
@@ -77,12 +81,11 @@ ViewTreeApp& ViewTreeApp::with_renderer_factory(FrameRendererFactory factory) {
 
 void ViewTreeApp::init(platform::ZelkorPlatform& platform) {
     log::info("[ViewTreeApp] Initializing application");
+    msaa_level_ = get_msaa_level();
     log::info("[ViewTreeApp] Initial MSAA level: {}", to_string(msaa_level_));
 
     auto start = Clock::now();
-    // The device is shared with the renderer; the platform keeps it alive for the process.
-    std::shared_ptr<gpu::Device> device(&platform.device(), [](gpu::Device*) {});
-    renderer_ = renderer_factory_(device, platform.texture_format());
+    renderer_ = renderer_factory_(platform.shared_device(), platform.texture_format());
     log::info("[STARTUP] ImmediateRenderer::new took {}", took(start));
     if (msaa_level_ != MsaaLevel::X4) renderer_->set_msaa_level(msaa_level_);
 
@@ -169,11 +172,21 @@ void ViewTreeApp::drain_reactive_side() {
         tree_->mark_all_needs_paint();
         tree_->mark_all_needs_layout();
     }
+    process_native_menu_actions();
 }
 
 void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
+    begin_frame();
     ++frame_counter_;
     const auto frame_start = Clock::now();
+
+    const MsaaLevel level = get_msaa_level();
+    if (level != msaa_level_) {
+        log::info("[ViewTreeApp] MSAA level changed: {} -> {}", to_string(msaa_level_),
+                  to_string(level));
+        if (renderer_) renderer_->set_msaa_level(level);
+        msaa_level_ = level;
+    }
 
     auto target = platform::get_render_target(platform);
     if (!target) {
@@ -208,6 +221,7 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
     }
     if (!first_frame_presented_) first_presented_at_ = Clock::now();
     first_frame_presented_ = true;
+    end_frame();
 }
 
 // Work that waits for a presented frame: the command line's screenshot. It reads back the frame

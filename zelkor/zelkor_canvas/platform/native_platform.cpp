@@ -86,6 +86,11 @@ gpu::Device& NativePlatform::device() {
     return gpu_->device();
 }
 
+std::shared_ptr<gpu::Device> NativePlatform::shared_device() {
+    base::check(gpu_ != nullptr, "called `Option::unwrap()` on a `None` value: no GPU state");
+    return gpu_->shared_device();
+}
+
 const gpu::Queue& NativePlatform::queue() {
     return device().queue();
 }

@@ -60,6 +60,7 @@ public:
     double scale_factor() const override { return scale_factor_; }
     void request_redraw() override { redraw_requested_ = window_ != nullptr; }
     gpu::Device& device() override;
+    std::shared_ptr<gpu::Device> shared_device() override;
     const gpu::Queue& queue() override;
     SurfaceConfig surface_config() const override;
     gpu::TextureFormat texture_format() const override;

@@ -74,6 +74,8 @@ public:
     // The GPU accessors stop the program when called before the GPU state exists; the runner
     // never calls the application that early.
     virtual gpu::Device& device() = 0;
+    // The same device as a shared handle, for renderers that keep it.
+    virtual std::shared_ptr<gpu::Device> shared_device() = 0;
     virtual const gpu::Queue& queue() = 0;
     virtual SurfaceConfig surface_config() const = 0;
     virtual gpu::TextureFormat texture_format() const = 0;

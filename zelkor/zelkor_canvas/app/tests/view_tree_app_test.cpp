@@ -15,6 +15,9 @@
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
 #include "zelkor/zelkor_canvas/platform/platform_runner.h"
+#include "zelkor/zelkor_canvas/settings/frame_stats.h"
+#include "zelkor/zelkor_canvas/settings/msaa_settings.h"
+#include "zelkor/zelkor_reactive/view_hooks.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -212,6 +215,26 @@ TEST_F(DemoDriver, AnotherBoundChordIsOfferedToTheTreeAsACommand) {
     // The unhandled copy chord goes on to the tree.
     ASSERT_EQ(dispatched.size(), 1u);
     EXPECT_EQ(std::get<view_event::KeyDown>(dispatched[0]).key, KeyCode::KeyC);
+}
+
+TEST_F(DemoDriver, AChangedMultisamplingLevelIsAppliedBeforeTheNextFrame) {
+    // No views read the signal here; the bridge's hooks are only needed to accept the write.
+    reactive::set_queue_updates_hook([](reactive::SignalId) {});
+    reactive::set_process_view_updates_hook([] {});
+    auto level = init_msaa_system_with_level(MsaaLevel::X4);
+    ViewTreeApp fresh(std::make_unique<demo::DemoApp>());
+    fresh.with_entry_points(demo::demo_entry_points());
+    Harness harness(fresh);
+    harness.after_frame = [&](std::uint32_t frame) {
+        if (frame == 2) level.set(MsaaLevel::Off);
+        if (frame == 4) harness.force_exit = true;
+    };
+    log::Capture capture;
+    const std::uint64_t frames_before = frame_stats().frame_count;
+    ASSERT_TRUE(platform::run_app(harness, demo_window()));
+    EXPECT_TRUE(capture.contains("[ViewTreeApp] MSAA level changed: X4 -> Off"));
+    EXPECT_EQ(frame_stats().frame_count - frames_before, 4u);
+    EXPECT_FALSE(frame_stats().frame_start.has_value());
 }
 
 TEST_F(DemoDriver, ClosingTheWindowEndsTheLoopNormally) {
