@@ -105,6 +105,8 @@ public:
     // so the property follows the source but the widget cannot write it back.
     MaybeRwSignal(MaybeReadSignal<T> source)  // NOLINT
         : value_(convert(std::move(source))) {}
+    MaybeRwSignal(Signal<T> source)  // NOLINT
+        : value_(convert(MaybeReadSignal<T>(std::move(source)))) {}
 
     T get() const {
         switch (value_.index()) {

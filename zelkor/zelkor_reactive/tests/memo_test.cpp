@@ -127,6 +127,10 @@ TEST_F(MemoTest, ReadOnlyPropertyBecomesReadOnlyInARwSlot) {
     mirrored.set("widget write");  // dropped: the widget cannot write a read-only source
     EXPECT_EQ(source.get(), "b");
     EXPECT_EQ(mirrored.get(), "b");
+
+    // A read half passed straight to a read-write parameter converts the same way.
+    auto take = [](MaybeRwSignal<std::string> property) { return property.is_memo(); };
+    EXPECT_TRUE(take(source.reader()));
 }
 
 TEST_F(MemoTest, WritesGoThroughOnlyTheRwVariant) {
