@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
@@ -214,7 +215,9 @@ std::expected<void, PlatformError> NativePlatform::open_window() {
 
 void NativePlatform::detach() {
     // Tearing down GL objects at exit buys nothing and costs time; the process end frees them.
-    (void)gpu_.release();
+    // The holder is never destroyed, so no teardown runs after SDL has gone either.
+    static auto* detached = new std::vector<std::unique_ptr<GpuState>>();
+    if (gpu_) detached->push_back(std::move(gpu_));
     window_ = nullptr;
 }
 

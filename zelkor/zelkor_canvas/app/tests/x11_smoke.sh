@@ -6,6 +6,8 @@ set -u
 demo=$1
 platform_tests=$2
 export SDL_VIDEODRIVER=x11
+# In sanitizer builds: a buffer that D-Bus (used by SDL on X11) keeps for the process's life.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/x11_lsan.supp"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
