@@ -170,3 +170,23 @@ TEST_F(DisposeTest, UsingSignalsFromATeardownDestructorStopsWithAMessage) {
                  "reactive runtime used while this thread's reactive registries are being torn "
                  "down");
 }
+
+TEST_F(DisposeTest, ProcessExitWithLiveEffectsOnTheMainThreadIsClean) {
+    // The main thread's registries are left to the process exit, so effects that capture
+    // objects reaching back into the runtime from their destructors cannot crash it.
+    struct TouchesRuntime {
+        RwSignal<int> signal;
+        ~TouchesRuntime() { (void)signal.get(); }
+    };
+    EXPECT_EXIT(
+        {
+            auto s = create_signal(0);
+            auto toucher = std::make_shared<TouchesRuntime>(TouchesRuntime{s});
+            create_effect_with_kind([toucher] { (void)toucher->signal.get(); });
+            create_memo([s] { return s.get() + 1; });
+            s.set(1);
+            flush_sync();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
