@@ -18,7 +18,7 @@
 namespace zelkor::canvas {
 
 // The layout cache key. Floats compare by bit pattern (13.0 and 13.000001 are two keys); the
-// width limit is rounded to whole pixels so that small jitter still hits; the spec is keyed by
+// width limit is rounded to whole pixels so that small jitter still hits; the font spec is keyed by
 // its address, which the standard specs keep for the whole process.
 struct LayoutKeySpec {
     std::string text;
@@ -82,7 +82,7 @@ private:
 TextLayout layout_from_buffer(const ShapedBuffer& buffer, std::string_view text, float font_size,
                               float line_height);
 
-// The baseline offset from a box's top that centres one line of the spec's text in the box.
+// The baseline offset from a box's top that centres one line of the font spec's text in the box.
 float compute_centered_text_baseline(const SizedFontSpec& spec, float box_height);
 
 }  // namespace zelkor::canvas
