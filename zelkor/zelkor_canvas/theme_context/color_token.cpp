@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace zelkor::canvas::view_tree::theme {
 namespace {
@@ -14,15 +13,6 @@ std::optional<unsigned> hex_digit(char c) {
     if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
     if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
     return std::nullopt;
-}
-
-// A standard unsigned base-16 parse of two bytes: one leading '+' is accepted ("+F" is 15).
-std::optional<unsigned> read_pair(std::string_view pair) {
-    if (pair[0] == '+') return hex_digit(pair[1]);
-    auto high = hex_digit(pair[0]);
-    auto low = hex_digit(pair[1]);
-    if (!high || !low) return std::nullopt;
-    return *high * 16 + *low;
 }
 
 // The two bytes of a pair for the error text; bytes that are not ASCII are shown escaped so
@@ -94,6 +84,14 @@ ColorToken from_hsl(const Hsl& hsl) {
 
 }  // namespace
 
+std::optional<unsigned> read_hex_pair(std::string_view pair) {
+    if (pair[0] == '+') return hex_digit(pair[1]);
+    auto high = hex_digit(pair[0]);
+    auto low = hex_digit(pair[1]);
+    if (!high || !low) return std::nullopt;
+    return *high * 16 + *low;
+}
+
 std::expected<ColorToken, std::string> ColorToken::from_hex(std::string_view text) {
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
     if (text.size() != 6 && text.size() != 8) {
@@ -103,7 +101,7 @@ std::expected<ColorToken, std::string> ColorToken::from_hex(std::string_view tex
     float channels[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i < text.size() / 2; ++i) {
         std::string_view pair = text.substr(i * 2, 2);
-        auto value = read_pair(pair);
+        auto value = read_hex_pair(pair);
         if (!value) {
             return std::unexpected(fmt::format("Invalid {} component: {}", NAMES[i], shown(pair)));
         }
