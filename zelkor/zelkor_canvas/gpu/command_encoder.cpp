@@ -168,6 +168,7 @@ RenderPass::RenderPass(std::shared_ptr<detail::DeviceState> device, RenderPassDe
     framebuffer_ = detail::make_framebuffer(*device_, color, depth);
     if (!framebuffer_) return;
     open_ = true;
+    [[maybe_unused]] detail::DriverAllocations driver;
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
     glDisable(GL_SCISSOR_TEST);
     if (color && descriptor_.color->load == LoadOp::Clear) {
@@ -220,6 +221,7 @@ void RenderPass::end() {
         GLuint resolve =
             detail::make_framebuffer(*device_, descriptor_.color->resolve_target.get(), nullptr);
         if (resolve) {
+            [[maybe_unused]] detail::DriverAllocations driver;
             glDisable(GL_SCISSOR_TEST);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
@@ -425,6 +427,7 @@ bool RenderPass::ready_to_draw() {
 void RenderPass::draw(std::uint32_t vertex_count, std::uint32_t instance_count,
                       std::uint32_t first_vertex) {
     if (vertex_count == 0 || instance_count == 0 || !ready_to_draw()) return;
+    [[maybe_unused]] detail::DriverAllocations driver;
     glDrawArraysInstanced(gl_topology(pipeline_->descriptor().topology),
                           static_cast<GLint>(first_vertex), static_cast<GLsizei>(vertex_count),
                           static_cast<GLsizei>(instance_count));
@@ -442,6 +445,7 @@ void RenderPass::draw_indexed(std::uint32_t index_count, std::uint32_t instance_
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_->gl_name());
     const auto* offset = reinterpret_cast<const void*>(
         static_cast<std::uintptr_t>(index_offset_ + first_index * (wide ? 4u : 2u)));
+    [[maybe_unused]] detail::DriverAllocations driver;
     glDrawElementsInstancedBaseVertex(gl_topology(pipeline_->descriptor().topology),
                                       static_cast<GLsizei>(index_count),
                                       wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offset,
@@ -481,6 +485,7 @@ void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin3d sou
     GLuint draw =
         detail::make_framebuffer(*device_, depth ? nullptr : &dst, depth ? &dst : nullptr);
     if (read && draw) {
+        [[maybe_unused]] detail::DriverAllocations driver;
         glDisable(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
@@ -522,6 +527,7 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& source, Origin3d orig
     GLuint framebuffer =
         detail::make_framebuffer(*device_, depth ? nullptr : &view, depth ? &view : nullptr);
     if (framebuffer) {
+        [[maybe_unused]] detail::DriverAllocations driver;
         const auto format = detail::gl_format(source.format());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glBindBuffer(GL_PIXEL_PACK_BUFFER, destination.gl_name());

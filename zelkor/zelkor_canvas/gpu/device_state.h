@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "zelkor/zelkor_canvas/gpu/device.h"
 #include "zelkor/zelkor_canvas/gpu/gpu_types.h"
 
@@ -30,6 +34,26 @@ GlFormat gl_format(TextureFormat format);
 // A framebuffer with the view attached as colour (or depth) attachment 0; 0 on failure
 // (reported). The caller deletes it.
 unsigned make_framebuffer(DeviceState& device, const TextureView* color, const TextureView* depth);
+
+// Mesa's software rasteriser compiles shader variants inside draws, clears and blits and keeps
+// a few small blocks of its own for the life of the process (freed with the driver's library,
+// after the leak check). What the driver allocates inside these calls is not ours; the leak
+// checker is told so for their duration.
+class DriverAllocations {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    DriverAllocations() {
+        __lsan_disable();
+    }
+    ~DriverAllocations() {
+        __lsan_enable();
+    }
+#else
+    DriverAllocations() = default;
+#endif
+    DriverAllocations(const DriverAllocations&) = delete;
+    DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
 
 // Restores the GL state that passes and copies assume between operations.
 void reset_state();

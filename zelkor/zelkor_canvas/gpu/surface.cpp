@@ -34,6 +34,7 @@ void Surface::present() {
     TextureView view(texture_);
     GLuint framebuffer = detail::make_framebuffer(*device_->state(), &view, nullptr);
     if (framebuffer) {
+        [[maybe_unused]] detail::DriverAllocations driver;
         int drawable_width = 0;
         int drawable_height = 0;
         SDL_GL_GetDrawableSize(window_, &drawable_width, &drawable_height);
@@ -46,6 +47,7 @@ void Surface::present() {
         glDeleteFramebuffers(1, &framebuffer);
     }
     detail::reset_state();
+    [[maybe_unused]] detail::DriverAllocations driver;
     SDL_GL_SwapWindow(window_);
 }
 

@@ -175,7 +175,7 @@ std::expected<std::string, SvgError> IconCache::icon_document(std::string_view i
     } else {
         return std::unexpected(not_found(fmt::format("Unknown icon library: {}", library)));
     }
-    const std::string_view view_box = record->view_box ? *record->view_box : "0 0 24 24";
+    const std::string view_box = record->view_box.value_or("0 0 24 24");
     std::string_view root_fill = "none";
     if (library.find("solid") != std::string_view::npos) root_fill = "currentColor";
     std::string document =
