@@ -19,6 +19,7 @@
 #include "zelkor/zelkor_canvas/app/demo/demo_app.h"
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
+#include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 
 extern char** environ;
 
@@ -27,9 +28,10 @@ namespace {
 using namespace zelkor::canvas;
 
 // One update and render (drain, layout, paint, GPU frame, present) of the demo at 1500 x 900,
-// without vertical sync or pacing.
+// without vertical sync or pacing; the argument is the multisampling level (0 Off, 2 X4).
 void BM_DemoFrame1500x900(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    init_msaa_system_with_level(static_cast<MsaaLevel>(state.range(0)));
     zelkor::log::set_level(zelkor::log::Level::Warn);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError(SDL_GetError());
@@ -61,9 +63,10 @@ void BM_DemoFrame1500x900(benchmark::State& state) {
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(to_string(get_msaa_level())));
     platform.detach();
 }
-BENCHMARK(BM_DemoFrame1500x900)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoFrame1500x900)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From spawning the demo program to its log line for the first presented frame.
 void BM_DemoStartupToFirstFrame(benchmark::State& state) {
