@@ -37,8 +37,7 @@ std::optional<reactive::RwSignal<ThemeContext>> THEME_CONTEXT() {
 
 Theme from_view_tree_context(const view_tree::theme::ThemeContext& context) {
     const auto& s = context.semantic;
-    float luma = 0.299f * s.background.r + 0.587f * s.background.g + 0.114f * s.background.b;
-    Theme t = luma < 0.5f ? structural_defaults::dark() : structural_defaults::light();
+    Theme t = context.is_dark() ? structural_defaults::dark() : structural_defaults::light();
     t.name = context.name;
     t.background = color(s.background);
     t.surface = color(s.surface);

@@ -73,7 +73,7 @@ vt::ButtonColors button(Color bg, Color text, Color border, Color bg_h, Color te
 
 // Deeper shadows on a dark background (luma below 0.5), all scaled by the depth knob.
 std::array<vt::Shadow, 8> shadows(const Color& background, float depth) {
-    const bool dark = 0.299f * background.r + 0.587f * background.g + 0.114f * background.b < 0.5f;
+    const bool dark = vt::luma(tok(background)) < 0.5f;
     const float f = 0.5f + 0.5f * depth;
     const float g = dark ? depth * 0.15f + 0.35f : depth * 0.08f + 0.12f;
     auto shadow = [](float alpha, float y, float blur) {
