@@ -136,6 +136,7 @@ struct GpuRenderer::LayerState {
     std::size_t open_clips = 0;
     std::vector<TextArea> text;
     const Pipelines* pipelines = nullptr;
+    std::uint32_t samples = 1;  // of the pass being played into
 };
 
 // ---- Set-up and pipelines ----
@@ -190,7 +191,7 @@ GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat
                                             {1, ShaderStage::FRAGMENT, BindingType::Sampler}}});
     glyph_sampler_ = device_->create_sampler({.label = "Glyph Atlas Sampler"});
     // The multisampled level's pipelines are made now; other levels' on first use.
-    pipelines();
+    pipelines(sample_count());
 }
 
 GpuRenderer::~GpuRenderer() = default;
@@ -216,8 +217,7 @@ std::shared_ptr<gpu::RenderPipeline> GpuRenderer::make_pipeline(
     return device_->create_render_pipeline(d);
 }
 
-GpuRenderer::Pipelines& GpuRenderer::pipelines() {
-    const std::uint32_t samples = sample_count();
+GpuRenderer::Pipelines& GpuRenderer::pipelines(std::uint32_t samples) {
     Pipelines& set = pipelines_[samples];
     if (!set.rectangle) {
         const auto blend = gpu::BlendState::alpha_blending();
@@ -247,6 +247,10 @@ std::uint32_t GpuRenderer::sample_count() const {
 }
 
 void GpuRenderer::ensure_texture_pipeline() {
+    ensure_texture_pipeline(sample_count());
+}
+
+void GpuRenderer::ensure_texture_pipeline(std::uint32_t samples) {
     if (!icon_sampler_) {
         gpu::SamplerDescriptor d;
         d.label = "SVG Icon Sampler";
@@ -256,7 +260,7 @@ void GpuRenderer::ensure_texture_pipeline() {
         icon_sampler_ = device_->create_sampler(d);
         texture_module_ = shader("Texture Shader", "shaders/texture.glsl");
     }
-    Pipelines& set = pipelines();
+    Pipelines& set = pipelines(samples);
     if (set.texture) return;
     const std::vector<gpu::VertexBufferLayout> buffers{
         {16,
@@ -265,14 +269,18 @@ void GpuRenderer::ensure_texture_pipeline() {
     set.texture =
         make_pipeline("Texture Pipeline", texture_module_, {transform_layout_, texture_layout_},
                       buffers, gpu::PrimitiveTopology::TriangleList,
-                      gpu::BlendState::alpha_blending(), sample_count(), surface_format_);
+                      gpu::BlendState::alpha_blending(), samples, surface_format_);
     set.premultiplied_texture = make_pipeline(
         "Premultiplied Texture Pipeline", texture_module_, {transform_layout_, texture_layout_},
         buffers, gpu::PrimitiveTopology::TriangleList,
-        gpu::BlendState::premultiplied_alpha_blending(), sample_count(), surface_format_);
+        gpu::BlendState::premultiplied_alpha_blending(), samples, surface_format_);
 }
 
 void GpuRenderer::ensure_glass_pipeline() {
+    ensure_glass_pipeline(sample_count());
+}
+
+void GpuRenderer::ensure_glass_pipeline(std::uint32_t samples) {
     if (!glass_module_) {
         glass_uniforms_layout_ = device_->create_bind_group_layout(
             {"Glass Uniforms Bind Group Layout",
@@ -283,12 +291,12 @@ void GpuRenderer::ensure_glass_pipeline() {
                                                 {1, ShaderStage::FRAGMENT, BindingType::Sampler}}});
         glass_module_ = shader("Liquid Glass Shader", "shaders/glass.glsl");
     }
-    Pipelines& set = pipelines();
+    Pipelines& set = pipelines(samples);
     if (set.glass) return;
     set.glass = make_pipeline("Liquid Glass Pipeline", glass_module_,
                               {transform_layout_, glass_uniforms_layout_, glass_backdrop_layout_},
                               {}, gpu::PrimitiveTopology::TriangleStrip,
-                              gpu::BlendState::alpha_blending(), sample_count(), surface_format_);
+                              gpu::BlendState::alpha_blending(), samples, surface_format_);
 }
 
 std::shared_ptr<gpu::BindGroup> GpuRenderer::transform_group(float width, float height) {
@@ -436,12 +444,11 @@ void GpuRenderer::pop_scissor(gpu::RenderPass& pass) {
     }
 }
 
-void GpuRenderer::draw_colored(gpu::RenderPass& pass,
-                               const std::shared_ptr<gpu::BindGroup>& transform,
+void GpuRenderer::draw_colored(gpu::RenderPass& pass, LayerState& state,
                                std::span<const float> vertices) {
     auto slice = vertices_.push(as_bytes_of(vertices));
-    pass.set_pipeline(pipelines().rectangle);
-    pass.set_bind_group(0, transform);
+    pass.set_pipeline(state.pipelines->rectangle);
+    pass.set_bind_group(0, state.logical_transform);
     pass.set_vertex_buffer(0, slice.buffer, slice.offset);
     pass.draw(static_cast<std::uint32_t>(vertices.size() / 6));
 }
@@ -494,7 +501,7 @@ void GpuRenderer::execute_rounded_rect(gpu::RenderPass& pass, LayerState& state,
 void GpuRenderer::execute_svg_icon(gpu::RenderPass& pass, LayerState& state,
                                    const commands::DrawSvgIcon& c) {
     if (!(c.size > 0.0f)) return;
-    ensure_texture_pipeline();
+    ensure_texture_pipeline(state.samples);
     // The logical size: icons are not rasterised at the DPI scale.
     const auto n = static_cast<std::uint32_t>(std::min(c.size, 4294967295.0f));
     const std::uint32_t tint = pack(color_bytes(c.color));
@@ -523,7 +530,7 @@ void GpuRenderer::execute_svg_icon(gpu::RenderPass& pass, LayerState& state,
              {{0, device_->create_view(icon.texture)}, {1, icon_sampler_}}});
         it = icon_textures_.emplace(std::move(key), std::move(icon)).first;
     }
-    draw_textured(pass, pipelines().premultiplied_texture, state.logical_transform,
+    draw_textured(pass, state.pipelines->premultiplied_texture, state.logical_transform,
                   it->second.bind_group, c.x, c.y, c.size, c.size);
 }
 
@@ -535,7 +542,7 @@ void GpuRenderer::execute_image(gpu::RenderPass& pass, LayerState& state,
                   c.pixel_width, c.pixel_height);
         return;
     }
-    ensure_texture_pipeline();
+    ensure_texture_pipeline(state.samples);
     auto texture = device_->create_texture({
         .label = "DrawImage Texture",
         .size = {c.pixel_width, c.pixel_height, 1},
@@ -546,7 +553,7 @@ void GpuRenderer::execute_image(gpu::RenderPass& pass, LayerState& state,
                                    {c.pixel_width, c.pixel_height, 1});
     auto group =
         texture_group("DrawImage Bind Group", device_->create_view(texture), icon_sampler_);
-    draw_textured(pass, pipelines().texture, state.logical_transform, group, c.x, c.y, c.width,
+    draw_textured(pass, state.pipelines->texture, state.logical_transform, group, c.x, c.y, c.width,
                   c.height);
     count_draw(6);
 }
@@ -559,7 +566,7 @@ void GpuRenderer::execute_glass(gpu::RenderPass& pass, LayerState& state,
             "capture_and_blur_backdrop() before this layer's render pass.");
         return;
     }
-    ensure_glass_pipeline();
+    ensure_glass_pipeline(state.samples);
     GlassUniforms u{};
     u.rect[0] = c.x;
     u.rect[1] = c.y;
@@ -582,7 +589,7 @@ void GpuRenderer::execute_glass(gpu::RenderPass& pass, LayerState& state,
         {"Glass Uniforms Bind Group",
          glass_uniforms_layout_,
          {{0, gpu::BufferBinding{slice.buffer, slice.offset, slice.size}}}});
-    pass.set_pipeline(pipelines().glass);
+    pass.set_pipeline(state.pipelines->glass);
     pass.set_bind_group(0, state.surface_transform);
     pass.set_bind_group(1, group);
     pass.set_bind_group(2, backdrop_bind_group_);
@@ -596,10 +603,10 @@ void GpuRenderer::execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
         get_or_create_rotated_text_texture(c.text, c.font_size, c.line_height, c.font_weight,
                                            c.font_style, c.family, c.color, c.rotation);
     if (!texture) return;
-    ensure_texture_pipeline();
+    ensure_texture_pipeline(state.samples);
     const float scale = dpi_scale();
-    draw_textured(pass, pipelines().texture, state.surface_transform, texture->bind_group, c.x, c.y,
-                  static_cast<float>(texture->width) / scale,
+    draw_textured(pass, state.pipelines->texture, state.surface_transform, texture->bind_group, c.x,
+                  c.y, static_cast<float>(texture->width) / scale,
                   static_cast<float>(texture->height) / scale);
     count_draw(6);
 }
@@ -607,7 +614,8 @@ void GpuRenderer::execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
 void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
     if (layer.empty()) return;
     LayerState state;
-    state.pipelines = &pipelines();
+    state.samples = pass.sample_count();
+    state.pipelines = &pipelines(state.samples);
     state.logical_transform = transform_group(logical_width_, logical_height_);
     const float scale = dpi_scale();
     state.surface_transform = transform_group(static_cast<float>(surface_width_) / scale,
@@ -632,7 +640,7 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
                     append_vertex(v, c.x + c.width, c.y, c.color);
                     append_vertex(v, c.x + c.width, c.y + c.height, c.color);
                     append_vertex(v, c.x, c.y + c.height, c.color);
-                    draw_colored(pass, state.logical_transform, v);
+                    draw_colored(pass, state, v);
                 } else if constexpr (std::is_same_v<T, commands::DrawRoundedRect>) {
                     execute_rounded_rect(pass, state, c);
                 } else if constexpr (std::is_same_v<T, commands::DrawText> ||
@@ -660,7 +668,7 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
                     append_vertex(v, c.x1 - ox, c.y1 - oy, c.color);
                     append_vertex(v, c.x2 - ox, c.y2 - oy, c.color);
                     append_vertex(v, c.x2 + ox, c.y2 + oy, c.color);
-                    draw_colored(pass, state.logical_transform, v);
+                    draw_colored(pass, state, v);
                 } else if constexpr (std::is_same_v<T, commands::DrawQuad>) {
                     std::vector<float> v;
                     v.reserve(36);
@@ -670,7 +678,7 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
                     append_vertex(v, c.x3, c.y3, c.color);
                     append_vertex(v, c.x4, c.y4, c.color);
                     append_vertex(v, c.x1, c.y1, c.color);
-                    draw_colored(pass, state.logical_transform, v);
+                    draw_colored(pass, state, v);
                 } else if constexpr (std::is_same_v<T, commands::LayerBoundary>) {
                     log::warn("[Renderer] Unexpected LayerBoundary in execute_layer");
                 } else if constexpr (std::is_same_v<T, commands::DrawGlassRect>) {
@@ -678,11 +686,11 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
                 } else if constexpr (std::is_same_v<T, commands::DrawTextureView>) {
                     const auto& views = frame_texture_views();
                     if (c.index >= views.size() || !views[c.index]) return;
-                    ensure_texture_pipeline();
+                    ensure_texture_pipeline(state.samples);
                     auto group =
                         texture_group("DrawTextureView Bind Group", views[c.index], icon_sampler_);
-                    draw_textured(pass, pipelines().texture, state.surface_transform, group, c.x,
-                                  c.y, c.width, c.height);
+                    draw_textured(pass, state.pipelines->texture, state.surface_transform, group,
+                                  c.x, c.y, c.width, c.height);
                     count_draw(6);
                 }
             },
@@ -826,7 +834,7 @@ void GpuRenderer::draw_layer_text(gpu::RenderPass& pass, LayerState& state) {
     auto transform =
         transform_group(static_cast<float>(surface_width_), static_cast<float>(surface_height_));
     auto atlas_group = texture_group("Glyph Atlas Bind Group", atlas_->view(), glyph_sampler_);
-    pass.set_pipeline(pipelines().glyph);
+    pass.set_pipeline(state.pipelines->glyph);
     pass.set_bind_group(0, transform);
     pass.set_bind_group(1, atlas_group);
     pass.set_vertex_buffer(0, slice.buffer, slice.offset);

@@ -69,9 +69,9 @@ public:
     void trim_atlas();
 
     // ---- Settings ----
-    // Switching levels at run time is supported: the multisampled target and the pipelines
-    // follow the level (pipelines are kept per sample count). X8 is clamped to what the
-    // device allows.
+    // Switching levels at run time is supported: the multisampled target follows the level and
+    // pipelines are kept per sample count, chosen by the pass a layer is played into. X8 is
+    // clamped to what the device allows.
     void set_msaa_level(MsaaLevel level);
     MsaaLevel msaa_level() const { return msaa_level_; }
     // The samples actually used for the level on this device.
@@ -134,7 +134,10 @@ private:
     // What one layer's execution keeps: its two transform bind groups and its text.
     struct LayerState;
 
-    Pipelines& pipelines();
+    // The pipelines for passes of this many samples, made on first use.
+    Pipelines& pipelines(std::uint32_t samples);
+    void ensure_texture_pipeline(std::uint32_t samples);
+    void ensure_glass_pipeline(std::uint32_t samples);
     std::shared_ptr<gpu::RenderPipeline> make_pipeline(
         const char* label, const std::shared_ptr<gpu::ShaderModule>& module,
         std::vector<std::shared_ptr<gpu::BindGroupLayout>> layouts,
@@ -152,8 +155,7 @@ private:
     void push_clip(gpu::RenderPass& pass, LayerState& state, float x, float y, float width,
                    float height);
     void pop_scissor(gpu::RenderPass& pass);
-    void draw_colored(gpu::RenderPass& pass, const std::shared_ptr<gpu::BindGroup>& transform,
-                      std::span<const float> vertices);
+    void draw_colored(gpu::RenderPass& pass, LayerState& state, std::span<const float> vertices);
     void draw_textured(gpu::RenderPass& pass, const std::shared_ptr<gpu::RenderPipeline>& pipeline,
                        const std::shared_ptr<gpu::BindGroup>& transform,
                        const std::shared_ptr<gpu::BindGroup>& texture, float x, float y,

@@ -372,6 +372,38 @@ TEST_F(Renderer, SwitchingMultisamplingBetweenFramesWorks) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+TEST_F(Renderer, LayersPlayIntoPassesTheCallerOpens) {
+    // As an offscreen capture does: its own single-sampled pass while the level stays X4.
+    ASSERT_EQ(renderer->msaa_level(), MsaaLevel::X4);
+    renderer->draw_rect_with_shadow(RED, BLUE, Color{0, 0, 0, 0}, 8, 8, 40, 40, 6, 0, 0, 0, 0, 0);
+    renderer->draw_svg_icon("heroicons-solid:star", WHITE, 40, 40, 16);
+    auto encoder = device->create_command_encoder();
+    {
+        gpu::RenderPassColorAttachment color;
+        color.view = device->create_view(surface->current_texture());
+        color.clear_value = {0.2, 0.2, 0.2, 1};
+        auto pass = encoder.begin_render_pass({"Capture Pass", color, std::nullopt});
+        for (auto& layer : renderer->partition_commands_by_layer()) {
+            renderer->execute_layer(pass, std::move(layer));
+        }
+    }
+    image = gpu::read_texture(*device, *surface->current_texture());
+    EXPECT_EQ(at(30, 40), RED8);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, SurfaceSizeEdgeCases) {
+    ASSERT_TRUE(renderer->msaa_texture_exists());
+    renderer->update_surface_size(0, 600);  // keeps the previous multisampled target
+    EXPECT_TRUE(renderer->msaa_texture_exists());
+    // A one-pixel-wide source still gets half-size blur textures (one pixel wide).
+    resize(1, 40, 1.0f);
+    auto encoder = device->create_command_encoder();
+    renderer->capture_and_blur_backdrop(encoder, *surface->current_texture(), 20.0f);
+    EXPECT_TRUE(renderer->has_backdrop());
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(Renderer, TextureViewsAndLinesAndQuads) {
     auto texture = device->create_texture({
         .label = "View",
