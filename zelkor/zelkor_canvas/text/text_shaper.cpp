@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/text/font_system.h"
+#include "zelkor/zelkor_canvas/text/utf8_chars.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -13,26 +14,6 @@ namespace {
 // Wrapping tolerates rounding in the sums of advances: a line exactly as wide as the limit
 // must not wrap because the float sum came out a hair larger.
 constexpr float WRAP_EPSILON = 1e-3f;
-
-struct Codepoint {
-    char32_t value;
-    std::size_t length;
-};
-
-// One UTF-8 sequence; a malformed byte reads as U+FFFD and advances by one, like the shaper.
-Codepoint decode(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char first = byte(at);
-    if (first < 0x80) return {first, 1};
-    std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size() || first > 0xF4) return {0xFFFD, 1};
-    char32_t value = first & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return {0xFFFD, 1};
-        value = (value << 6) | (byte(at + i) & 0x3F);
-    }
-    return {value, length};
-}
 
 // Marks, joiners and variation selectors belong to the character before them and must be
 // shaped with its face, or a cluster would be torn between two fonts.
@@ -113,7 +94,7 @@ private:
     std::vector<Run> itemize(std::string_view paragraph) {
         std::vector<Run> runs;
         for (std::size_t at = 0; at < paragraph.size();) {
-            Codepoint cp = decode(paragraph, at);
+            detail::Utf8Char cp = detail::utf8_char_at(paragraph, at);
             FontFaceRef font =
                 (!runs.empty() && joins_previous(cp.value)) ? runs.back().font : face_for(cp.value);
             if (!runs.empty() && runs.back().font == font) {

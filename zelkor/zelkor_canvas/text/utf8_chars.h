@@ -12,6 +12,11 @@ struct Utf8Char {
     std::size_t length;  // bytes
 };
 
+// The character that starts at byte `at` (below text.size()). A malformed byte, an overlong
+// lead byte (C0, C1) included, reads alone as U+FFFD, as it does for the shaper, so that
+// offsets found here agree with the clusters it reports.
+Utf8Char utf8_char_at(std::string_view text, std::size_t at);
+
 // The characters of UTF-8 text; a malformed byte stands alone as U+FFFD so that nothing is
 // ever split inside a well-formed sequence.
 std::vector<Utf8Char> utf8_chars(std::string_view text);
