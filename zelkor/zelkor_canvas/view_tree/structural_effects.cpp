@@ -1,0 +1,302 @@
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+
+#include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/tracking.h"
+
+namespace zelkor::canvas {
+
+namespace {
+
+// The per-thread tree context with its borrow state: 0 free, > 0 readers, -1 one tree
+// operation holding it exclusively.
+struct TreeContextSlot {
+    std::optional<TreeContextInner> inner;
+    int borrows = 0;
+};
+
+thread_local TreeContextSlot TREE_CONTEXT;
+thread_local std::deque<StructuralCommand> COMMAND_QUEUE;
+thread_local StructuralTransactionHooks TXN_HOOKS;
+
+constexpr const char* UNSET_BUG =
+    "can_execute_immediately() returned true but TREE_CONTEXT is None (bug)";
+constexpr int MAX_SCOPED_ITERATIONS = 10;
+
+std::string location_text(const std::source_location& where) {
+    return fmt::format("{}:{}:{}", where.file_name(), where.line(), where.column());
+}
+
+[[noreturn]] void stop_outside_scope(const char* operation, const std::source_location& where) {
+    base::stop(fmt::format("{}() called outside structural effect scope.\nCalled from: {}",
+                           operation, location_text(where)));
+}
+
+// Holds the context exclusively for one tree operation; everything the operation calls back
+// finds the context busy and defers its own changes.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const char* unset_message) {
+        if (!TREE_CONTEXT.inner) base::stop(unset_message);
+        base::check(TREE_CONTEXT.borrows == 0, TREE_CONTEXT.borrows > 0
+                                                   ? "TREE_CONTEXT already borrowed"
+                                                   : "TREE_CONTEXT already mutably borrowed");
+        TREE_CONTEXT.borrows = -1;
+    }
+    ~ExclusiveHold() { TREE_CONTEXT.borrows = 0; }
+    ExclusiveHold(const ExclusiveHold&) = delete;
+    ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+    ViewTree& tree() const { return *TREE_CONTEXT.inner->tree; }
+};
+
+// A reader's hold: it keeps the context free for further readers, and a tree operation that
+// holds the context exclusively makes it fail.
+class SharedHold {
+public:
+    SharedHold() {
+        base::check(TREE_CONTEXT.borrows >= 0, "TREE_CONTEXT already mutably borrowed");
+        ++TREE_CONTEXT.borrows;
+    }
+    ~SharedHold() { --TREE_CONTEXT.borrows; }
+    SharedHold(const SharedHold&) = delete;
+    SharedHold& operator=(const SharedHold&) = delete;
+
+    const ViewTree& tree() const { return *TREE_CONTEXT.inner->tree; }
+};
+
+void defer(decltype(StructuralCommand::kind) kind) {
+    const std::optional<std::uint64_t> txn = get_current_txn_context();
+    increment_txn_pending(txn);
+    COMMAND_QUEUE.push_back(StructuralCommand{std::move(kind), txn});
+}
+
+std::optional<StructuralCommand> pop_command() {
+    if (COMMAND_QUEUE.empty()) return std::nullopt;
+    StructuralCommand command = std::move(COMMAND_QUEUE.front());
+    COMMAND_QUEUE.pop_front();
+    return command;
+}
+
+// A deferred creation whose parent has gone (or never existed) would otherwise leave a mounted
+// view that no parent lists and that is not the root: unreachable, yet alive.
+bool parent_present(ViewTree& tree, ViewId parent, const char* what) {
+    if (tree.contains(parent)) return true;
+    log::warn("[StructuralEffects] Dropping deferred {}: parent {} does not exist", what, parent);
+    return false;
+}
+
+struct CommandExecutor {
+    ViewTree& tree;
+
+    void operator()(StructuralCommand::CreateChild& c) const {
+        if (parent_present(tree, c.parent, "child creation")) {
+            tree.create_child_view(c.parent, std::move(c.view));
+        }
+    }
+    void operator()(StructuralCommand::CreateChildWithBounds& c) const {
+        if (parent_present(tree, c.parent, "child creation with bounds")) {
+            tree.create_child_view_with_bounds(c.parent, std::move(c.view), c.bounds);
+        }
+    }
+    void operator()(StructuralCommand::CreateChildAt& c) const {
+        if (parent_present(tree, c.parent, "child creation at index")) {
+            tree.create_child_view_at(c.parent, std::move(c.view), c.index);
+        }
+    }
+    void operator()(StructuralCommand::DestroyView& c) const {
+        // The parent lays its remaining children out again without the destroyed one.
+        const std::optional<ViewId> parent = tree.parent(c.id);
+        if (auto result = tree.destroy_view(c.id); !result) {
+            log::debug("[StructuralEffects] Deferred destroy of {}: {}", c.id, result.error());
+        }
+        if (parent && tree.contains(*parent)) tree.mark_needs_layout(*parent);
+    }
+    void operator()(StructuralCommand::SuspendView& c) const {
+        if (auto result = tree.suspend_view(c.id); !result) {
+            log::debug("[StructuralEffects] Deferred suspend of {}: {}", c.id, result.error());
+        }
+    }
+    void operator()(StructuralCommand::ResumeView& c) const {
+        if (auto result = tree.resume_view(c.id); !result) {
+            log::debug("[StructuralEffects] Deferred resume of {}: {}", c.id, result.error());
+        }
+    }
+    void operator()(StructuralCommand::SetViewBounds& c) const {
+        tree.set_view_bounds(c.id, c.bounds);
+    }
+};
+
+void execute_command(StructuralCommand& command) {
+    ExclusiveHold hold("TREE_CONTEXT should be set during flush");
+    std::visit(CommandExecutor{hold.tree()}, command.kind);
+}
+
+}  // namespace
+
+// ---- Context ----
+
+ContextGuard::ContextGuard(ViewTree& tree) {
+    base::check(TREE_CONTEXT.borrows == 0, TREE_CONTEXT.borrows > 0
+                                               ? "TREE_CONTEXT already borrowed"
+                                               : "TREE_CONTEXT already mutably borrowed");
+    TREE_CONTEXT.inner = TreeContextInner{&tree};
+}
+
+ContextGuard::~ContextGuard() {
+    base::check(TREE_CONTEXT.borrows == 0, TREE_CONTEXT.borrows > 0
+                                               ? "TREE_CONTEXT already borrowed"
+                                               : "TREE_CONTEXT already mutably borrowed");
+    TREE_CONTEXT.inner.reset();
+}
+
+bool tree_context_is_set() {
+    return TREE_CONTEXT.inner.has_value();
+}
+
+bool tree_context_is_busy() {
+    return TREE_CONTEXT.inner.has_value() && TREE_CONTEXT.borrows < 0;
+}
+
+bool can_execute_immediately() {
+    return TREE_CONTEXT.inner.has_value() && TREE_CONTEXT.borrows >= 0;
+}
+
+// ---- Transactions ----
+
+std::optional<std::uint64_t> get_current_txn_context() {
+    return reactive::get_effect_context();
+}
+
+void set_structural_transaction_hooks(StructuralTransactionHooks hooks) {
+    TXN_HOOKS = std::move(hooks);
+}
+
+void increment_txn_pending(std::optional<std::uint64_t> txn) {
+    if (txn && TXN_HOOKS.increment_pending_structural) TXN_HOOKS.increment_pending_structural(*txn);
+}
+
+// ---- Deferred commands ----
+
+std::size_t pending_structural_command_count() {
+    return COMMAND_QUEUE.size();
+}
+
+void flush_command_queue() {
+    // The queue is held only for each removal: a running command may queue more, and they run
+    // in this same call after those already waiting.
+    while (std::optional<StructuralCommand> command = pop_command()) {
+        reactive::set_effect_context(command->txn);
+        execute_command(*command);
+        reactive::set_effect_context(std::nullopt);
+        if (command->txn && TXN_HOOKS.decrement_pending_structural) {
+            TXN_HOOKS.decrement_pending_structural(*command->txn);
+        }
+    }
+}
+
+// ---- Tree changes ----
+
+ViewId create_child_boxed_in_effect(std::unique_ptr<View> view, ViewId parent) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        if (hold.tree().contains(parent)) {
+            return hold.tree().create_child_view(parent, std::move(view));
+        }
+    }
+    defer(StructuralCommand::CreateChild{std::move(view), parent});
+    return ViewId::null();
+}
+
+ViewId create_child_with_bounds_in_effect(std::unique_ptr<View> view, ViewId parent, Rect bounds) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        if (hold.tree().contains(parent)) {
+            return hold.tree().create_child_view_with_bounds(parent, std::move(view), bounds);
+        }
+    }
+    defer(StructuralCommand::CreateChildWithBounds{std::move(view), parent, bounds});
+    return ViewId::null();
+}
+
+void destroy_view_in_effect(ViewId id) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        // Detaching marks the former parent's chain for layout.
+        hold.tree().remove_view_subtree(id);
+        return;
+    }
+    defer(StructuralCommand::DestroyView{id});
+}
+
+void set_view_bounds_in_effect(ViewId id, Rect bounds) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        hold.tree().set_view_bounds(id, bounds);
+        return;
+    }
+    defer(StructuralCommand::SetViewBounds{id, bounds});
+}
+
+std::optional<Rect> get_root_bounds_in_effect(std::source_location where) {
+    if (!TREE_CONTEXT.inner) stop_outside_scope("get_root_bounds_in_effect", where);
+    SharedHold hold;
+    const ViewTree& tree = hold.tree();
+    const std::optional<ViewId> root = tree.root();
+    if (!root) return std::nullopt;
+    return tree.get_bounds(*root);
+}
+
+std::optional<Rect> get_view_bounds_in_effect(ViewId id, std::source_location where) {
+    if (!TREE_CONTEXT.inner) stop_outside_scope("get_view_bounds_in_effect", where);
+    SharedHold hold;
+    return hold.tree().get_bounds(id);
+}
+
+// ---- The scoped flush ----
+
+std::size_t flush_structural_effects_scoped(ViewTree& tree) {
+    if (TREE_CONTEXT.inner || TREE_CONTEXT.borrows != 0) {
+        return reactive::flush_structural_effects();
+    }
+    ContextGuard guard(tree);
+    const auto start = std::chrono::steady_clock::now();
+
+    std::size_t total = 0;
+    int iterations = 0;
+    while (true) {
+        ++iterations;
+        const std::size_t ran = reactive::flush_structural_effects();
+        flush_command_queue();
+        total += ran;
+        if (ran == 0) break;
+        if (iterations == MAX_SCOPED_ITERATIONS) {
+            log::warn(
+                "[flush_structural_effects_scoped] Hit max iterations ({}) - possible infinite "
+                "loop in structural effects",
+                MAX_SCOPED_ITERATIONS);
+            ++iterations;
+            break;
+        }
+    }
+
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (elapsed > std::chrono::milliseconds(1)) {
+        log::info("[PERF] flush_structural_effects_scoped: {} effects in {} iterations, {}", total,
+                  iterations,
+                  base::debug(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed)));
+    }
+    if (total > 0) tree.set_force_layout(true);
+    return total;
+}
+
+}  // namespace zelkor::canvas

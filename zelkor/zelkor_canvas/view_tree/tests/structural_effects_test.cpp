@@ -1,0 +1,215 @@
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/tests/test_views.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/tracking.h"
+#include "zelkor/zelkor_reactive/view_hooks.h"
+
+namespace zelkor::canvas {
+namespace {
+
+using testing::Journal;
+using testing::TestView;
+
+// A tree with a mounted root, the runtime's view hooks stubbed out and transaction counts kept
+// in a plain map.
+class StructuralEffectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reactive::set_track_read_hook([](reactive::SignalId) {});
+        reactive::set_queue_updates_hook([](reactive::SignalId) {});
+        reactive::set_process_view_updates_hook([] {});
+        set_structural_transaction_hooks(
+            {[this](std::uint64_t t) { ++pending[t]; }, [this](std::uint64_t t) { --pending[t]; }});
+        root = tree.create_view(testing::flex_container(testing::column()));
+        tree.set_root(root);
+        tree.mount_all();
+    }
+
+    // Runs `body` as a structural effect in the next scoped flush.
+    std::size_t run_in_flush(std::function<void()> body) {
+        reactive::create_structural_effect_with_deps({}, [body = std::move(body)] { body(); });
+        return flush_structural_effects_scoped(tree);
+    }
+
+    ViewTree tree;
+    ViewId root;
+    std::map<std::uint64_t, int> pending;
+};
+
+TEST_F(StructuralEffectsTest, InsideFlushChangesRunAtOnceAndReturnRealIds) {
+    ViewId child = ViewId::null();
+    std::optional<Rect> seen;
+    const std::size_t ran = run_in_flush([&] {
+        EXPECT_TRUE(can_execute_immediately());
+        child = create_child_in_effect(TestView{}, root);
+        set_view_bounds_in_effect(child, Rect{1, 2, 30, 40});
+        seen = get_view_bounds_in_effect(child);
+    });
+    EXPECT_EQ(ran, 1u);
+    ASSERT_FALSE(child.is_null());
+    EXPECT_EQ(tree.children(root), std::vector<ViewId>{child});
+    EXPECT_EQ(seen, (Rect{1, 2, 30, 40}));
+    EXPECT_EQ(tree.get_constraints(child), Constraints::tight(30, 40));
+    EXPECT_TRUE(tree.force_layout());
+    EXPECT_FALSE(tree_context_is_set());
+    EXPECT_EQ(pending_structural_command_count(), 0u);
+}
+
+TEST_F(StructuralEffectsTest, OutsideFlushChangesAreDeferredAndCountedAgainstTheTransaction) {
+    reactive::set_effect_context(7);
+    EXPECT_FALSE(can_execute_immediately());
+    EXPECT_TRUE(create_child_in_effect(TestView{}, root).is_null());
+    EXPECT_TRUE(
+        create_child_with_bounds_in_effect(std::make_unique<TestView>(), root, Rect{0, 0, 5, 6})
+            .is_null());
+    reactive::set_effect_context(std::nullopt);
+    EXPECT_EQ(pending[7], 2);
+    EXPECT_EQ(pending_structural_command_count(), 2u);
+    EXPECT_TRUE(tree.children(root).empty());
+
+    // No effect ran: the flush returns 0 and forces no layout, but the queue ran.
+    tree.set_force_layout(false);
+    EXPECT_EQ(flush_structural_effects_scoped(tree), 0u);
+    EXPECT_FALSE(tree.force_layout());
+    ASSERT_EQ(tree.children(root).size(), 2u);
+    EXPECT_EQ(tree.get_bounds(tree.children(root)[1]), (Rect{0, 0, 5, 6}));
+    EXPECT_EQ(pending[7], 0);
+}
+
+TEST_F(StructuralEffectsTest, CommandsRunInOrderWithTheirTransactionAsContext) {
+    std::vector<std::string> order;
+    std::vector<std::optional<std::uint64_t>> contexts;
+    auto hooks = [&](std::string name) {
+        testing::Hooks h;
+        h.on_mount = [&, name](ViewContext&) {
+            order.push_back(name);
+            contexts.push_back(reactive::get_effect_context());
+            // A change asked for from inside a running command is deferred behind the others.
+            if (name == "a") create_child_in_effect(*testing::named("c", nullptr), root);
+        };
+        return h;
+    };
+    reactive::set_effect_context(3);
+    create_child_boxed_in_effect(testing::named("a", nullptr, hooks("a")), root);
+    reactive::set_effect_context(4);
+    create_child_boxed_in_effect(testing::named("b", nullptr, hooks("b")), root);
+    reactive::set_effect_context(9);
+    flush_structural_effects_scoped(tree);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(contexts, (std::vector<std::optional<std::uint64_t>>{3, 4}));
+    EXPECT_EQ(tree.children(root).size(), 3u);
+    EXPECT_EQ(reactive::get_effect_context(), std::nullopt);
+}
+
+TEST_F(StructuralEffectsTest, MissingParentDefersEveryCreationAndDropsItWithAWarning) {
+    const ViewId gone = tree.create_view(std::make_unique<TestView>());
+    tree.remove_view_subtree(gone);
+    log::Capture capture;
+    ViewId a = root, b = root;
+    run_in_flush([&] {
+        a = create_child_in_effect(TestView{}, gone);
+        b = create_child_with_bounds_in_effect(std::make_unique<TestView>(), gone, Rect{});
+    });
+    EXPECT_TRUE(a.is_null());
+    EXPECT_TRUE(b.is_null());
+    EXPECT_EQ(tree.view_count(), 1u);  // no orphan was created
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "Dropping deferred child creation"));
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "Dropping deferred child creation with bounds"));
+}
+
+TEST_F(StructuralEffectsTest, DestroyAtOnceSkipsHooksDeferredRunsThemAndBothMarkTheParent) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    ViewId first = ViewId::null(), second = ViewId::null();
+    run_in_flush([&] {
+        first = create_child_boxed_in_effect(testing::named("x", journal), root);
+        second = create_child_boxed_in_effect(testing::named("y", journal), root);
+    });
+    tree.compute_layout(100, 100);
+    journal->clear();
+
+    run_in_flush([&] { destroy_view_in_effect(first); });
+    EXPECT_FALSE(tree.contains(first));
+    EXPECT_TRUE(journal->empty());
+    EXPECT_TRUE(tree.needs_layout(root));
+
+    tree.compute_layout(100, 100);
+    destroy_view_in_effect(second);
+    EXPECT_TRUE(tree.contains(second));
+    flush_structural_effects_scoped(tree);
+    EXPECT_FALSE(tree.contains(second));
+    ASSERT_EQ(journal->size(), 1u);
+    EXPECT_EQ(journal->front().rfind("unmount y", 0), 0u);
+    EXPECT_TRUE(tree.needs_layout(root));
+}
+
+TEST_F(StructuralEffectsTest, NestedScopedFlushOnlyRunsTheReactiveFlush) {
+    std::size_t inner = 99;
+    bool context_during_inner = false;
+    run_in_flush([&] {
+        create_child_boxed_in_effect(std::make_unique<TestView>(), root);
+        reactive::create_structural_effect_with_deps({}, [] {});
+        destroy_view_in_effect(ViewId::null());
+        inner = flush_structural_effects_scoped(tree);
+        context_during_inner = tree_context_is_set();
+    });
+    EXPECT_EQ(inner, 1u);
+    EXPECT_TRUE(context_during_inner);
+}
+
+TEST_F(StructuralEffectsTest, NonConvergingEffectsStopAfterTenIterationsWithAWarning) {
+    // Every run creates a child whose mount hook (the context busy) defers a second child; the
+    // command flush creates that one, and its mount hook makes a new effect pending.
+    std::function<void()> step;
+    int runs = 0;
+    step = [&] {
+        ++runs;
+        testing::Hooks outer;
+        outer.on_mount = [&](ViewContext&) {
+            testing::Hooks inner;
+            inner.on_mount = [&](ViewContext&) {
+                reactive::create_structural_effect_with_deps({}, [&] { step(); });
+            };
+            EXPECT_TRUE(
+                create_child_boxed_in_effect(testing::named("n", nullptr, inner), root).is_null());
+        };
+        create_child_boxed_in_effect(testing::named("m", nullptr, outer), root);
+    };
+    log::Capture capture;
+    reactive::create_structural_effect_with_deps({}, [&] { step(); });
+    EXPECT_EQ(flush_structural_effects_scoped(tree), 10u);
+    EXPECT_EQ(runs, 10);
+    EXPECT_TRUE(capture.contains(
+        log::Level::Warn,
+        "[flush_structural_effects_scoped] Hit max iterations (10) - possible infinite loop in "
+        "structural effects"));
+    // The effect made pending by the last command flush waits for the next scoped flush.
+    EXPECT_EQ(reactive::get_pending_structural_effects().size(), 1u);
+}
+
+TEST_F(StructuralEffectsTest, BoundsQueriesOutsideAFlushStopTheProgram) {
+    EXPECT_DEATH(get_root_bounds_in_effect(),
+                 "get_root_bounds_in_effect\\(\\) called outside structural effect scope.");
+    EXPECT_DEATH(get_root_bounds_in_effect(), "Called from: .*structural_effects_test.cpp");
+    EXPECT_DEATH(get_view_bounds_in_effect(root),
+                 "get_view_bounds_in_effect\\(\\) called outside structural effect scope.");
+}
+
+TEST_F(StructuralEffectsTest, RootBoundsFollowLayout) {
+    tree.compute_layout(320, 200);
+    std::optional<Rect> seen;
+    run_in_flush([&] { seen = get_root_bounds_in_effect(); });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->width, 320.0f);
+    EXPECT_EQ(seen->height, 200.0f);
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
