@@ -1,5 +1,6 @@
 #include "zelkor/themes/theme_dark.h"
 
+#include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/knobs.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/palette.h"
 
 namespace zelkor::themes {
@@ -20,7 +21,7 @@ canvas::AnchorSnapshot DarkTheme::anchors() const {
 }
 
 canvas::KnobSnapshot DarkTheme::knobs() const {
-    return {0.85f, 0.6f, 0.0f, 0.5f, 0.5f, 0.4f};
+    return tintora::knob_presets::dark();
 }
 
 }  // namespace zelkor::themes

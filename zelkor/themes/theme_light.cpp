@@ -1,5 +1,6 @@
 #include "zelkor/themes/theme_light.h"
 
+#include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/knobs.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/palette.h"
 
 namespace zelkor::themes {
@@ -23,7 +24,7 @@ canvas::AnchorSnapshot LightTheme::anchors() const {
 }
 
 canvas::KnobSnapshot LightTheme::knobs() const {
-    return {0.7f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f};
+    return tintora::knob_presets::light();
 }
 
 }  // namespace zelkor::themes

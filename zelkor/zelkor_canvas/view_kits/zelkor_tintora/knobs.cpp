@@ -40,4 +40,16 @@ void MacroKnobs::reset() const {
     apply_snapshot(canvas::KnobSnapshot{});
 }
 
+namespace knob_presets {
+
+canvas::KnobSnapshot light() {
+    return {};
+}
+
+canvas::KnobSnapshot dark() {
+    return {0.85f, 0.6f, 0.0f, 0.5f, 0.5f, 0.4f};
+}
+
+}  // namespace knob_presets
+
 }  // namespace zelkor::tintora

@@ -30,4 +30,12 @@ struct MacroKnobs {
     void reset() const;
 };
 
+// The knobs of the ready-made themes, shared by the Tintora themes and the theme packs so that
+// each preset is written once.
+namespace knob_presets {
+// KnobSnapshot's defaults, the values MacroKnobs::make() starts from.
+canvas::KnobSnapshot light();
+canvas::KnobSnapshot dark();
+}  // namespace knob_presets
+
 }  // namespace zelkor::tintora

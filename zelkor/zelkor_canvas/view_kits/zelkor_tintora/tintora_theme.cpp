@@ -296,15 +296,15 @@ TintoraTheme ready_made(std::string name, PaletteAnchors anchors, canvas::KnobSn
 }  // namespace
 
 TintoraTheme light() {
-    return ready_made("Light", anchor_presets::light(), {0.7f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f});
+    return ready_made("Light", anchor_presets::light(), knob_presets::light());
 }
 
 TintoraTheme dark() {
-    return ready_made("Dark", anchor_presets::dark(), {0.85f, 0.6f, 0.0f, 0.5f, 0.5f, 0.4f});
+    return ready_made("Dark", anchor_presets::dark(), knob_presets::dark());
 }
 
 TintoraTheme macos_light() {
-    return ready_made("MacOS-Light", anchor_presets::light(), {0.7f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f});
+    return ready_made("MacOS-Light", anchor_presets::light(), knob_presets::light());
 }
 
 TintoraTheme macos_dark() {
