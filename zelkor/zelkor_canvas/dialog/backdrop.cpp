@@ -1,0 +1,46 @@
+#include "zelkor/zelkor_canvas/dialog/backdrop.h"
+
+#include <variant>
+
+#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+
+namespace zelkor::canvas {
+
+BackdropView&& BackdropView::on_dismiss(std::function<void()> callback) && {
+    dismiss = std::make_shared<std::function<void()>>(std::move(callback));
+    return std::move(*this);
+}
+
+std::unique_ptr<ViewState> BackdropView::create_state() const {
+    return std::make_unique<BackdropViewState>(color, dismiss, dismiss_on_click);
+}
+
+EventConfig BackdropView::event_config() const {
+    EventConfig config;
+    config.mask.mouse = true;
+    return config;
+}
+
+bool BackdropViewState::on_event(const ViewEvent& event, ViewContext&) {
+    if (std::holds_alternative<view_event::Click>(event)) {
+        if (dismiss_on_click_ && dismiss_ && *dismiss_) (*dismiss_)();
+        return false;
+    }
+    if (std::holds_alternative<view_event::MouseDown>(event) ||
+        std::holds_alternative<view_event::MouseUp>(event)) {
+        return false;
+    }
+    return true;
+}
+
+void BackdropViewState::paint(ImmediateRenderer& renderer, float width, float height) const {
+    renderer.draw_rect(color_, 0.0f, 0.0f, width, height);
+}
+
+void BackdropViewState::record_render_ops(PaintContext&) {}
+
+std::uint8_t dialog_overlay_dismiss(bool dismiss_on_click) {
+    return dismiss_on_click ? DISMISS_CLICK_OUTSIDE : DISMISS_NONE;
+}
+
+}  // namespace zelkor::canvas

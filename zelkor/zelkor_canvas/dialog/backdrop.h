@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/view_tree/view.h"
+
+// The full-window layer behind a modal dialog: it covers everything behind the dialog with one
+// colour and takes the mouse, so nothing behind it can be clicked while the dialog is open.
+// A click on it dismisses the dialog when the dialog asks for that.
+namespace zelkor::canvas {
+
+class ImmediateRenderer;
+
+using DismissCallback = std::shared_ptr<std::function<void()>>;
+
+class BackdropView : public View {
+public:
+    BackdropView(Color color, bool dismiss_on_click)
+        : color(color), dismiss_on_click(dismiss_on_click) {}
+
+    // Replaces an earlier callback.
+    BackdropView&& on_dismiss(std::function<void()> callback) &&;
+
+    std::unique_ptr<ViewState> create_state() const override;
+    std::string_view type_name() const override {
+        return "zelkor_canvas::view_tree::dialog::backdrop::BackdropView";
+    }
+    float flex_grow() const override { return 1.0f; }
+    float flex_shrink() const override { return 0.0f; }
+    bool wants_events() const override { return true; }
+    // Hit-testable, so the mouse stops here rather than reaching the views behind.
+    EventConfig event_config() const override;
+
+    Color color;
+    DismissCallback dismiss;
+    bool dismiss_on_click = true;
+};
+
+class BackdropViewState : public ViewState {
+public:
+    BackdropViewState(Color color, DismissCallback dismiss, bool dismiss_on_click)
+        : color_(color), dismiss_(std::move(dismiss)), dismiss_on_click_(dismiss_on_click) {}
+
+    void on_mount(ViewContext&) override {}
+    // Presses, releases and clicks are consumed, so none reaches a view behind the backdrop;
+    // a click calls the dismiss callback when dismissal by click is on. Moves, keys and the
+    // wheel pass on.
+    bool on_event(const ViewEvent& event, ViewContext& ctx) override;
+    void record_render_ops(PaintContext& paint) override;
+
+    // One plain rectangle over the local bounds, recorded even when fully transparent.
+    void paint(ImmediateRenderer& renderer, float width, float height) const;
+
+private:
+    Color color_;
+    DismissCallback dismiss_;
+    bool dismiss_on_click_;
+};
+
+// How the tree itself may close a dialog's overlays: by a click outside only when the dialog
+// asks for dismissal by click, never by Escape. Escape and the backdrop's click reach the
+// dialog's own close path instead, which also settles its result and its focus frame.
+std::uint8_t dialog_overlay_dismiss(bool dismiss_on_click);
+
+}  // namespace zelkor::canvas

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "zelkor/zelkor_canvas/dialog/backdrop.h"
+#include "zelkor/zelkor_canvas/dialog/types.h"
+#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/view_hooks.h"
+
+namespace zelkor::canvas {
+namespace {
+
+class BackdropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reactive::set_queue_updates_hook([](reactive::SignalId) {});
+        reactive::set_process_view_updates_hook([] {});
+    }
+
+    // Sends the event to a fresh state of `view`; true when it was not consumed.
+    bool send(const BackdropView& view, const ViewEvent& event) {
+        auto state = view.create_state();
+        ViewContext ctx{ViewId{0, 1}, tree};
+        return state->on_event(event, ctx);
+    }
+
+    ViewTree tree;
+    int dismissed = 0;
+};
+
+TEST_F(BackdropTest, ClickCallsDismissOnlyWhenAskedAndIsAlwaysConsumed) {
+    const view_event::Click click{{MouseButton::left(), 5, 5}};
+    struct Case {
+        bool dismiss_on_click;
+        bool with_callback;
+        int expected_calls;
+    };
+    for (const Case c : {Case{true, true, 1}, Case{false, true, 0}, Case{true, false, 0}}) {
+        dismissed = 0;
+        BackdropView view({0, 0, 0, 0.5f}, c.dismiss_on_click);
+        if (c.with_callback) view = std::move(view).on_dismiss([this] { ++dismissed; });
+        EXPECT_FALSE(send(view, click));
+        EXPECT_EQ(dismissed, c.expected_calls);
+    }
+}
+
+TEST_F(BackdropTest, TakesTheMouseButtonsButLetsMovesKeysAndTheWheelPass) {
+    BackdropView view({0, 0, 0, 0.5f}, true);
+    view = std::move(view).on_dismiss([this] { ++dismissed; });
+    EXPECT_TRUE(view.event_config().mask.mouse);
+    EXPECT_TRUE(view.wants_events());
+    EXPECT_FALSE(send(view, view_event::MouseDown{{MouseButton::left(), 1, 1}}));
+    EXPECT_FALSE(send(view, view_event::MouseUp{{MouseButton::left(), 1, 1}}));
+    EXPECT_TRUE(send(view, view_event::MouseMove{1, 1}));
+    EXPECT_TRUE(send(view, view_event::KeyDown{{KeyCode::Escape}}));
+    EXPECT_TRUE(send(view, view_event::MouseWheel{0, -3}));
+    EXPECT_EQ(dismissed, 0);
+}
+
+TEST_F(BackdropTest, DescriptionAndPainting) {
+    BackdropView view({0, 0, 0, 0}, false);
+    EXPECT_EQ(view.type_name(), "zelkor_canvas::view_tree::dialog::backdrop::BackdropView");
+    EXPECT_EQ(view.flex_grow(), 1.0f);
+    EXPECT_EQ(view.flex_shrink(), 0.0f);
+    EXPECT_EQ(view.intrinsic_width().get(), 0.0f);
+    ImmediateRenderer renderer;
+    static_cast<BackdropViewState&>(*view.create_state()).paint(renderer, 300, 200);
+    ASSERT_EQ(renderer.commands().size(), 1u);
+    const auto& rect = std::get<commands::DrawRect>(renderer.commands()[0]);
+    EXPECT_EQ(rect.width, 300.0f);
+    EXPECT_EQ(rect.height, 200.0f);
+    EXPECT_EQ(rect.color.a, 0.0f);  // a transparent backdrop still records its rectangle
+}
+
+TEST(DialogOverlayDismiss, ClickOutsideOnlyWhenAskedNeverEscape) {
+    EXPECT_EQ(dialog_overlay_dismiss(true), DISMISS_CLICK_OUTSIDE);
+    EXPECT_EQ(dialog_overlay_dismiss(false), DISMISS_NONE);
+}
+
+TEST(DialogTypes, DefaultsAndResults) {
+    const DialogButtonConfig config;
+    EXPECT_EQ(config.ok_label.get(), "OK");
+    EXPECT_EQ(config.cancel_label.get(), "Cancel");
+    EXPECT_EQ(config.reset_label.get(), "Reset");
+    EXPECT_TRUE(config.show_cancel);
+    EXPECT_FALSE(config.show_reset);
+
+    EXPECT_EQ(static_cast<std::uint32_t>(DialogResult<>::pending().tag), 0u);
+    EXPECT_EQ(static_cast<std::uint32_t>(DialogResult<>::confirmed().tag), 1u);
+    EXPECT_EQ(static_cast<std::uint32_t>(DialogResult<>::cancelled().tag), 2u);
+    EXPECT_TRUE(DialogResult<>{}.is_pending());
+    EXPECT_EQ(DialogResult<int>::confirmed(4).payload, 4);
+}
+
+TEST(DialogTypes, CopiesShareSignalLabelsAndCopyConstants) {
+    reactive::set_queue_updates_hook([](reactive::SignalId) {});
+    auto label = reactive::create_signal(std::string("Yes"));
+    DialogButtonConfig config;
+    config.ok_label = label;
+    const DialogButtonConfig copy = config;
+    label.set("Sure");
+    EXPECT_EQ(copy.ok_label.get_untracked(), "Sure");
+    EXPECT_TRUE(copy.cancel_label.is_constant());
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
