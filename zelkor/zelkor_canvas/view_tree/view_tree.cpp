@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
@@ -218,12 +219,17 @@ void ViewTree::update_view(ViewId id) {
     }
 }
 
+ViewTree::~ViewTree() {
+    clear_view_tree(this);
+}
+
 void ViewTree::remove_view_subtree(ViewId id) {
     if (!views_.contains(id)) return;
+    // The hook runs first, with the subtree still in place, as when a view is destroyed.
+    with_state(id, [](ViewState& state, ViewContext& ctx) { state.on_unmount(ctx); });
     const std::vector<ViewId> kids = children(id);
     for (ViewId child : kids) remove_view_subtree(child);
-    if (focused_ == id) focused_.reset();
-    if (command_target_ == id) command_target_.reset();
+    if (!views_.contains(id)) return;  // the hook or a child's removal took it already
     remove_child(id);
     std::unique_ptr<View> view = std::move(*views_.remove(id));
     std::unique_ptr<ViewState> state;
@@ -237,7 +243,33 @@ void ViewTree::remove_view_subtree(ViewId id) {
     last_layout_size_.remove(id);
     layout_algorithms_.remove(id);
     measurement_cache_.remove(id);
+    if (ViewLifecycleState* life = lifecycle_.get(id)) life->state = ViewLifecycleState::Destroyed{};
+    forget_view(id);
     // The state and description are dropped here, after the tables no longer name them.
+}
+
+void ViewTree::forget_view(ViewId id) {
+    if (hovered_ == id) hovered_.reset();
+    if (pressed_ == id) pressed_.reset();
+    if (mouse_capture_ == id) mouse_capture_.reset();
+    if (command_target_ == id) command_target_.reset();
+    floating_.erase(id);
+    mouse_transparent_.remove(id);
+    FocusCommandRegistry& commands = focus_command_registry();
+    if (focused_ == id) {
+        focused_.reset();
+        if (commands.provider_view() == id) commands.clear_provider();
+    } else if (commands.provider_view() == id) {
+        commands.clear_provider();
+    }
+    // A frame anchored at a view that is gone would keep Tab, Escape and commands inside a
+    // subtree that no longer exists: close it, which gives the focus back to the frame below.
+    bool anchored = false;
+    for (const FocusFrame& frame : focus_stack_.borrow()->frames) anchored |= frame.anchor == id;
+    if (anchored) {
+        while (pop_focus_frame(id)) {
+        }
+    }
 }
 
 // ---- Lifecycle ----
@@ -298,11 +330,14 @@ TransitionResult ViewTree::destroy_view(ViewId id) {
     }
     life->state = ViewLifecycleState::Destroyed{};
     views_.remove(id);
+    std::unique_ptr<ViewState> state;
+    if (auto removed = states_.borrow_mut()->remove(id)) state = std::move(*removed);
 
     std::vector<ViewId> kids = children_.remove(id).value_or(std::vector<ViewId>{});
     for (ViewId child : kids) {
         (void)destroy_view(child);  // a child's failure does not stop the parent's destruction
     }
+    forget_view(id);
     reactive::flush_sync();
     return {};
 }

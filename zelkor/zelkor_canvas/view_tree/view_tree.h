@@ -5,10 +5,16 @@
 // Lifecycle: suspend, resume, destroy (checked transitions)
 // Queries
 // Layout: passes, marks and the measurement maps (bodies in view_tree_layout.cpp)
+// Events: dispatch, hit testing, mouse capture, commands (view_tree_events.cpp)
+// Focus: focus moves, Tab traversal, focus frames (view_tree_focus.cpp)
+// Overlays: floating views and their dismissal (view_tree_overlays.cpp)
+// Painting (view_tree_paint.cpp)
+// Structural flush (view_tree_structural_flush.cpp)
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +23,12 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_canvas/commands/key_code.h"
 #include "zelkor/zelkor_base/slot_map.h"
 #include "zelkor/zelkor_canvas/theme_context/theme_context.h"
+#include "zelkor/zelkor_canvas/view_tree/focus_stack.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 #include "zelkor/zelkor_reactive/signal.h"
@@ -39,6 +48,21 @@ struct ThemeManager {
     std::vector<std::pair<std::string, view_tree::theme::ThemeContext>> themes;
     std::size_t current = 0;
 };
+
+// A view's place on screen: origin in window logical pixels, size and the accumulated scale.
+struct AbsoluteViewInfo {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float scale = 1.0f;
+};
+
+// Called when a press outside every click-dismissable overlay closed at least one of them.
+using ClickOutsideCallback = std::shared_ptr<std::function<void()>>;
+// Per UI thread; replaces the previous callback.
+void register_click_outside_dismiss_callback(ClickOutsideCallback callback);
+ClickOutsideCallback click_outside_dismiss_callback();
 
 namespace detail {
 
@@ -81,6 +105,8 @@ public:
     ViewTree& operator=(const ViewTree&) = delete;
     ViewTree(ViewTree&&) = default;
     ViewTree& operator=(ViewTree&&) = default;
+    // Clears the bridge's reference when it names this tree.
+    ~ViewTree();
 
     // ---- Store ----
 
@@ -104,7 +130,9 @@ public:
     void mount(ViewId id);
     void mount_all();
     void update_view(ViewId id);
-    // Removes the view and its subtree without calling any hook.
+    // Removes the view and its subtree at once: each view's `on_unmount` runs, its lifecycle
+    // becomes `Destroyed`, and nothing in the tree (floating list, hover, press, capture,
+    // focus, command target, focus frames) names it afterwards.
     void remove_view_subtree(ViewId id);
     // Stores explicit bounds and tight constraints of their size (into the measurement maps
     // while a measurement runs). Nothing checks that the view exists; nothing is marked.
@@ -162,6 +190,83 @@ public:
     void mark_all_needs_paint();
     bool needs_paint(ViewId id) const;
 
+    // ---- Events ----
+
+    // Routes keys to the focus (bubbling), mouse events to the view under their position and
+    // everything else to the root; Tab, Enter and Escape get their special handling first.
+    void dispatch_event(const ViewEvent& event);
+    // True when the event was not consumed (no such view, filtered out, or passed on).
+    bool dispatch_event_to_view(ViewId id, const ViewEvent& event);
+    // Both return whether the event was consumed.
+    bool handle_mouse_move(float x, float y);
+    bool handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
+                            bool cmd);
+    // Overlays first (topmost first), then the main tree.
+    std::optional<ViewId> hit_test(float x, float y) const;
+    std::optional<AbsoluteViewInfo> get_absolute_view_info(ViewId id) const;
+    void capture_mouse(ViewId id) { mouse_capture_ = id; }
+    void release_mouse() { mouse_capture_.reset(); }
+    // Offers the command to the focus frames' views, then to the command target.
+    bool dispatch_command(CommandId id);
+    void set_mouse_transparent(ViewId id, bool transparent);
+    bool is_mouse_transparent(ViewId id) const;
+
+    std::optional<ViewId> hovered() const { return hovered_; }
+    std::optional<ViewId> pressed() const { return pressed_; }
+    std::optional<ViewId> mouse_capture() const { return mouse_capture_; }
+    std::pair<float, float> mouse_position() const { return mouse_position_; }
+
+    // ---- Focus ----
+
+    // Whether the focus changed.
+    bool set_focus(std::optional<ViewId> target);
+    void focus_next();
+    void focus_previous();
+    // The tab stops of the active frame's subtree (or the whole tree), pre-order.
+    std::vector<ViewId> collect_focusable_views() const;
+    std::uint64_t push_focus_frame(ViewId anchor, ViewId target, FocusFrameConfig config);
+    bool pop_focus_frame(ViewId anchor);
+    std::optional<std::pair<ViewId, FocusFrameConfig>> find_ancestor_with_frame_config(
+        ViewId id) const;
+    std::optional<ViewId> focused() const { return focused_; }
+    std::optional<ViewId> command_target() const { return command_target_; }
+    // A copy of the focus stack.
+    FocusStack focus_stack() const { return focus_stack_.get(); }
+
+    // ---- Overlays ----
+
+    TransitionResult set_floating(ViewId id, Layer layer, std::optional<ViewId> anchor,
+                                  std::uint8_t dismiss);
+    ViewId create_overlay_view_with_anchor(std::unique_ptr<View> view, Layer layer,
+                                           std::optional<ViewId> anchor, std::uint8_t dismiss);
+    // Layer 100, no anchor, dismissed by a click outside and by Escape.
+    ViewId create_overlay_view(std::unique_ptr<View> view);
+    // Layers ascending, creation order within a layer: the last is the topmost.
+    std::vector<std::pair<ViewId, Layer>> get_floating_views() const;
+    std::vector<std::pair<ViewId, Layer>> get_visible_floating_views() const;
+    // Newest first.
+    std::vector<ViewId> get_escape_dismissable_overlays() const;
+    // The overlays a press on `hit` closes, and whether it landed inside one (or its anchor).
+    std::pair<std::vector<ViewId>, bool> dismiss_floating_on_click_outside(
+        std::optional<ViewId> hit) const;
+
+    // ---- Painting ----
+
+    // Records the main tree, then the overlays layer by layer, separated by layer boundaries.
+    void paint(ImmediateRenderer& renderer, gpu::Device* device, gpu::Queue* queue,
+               std::uint32_t surface_width, std::uint32_t surface_height);
+    void paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer,
+                                       gpu::Device* device, gpu::Queue* queue,
+                                       std::pair<float, float> parent_origin,
+                                       std::uint32_t surface_width, std::uint32_t surface_height);
+
+    // ---- Structural flush ----
+
+    // Runs the pending structural effects with this tree open to direct change, and the tree
+    // changes deferred meanwhile; returns how many effects ran. When any ran, the next layout
+    // pass is forced.
+    std::size_t flush_structural_effects_scoped();
+
 private:
     friend class LayoutContext;
 
@@ -176,6 +281,23 @@ private:
     // view has no state.
     template <typename F>
     bool with_state(ViewId id, F&& f);
+    // The state taken out of the table for the call, so that f may use the tree freely; a
+    // state stored under the same id meanwhile is dropped when this one goes back.
+    template <typename F>
+    bool with_state_lent(ViewId id, F&& f);
+    // Clears every reference the tree keeps to a view that is going away.
+    void forget_view(ViewId id);
+    void remove_view_subtree_inner(ViewId id);
+    std::optional<ViewId> hit_test_recursive(ViewId id, float x, float y,
+                                             std::pair<float, float> offset, float scale) const;
+    bool deliver_local(ViewId id, const ViewEvent& event);
+    void destroy_overlays(const std::vector<ViewId>& overlays);
+    void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
+    void update_command_provider(ViewId target);
+    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
+                    gpu::Queue* queue, std::pair<float, float> parent_origin,
+                    std::uint32_t surface_width, std::uint32_t surface_height,
+                    const view_tree::theme::ThemeContext* shared_theme);
     std::pair<float, float> measure_child(ViewId child, Constraints constraints,
                                           std::pair<AvailableSpace, AvailableSpace> space);
     std::unique_ptr<LayoutAlgorithm> take_layout_algorithm(ViewId id);
@@ -206,6 +328,7 @@ private:
     std::pair<float, float> mouse_position_{0.0f, 0.0f};
     std::optional<ViewId> focused_;
     std::optional<ViewId> command_target_;
+    base::SharedCell<FocusStack> focus_stack_;
     std::pair<float, float> viewport_size_{0.0f, 0.0f};
     unsigned measure_depth_ = 0;
     bool force_layout_ = false;
@@ -222,6 +345,35 @@ bool ViewTree::with_state(ViewId id, F&& f) {
     if (!state || !*state) return false;
     ViewContext ctx{id, *this};
     f(**state, ctx);
+    return true;
+}
+
+template <typename F>
+bool ViewTree::with_state_lent(ViewId id, F&& f) {
+    std::unique_ptr<ViewState> state;
+    {
+        auto states = states_.borrow_mut();
+        std::unique_ptr<ViewState>* slot = states->get(id);
+        if (!slot || !*slot) return false;
+        state = std::move(*slot);
+    }
+    ViewContext ctx{id, *this};
+    struct PutBack {
+        ViewTree& tree;
+        ViewId id;
+        std::unique_ptr<ViewState>& state;
+        ~PutBack() {
+            // The view may have been removed while its state was out: the state goes with it.
+            if (!tree.views_.contains(id)) return;
+            auto states = tree.states_.borrow_mut();
+            if (std::unique_ptr<ViewState>* slot = states->get(id)) {
+                *slot = std::move(state);
+            } else {
+                states->insert(id, std::move(state));
+            }
+        }
+    } put_back{*this, id, state};
+    f(*state, ctx);
     return true;
 }
 

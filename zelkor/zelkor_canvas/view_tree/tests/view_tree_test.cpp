@@ -334,7 +334,7 @@ TEST_F(ViewTreeTest, DestroyUnmountsParentsBeforeChildrenAndDetaches) {
     EXPECT_NE(tree.get_view(root), nullptr);
 }
 
-TEST_F(ViewTreeTest, RemovingASubtreeCallsNoHookAndForgetsTheViews) {
+TEST_F(ViewTreeTest, RemovingASubtreeUnmountsAndForgetsTheViews) {
     const ViewId root = tree.create_view(named("root", journal));
     const ViewId a = tree.create_view(named("a", journal));
     const ViewId a1 = tree.create_view(named("a1", journal));
@@ -343,7 +343,10 @@ TEST_F(ViewTreeTest, RemovingASubtreeCallsNoHookAndForgetsTheViews) {
     tree.compute_layout(10, 10);
 
     tree.remove_view_subtree(a);
-    EXPECT_TRUE(journal->empty());
+    // The unmount hooks run, parent first, as when the subtree is destroyed.
+    EXPECT_EQ(*journal, (std::vector<std::string>{"unmount a ViewId(2v1)",
+                                                  "unmount a1 ViewId(3v1)"}));
+    EXPECT_TRUE(tree.lifecycle(a)->is<ViewLifecycleState::Destroyed>());
     EXPECT_TRUE(tree.children(root).empty());
     EXPECT_TRUE(tree.needs_layout(root));
     for (ViewId id : {a, a1}) {

@@ -1,0 +1,34 @@
+#include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
+
+#include <vector>
+
+namespace zelkor::canvas {
+
+namespace {
+
+thread_local std::vector<MenuShortcutEntry> MENU_SHORTCUTS;
+
+}  // namespace
+
+void register_menu_shortcut(KeyCode key, bool shift, bool ctrl, bool alt, bool cmd,
+                            MenuAction action) {
+    MENU_SHORTCUTS.push_back({key, shift, ctrl, alt, cmd, std::move(action)});
+}
+
+void clear_menu_shortcuts() {
+    MENU_SHORTCUTS.clear();
+}
+
+bool try_dispatch_menu_shortcut(KeyCode key, bool shift, bool ctrl, bool alt, bool cmd) {
+    for (const MenuShortcutEntry& e : MENU_SHORTCUTS) {
+        if (e.key == key && e.shift == shift && e.ctrl == ctrl && e.alt == alt && e.cmd == cmd) {
+            // A copy of the handle: the action may clear the list while it runs.
+            MenuAction action = e.action;
+            if (action && *action) (*action)();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace zelkor::canvas

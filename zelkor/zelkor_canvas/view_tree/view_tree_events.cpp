@@ -1,0 +1,389 @@
+// Event dispatch, hit testing and mouse capture.
+#include <string_view>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/tracking.h"
+
+namespace zelkor::canvas {
+
+namespace {
+
+namespace ev = view_event;
+
+// Whether the view's configuration lets this kind of event through.
+bool passes(const EventConfig& config, const ViewEvent& event) {
+    return std::visit(
+        [&](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, ev::MouseEnter> || std::is_same_v<E, ev::MouseLeave>) {
+                return config.mask.hover;
+            } else if constexpr (std::is_same_v<E, ev::KeyDown> || std::is_same_v<E, ev::KeyUp> ||
+                                 std::is_same_v<E, ev::CharacterInput> ||
+                                 std::is_same_v<E, ev::Command>) {
+                return config.mask.keyboard;
+            } else if constexpr (std::is_same_v<E, ev::Focus> || std::is_same_v<E, ev::Blur> ||
+                                 std::is_same_v<E, ev::BackgroundFocus> ||
+                                 std::is_same_v<E, ev::RestoreFocus>) {
+                return config.mask.focus;
+            } else if constexpr (std::is_same_v<E, ev::AppSuspended> ||
+                                 std::is_same_v<E, ev::AppResumed>) {
+                return true;
+            } else {
+                return config.mask.mouse;
+            }
+        },
+        event);
+}
+
+std::string_view type_name_of(const View* view) {
+    return view ? view->type_name() : std::string_view("NOT FOUND");
+}
+
+}  // namespace
+
+bool ViewTree::dispatch_event_to_view(ViewId id, const ViewEvent& event) {
+    const View* view = get_view(id);
+    if (!view) return true;
+    if (!passes(view->event_config(), event)) return true;
+    bool not_consumed = true;
+    with_state_lent(id, [&](ViewState& state, ViewContext& ctx) {
+        // Reads in handlers subscribe nothing; effects and passes still run.
+        reactive::TrackingScope scope(reactive::TrackingMode::WriteOnly);
+        not_consumed = state.on_event(event, ctx);
+    });
+    return not_consumed;
+}
+
+void ViewTree::dispatch_event(const ViewEvent& event) {
+    if (const auto* key = std::get_if<ev::KeyDown>(&event)) {
+        if (key->key == KeyCode::Tab) {
+            if (focused_ && !dispatch_event_to_view(*focused_, event)) return;
+            if (key->shift) {
+                focus_previous();
+            } else {
+                focus_next();
+            }
+            return;
+        }
+        std::optional<FocusFrame> active;
+        if (const FocusFrame* frame = focus_stack_.borrow()->active_frame()) active = *frame;
+        if (key->key == KeyCode::Enter || key->key == KeyCode::NumpadEnter) {
+            if (active && active->config.enter_to_anchor) {
+                dispatch_event_to_view(active->anchor, event);
+                return;
+            }
+        } else if (key->key == KeyCode::Escape) {
+            if (active && active->config.escape_to_anchor) {
+                dispatch_event_to_view(active->anchor, event);
+                return;
+            }
+            if (mouse_capture_) {
+                dispatch_event_to_view(*mouse_capture_, event);
+                return;
+            }
+            const std::vector<ViewId> overlays = get_escape_dismissable_overlays();
+            if (!overlays.empty()) {
+                destroy_overlays({overlays.front()});
+                return;
+            }
+        }
+    }
+
+    std::optional<ViewId> target;
+    switch (event.index()) {
+        case 2:  // MouseMove
+        case 3:  // MouseDown
+        case 4:  // MouseUp
+        case 5:  // Click
+        {
+            const auto [x, y] = std::visit(
+                [](const auto& e) -> std::pair<float, float> {
+                    if constexpr (requires { e.x; }) {
+                        return {e.x, e.y};
+                    } else {
+                        return {0.0f, 0.0f};
+                    }
+                },
+                event);
+            target = hit_test(x, y);
+            if (!target) return;
+            if (event.index() == 3) {
+                log::info("[CLICK DIAG] Click at ({}, {}) hit {} ({})", x, y, *target,
+                          type_name_of(get_view(*target)));
+                views_.for_each([&](ViewId id, const std::unique_ptr<View>& view) {
+                    const std::string_view name = view->type_name();
+                    if (name.find("TextArea") == std::string_view::npos &&
+                        name.find("MultiLineTextCore") == std::string_view::npos &&
+                        name.find("PlainTextArea") == std::string_view::npos) {
+                        return;
+                    }
+                    const auto bounds = get_bounds(id);
+                    const auto info = get_absolute_view_info(id);
+                    if (!bounds || !info) {
+                        log::info("[CLICK DIAG]   {} {}: NO BOUNDS!", name, id);
+                        return;
+                    }
+                    log::info("[CLICK DIAG]   {} {}: local ({}, {}) absolute ({}, {}) size {}x{}",
+                              name, id, bounds->x, bounds->y, info->x, info->y, info->width,
+                              info->height);
+                });
+            }
+            break;
+        }
+        case 13:  // MouseWheel
+            target = hit_test(mouse_position_.first, mouse_position_.second);
+            if (!target) target = root_;
+            break;
+        case 6:   // KeyDown
+        case 7:   // KeyUp
+        case 12:  // CharacterInput
+            log::warn("[KEYBOARD DIAG] Event {} -> focused_view={} ({})", debug(event),
+                      focused_ ? fmt::format("Some({})", *focused_) : std::string("None"),
+                      focused_ ? type_name_of(get_view(*focused_)) : std::string_view("NOT FOUND"));
+            target = focused_ ? focused_ : root_;
+            break;
+        default:
+            target = root_;
+            break;
+    }
+
+    // Bubble until a view consumes the event.
+    for (std::optional<ViewId> at = target; at;) {
+        if (!dispatch_event_to_view(*at, event)) return;
+        at = parent(*at);
+    }
+}
+
+std::optional<ViewId> ViewTree::hit_test(float x, float y) const {
+    const auto overlays = get_visible_floating_views();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        if (!bounds_.get(it->first)) continue;
+        if (auto hit = hit_test_recursive(it->first, x, y, {0.0f, 0.0f}, 1.0f)) return hit;
+    }
+    if (root_) return hit_test_recursive(*root_, x, y, {0.0f, 0.0f}, 1.0f);
+    return std::nullopt;
+}
+
+std::optional<ViewId> ViewTree::hit_test_recursive(ViewId id, float x, float y,
+                                                   std::pair<float, float> offset,
+                                                   float scale) const {
+    const View* view = get_view(id);
+    if (const ViewLifecycleState* life = lifecycle_.get(id);
+        life && life->is<ViewLifecycleState::Suspended>()) {
+        return std::nullopt;
+    }
+    if (const bool* transparent = mouse_transparent_.get(id); transparent && *transparent) {
+        return std::nullopt;
+    }
+    const Rect* b = view ? bounds_.get(id) : nullptr;
+    if (!b) {
+        log::warn("[HitTest] SKIPPED {} ({}) - NO LAYOUT BOUNDS!", id,
+                  view ? view->type_name() : std::string_view("Unknown"));
+        return std::nullopt;
+    }
+    const float left = offset.first + b->x * scale;
+    const float top = offset.second + b->y * scale;
+    const float width = b->width * scale;
+    const float height = b->height * scale;
+    if (left > x || x > left + width || top > y || y > top + height) return std::nullopt;
+
+    const auto [tx, ty] = view->transform_translate();
+    const std::pair<float, float> child_offset{left + tx * scale, top + ty * scale};
+    const float child_scale = scale * view->transform_scale();
+    const std::vector<ViewId>& kids = children(id);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (auto hit = hit_test_recursive(*it, x, y, child_offset, child_scale)) return hit;
+    }
+    const EventConfig config = view->event_config();
+    if (config.mask.mouse || config.mask.hover) return id;
+    return std::nullopt;
+}
+
+std::optional<AbsoluteViewInfo> ViewTree::get_absolute_view_info(ViewId id) const {
+    const auto own = get_bounds(id);
+    if (!own) return std::nullopt;
+    std::vector<ViewId> chain;
+    for (std::optional<ViewId> at = id; at; at = parent(*at)) chain.push_back(*at);
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 1.0f;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (const auto b = get_bounds(*it)) {
+            x += b->x * scale;
+            y += b->y * scale;
+        }
+        if (*it == id) break;
+        const View* view = get_view(*it);
+        if (!view) continue;
+        const auto [tx, ty] = view->transform_translate();
+        x += tx * scale;
+        y += ty * scale;
+        scale *= view->transform_scale();
+    }
+    return AbsoluteViewInfo{x, y, own->width * scale, own->height * scale, scale};
+}
+
+bool ViewTree::handle_mouse_move(float x, float y) {
+    if (viewport_size_.first > 0.0f && viewport_size_.second > 0.0f && any_needs_layout()) {
+        compute_layout(viewport_size_.first, viewport_size_.second);
+    }
+    mouse_position_ = {x, y};
+    const auto local = [&](const AbsoluteViewInfo& info) {
+        return std::pair<float, float>{(x - info.x) / info.scale, (y - info.y) / info.scale};
+    };
+    if (mouse_capture_) {
+        const auto info = get_absolute_view_info(*mouse_capture_);
+        if (!info) return false;
+        const auto [lx, ly] = local(*info);
+        return !dispatch_event_to_view(*mouse_capture_, ev::MouseMove{lx, ly});
+    }
+    const std::optional<ViewId> hit = hit_test(x, y);
+    if (!hit) {
+        if (hovered_) {
+            const ViewId left = *hovered_;
+            hovered_.reset();
+            dispatch_event_to_view(left, ev::MouseLeave{});
+        }
+        return false;
+    }
+    if (hit != hovered_) {
+        if (hovered_) dispatch_event_to_view(*hovered_, ev::MouseLeave{});
+        if (const auto info = get_absolute_view_info(*hit)) {
+            const auto [lx, ly] = local(*info);
+            dispatch_event_to_view(*hit, ev::MouseEnter{lx, ly});
+        }
+        hovered_ = hit;
+    }
+    const auto info = get_absolute_view_info(*hit);
+    if (!info) return false;
+    const auto [lx, ly] = local(*info);
+    return !dispatch_event_to_view(*hit, ev::MouseMove{lx, ly});
+}
+
+void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
+    for (ViewId overlay : overlays) {
+        if (auto result = destroy_view(overlay); !result) {
+            log::warn("[ViewTree] Failed to destroy overlay {}: {}", overlay, result.error());
+        }
+    }
+}
+
+bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl,
+                                  bool alt, bool cmd) {
+    if (viewport_size_.first > 0.0f && viewport_size_.second > 0.0f && any_needs_layout()) {
+        compute_layout(viewport_size_.first, viewport_size_.second);
+    }
+    const auto [x, y] = mouse_position_;
+    std::optional<ViewId> hit = hit_test(x, y);
+    const auto local_event = [&](ViewId target, auto event) -> std::optional<ViewEvent> {
+        const auto info = get_absolute_view_info(target);
+        if (!info) return std::nullopt;
+        event.button = button;
+        event.x = (x - info->x) / info->scale;
+        event.y = (y - info->y) / info->scale;
+        event.shift = shift;
+        event.ctrl = ctrl;
+        event.alt = alt;
+        event.cmd = cmd;
+        return ViewEvent(event);
+    };
+
+    if (pressed) {
+        const auto [dismissed, inside] = dismiss_floating_on_click_outside(hit);
+        destroy_overlays(dismissed);
+        if (!dismissed.empty() && !inside) {
+            if (ClickOutsideCallback callback = click_outside_dismiss_callback();
+                callback && *callback) {
+                (*callback)();
+            }
+        }
+        if (hit && !contains(*hit)) hit.reset();  // removed by a dismissal's unmount hook
+        if (!hit) return false;
+        pressed_ = hit;
+
+        std::optional<ViewId> at = hit;
+        for (int examined = 1; at; ++examined) {
+            const View* view = get_view(*at);
+            if (view && view->event_config().focusable) {
+                set_focus(*at);
+                break;
+            }
+            if (examined == 51) {
+                log::warn("[Focus] Exceeded max depth 50 in ancestor chain, breaking");
+                break;
+            }
+            at = parent(*at);
+        }
+
+        const auto down = local_event(*hit, ev::MouseDown{});
+        if (!down) return false;
+        return !dispatch_event_to_view(*hit, *down);
+    }
+
+    const std::optional<ViewId> target = mouse_capture_ ? mouse_capture_ : hit;
+    if (!target) return false;
+    const auto up = local_event(*target, ev::MouseUp{});
+    if (!up) return false;
+    const bool not_consumed = dispatch_event_to_view(*target, *up);
+    if (button == MouseButton::left() && pressed_ == target) {
+        const auto click = local_event(*target, ev::Click{});
+        if (click) dispatch_event_to_view(*target, *click);
+    }
+    pressed_.reset();
+    return !not_consumed;
+}
+
+bool ViewTree::dispatch_command(CommandId id) {
+    // A view lists the command when its state provides focus commands that include it.
+    const auto lists = [&](ViewId view) {
+        auto states = states_.borrow();
+        const std::unique_ptr<ViewState>* state = states->get(view);
+        if (!state || !*state) return false;
+        const FocusCommandProvider* provider = (*state)->as_focus_command_provider();
+        if (!provider) return false;
+        for (CommandId supported : provider->supported_commands()) {
+            if (supported.text() == id.text()) return true;
+        }
+        return false;
+    };
+    const FocusStack stack = focus_stack_.get();
+    if (stack.active && *stack.active < stack.frames.size()) {
+        for (std::size_t i = *stack.active + 1; i-- > 0;) {
+            const FocusFrame& frame = stack.frames[i];
+            const View* view = get_view(frame.focused);
+            if (view && lists(frame.focused)) {
+                if (view->event_config().mask.keyboard &&
+                    !dispatch_event_to_view(frame.focused, ev::Command{id})) {
+                    return true;
+                }
+                if (i == *stack.active && !frame.config.commands_fall_through) break;
+            } else if (!frame.config.commands_fall_through) {
+                break;
+            }
+        }
+    }
+    if (command_target_) {
+        const View* view = get_view(*command_target_);
+        if (view && view->event_config().mask.keyboard) {
+            return !dispatch_event_to_view(*command_target_, ev::Command{id});
+        }
+    }
+    return false;
+}
+
+void ViewTree::set_mouse_transparent(ViewId id, bool transparent) {
+    if (transparent) {
+        mouse_transparent_.insert(id, true);
+    } else {
+        mouse_transparent_.remove(id);
+    }
+}
+
+bool ViewTree::is_mouse_transparent(ViewId id) const {
+    const bool* transparent = mouse_transparent_.get(id);
+    return transparent && *transparent;
+}
+
+}  // namespace zelkor::canvas

@@ -1,0 +1,145 @@
+// Floating overlays: stacking, dismissal and the click-outside callback.
+#include <algorithm>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/effect.h"
+
+namespace zelkor::canvas {
+
+namespace {
+
+thread_local ClickOutsideCallback CLICK_OUTSIDE_DISMISS_CALLBACK;
+
+}  // namespace
+
+void register_click_outside_dismiss_callback(ClickOutsideCallback callback) {
+    CLICK_OUTSIDE_DISMISS_CALLBACK = std::move(callback);
+}
+
+ClickOutsideCallback click_outside_dismiss_callback() {
+    return CLICK_OUTSIDE_DISMISS_CALLBACK;
+}
+
+TransitionResult ViewTree::set_floating(ViewId id, Layer layer, std::optional<ViewId> anchor,
+                                        std::uint8_t dismiss) {
+    using Kind = StateTransitionError::Kind;
+    ViewLifecycleState* life = lifecycle_.get(id);
+    if (!life || !views_.contains(id)) {
+        return std::unexpected(StateTransitionError::simple(Kind::ViewNotFound, id));
+    }
+    if (life->is<ViewLifecycleState::Floating>()) {
+        return std::unexpected(StateTransitionError::simple(Kind::AlreadyFloating, id));
+    }
+    if (life->is<ViewLifecycleState::Destroyed>()) {
+        return std::unexpected(StateTransitionError::simple(Kind::ViewDestroyed, id));
+    }
+    if (anchor && !lifecycle_.get(*anchor)) {
+        return std::unexpected(StateTransitionError::simple(Kind::AnchorNotFound, *anchor));
+    }
+    if (auto* attached = life->get<ViewLifecycleState::Attached>(); attached && attached->parent) {
+        if (std::vector<ViewId>* list = children_.get(*attached->parent)) std::erase(*list, id);
+        parents_.remove(id);
+    }
+    const std::uint64_t order = next_floating_order_++;
+    life->state = ViewLifecycleState::Floating{dismiss, 1, layer, anchor};
+    floating_[id] = FloatingEntry{order};
+    with_state(id, [](ViewState& state, ViewContext& ctx) { state.on_floating(ctx); });
+    reactive::flush_sync();
+    return {};
+}
+
+ViewId ViewTree::create_overlay_view_with_anchor(std::unique_ptr<View> view, Layer layer,
+                                                 std::optional<ViewId> anchor,
+                                                 std::uint8_t dismiss) {
+    const ViewId id = create_view(std::move(view));
+    mount(id);
+    if (auto result = set_floating(id, layer, anchor, dismiss); !result) {
+        log::error("Failed to set overlay {} as floating: {}", id, result.error());
+    }
+    return id;
+}
+
+ViewId ViewTree::create_overlay_view(std::unique_ptr<View> view) {
+    return create_overlay_view_with_anchor(std::move(view), Layer::Overlay, std::nullopt,
+                                           DISMISS_BOTH);
+}
+
+std::vector<std::pair<ViewId, Layer>> ViewTree::get_floating_views() const {
+    struct Entry {
+        ViewId id;
+        Layer layer;
+        std::uint64_t order;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(floating_.size());
+    for (const auto& [id, entry] : floating_) {
+        const ViewLifecycleState* life = lifecycle_.get(id);
+        const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
+        if (floating && floating->visible == 1) entries.push_back({id, floating->layer, entry.order});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        return a.order < b.order;
+    });
+    std::vector<std::pair<ViewId, Layer>> list;
+    list.reserve(entries.size());
+    for (const Entry& e : entries) list.emplace_back(e.id, e.layer);
+    return list;
+}
+
+std::vector<std::pair<ViewId, Layer>> ViewTree::get_visible_floating_views() const {
+    return get_floating_views();
+}
+
+std::vector<ViewId> ViewTree::get_escape_dismissable_overlays() const {
+    std::vector<std::pair<std::uint64_t, ViewId>> entries;
+    for (const auto& [id, entry] : floating_) {
+        const ViewLifecycleState* life = lifecycle_.get(id);
+        const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
+        if (floating && (floating->dismiss == DISMISS_ESCAPE || floating->dismiss == DISMISS_BOTH)) {
+            entries.emplace_back(entry.order, id);
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<ViewId> ids;
+    ids.reserve(entries.size());
+    for (const auto& e : entries) ids.push_back(e.second);
+    return ids;
+}
+
+std::pair<std::vector<ViewId>, bool> ViewTree::dismiss_floating_on_click_outside(
+    std::optional<ViewId> hit) const {
+    std::vector<std::pair<std::uint64_t, ViewId>> candidates;
+    for (const auto& [id, entry] : floating_) {
+        const ViewLifecycleState* life = lifecycle_.get(id);
+        const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
+        if (floating && (floating->dismiss == DISMISS_CLICK_OUTSIDE ||
+                         floating->dismiss == DISMISS_BOTH)) {
+            candidates.emplace_back(entry.order, id);
+        }
+    }
+    // Oldest first, so the dismissal order does not depend on the hash map.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ViewId> dismissed;
+    bool inside = false;
+    for (const auto& [order, id] : candidates) {
+        if (!hit) {
+            dismissed.push_back(id);
+            continue;
+        }
+        const auto* floating = lifecycle_.get(id)->get<ViewLifecycleState::Floating>();
+        const bool in_overlay = is_self_or_ancestor(id, *hit);
+        const bool at_anchor = floating->anchor && is_self_or_ancestor(*floating->anchor, *hit);
+        if (in_overlay || at_anchor) {
+            inside = true;
+        } else {
+            dismissed.push_back(id);
+        }
+    }
+    return {dismissed, inside};
+}
+
+}  // namespace zelkor::canvas
