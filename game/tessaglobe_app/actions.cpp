@@ -18,22 +18,6 @@ std::uint32_t saturate(std::uint64_t value) {
         std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::string_view command_type_name(WordActionKind kind) {
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            return "SwapEndsCommand";
-        case WordActionKind::Reverse:
-            return "ReverseCommand";
-        case WordActionKind::CycleForward:
-            return "CycleForwardCommand";
-        case WordActionKind::CycleBackward:
-            return "CycleBackwardCommand";
-        case WordActionKind::Randomize:
-            return "RandomizeCommand";
-    }
-    return "?";
-}
-
 }  // namespace
 
 std::string_view action_type_name(WordActionKind kind) {
@@ -124,7 +108,7 @@ std::string TileActionCommand::description() const {
 }
 
 std::string TileActionCommand::debug_string() const {
-    return fmt::format("{} {{ selection_len: {}, cost: {} }}", command_type_name(kind_),
+    return fmt::format("{}Command {{ selection_len: {}, cost: {} }}", action_type_name(kind_),
                        selection_.size(), cost_);
 }
 
