@@ -17,6 +17,7 @@
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/demo/demo_app.h"
+#include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
@@ -67,6 +68,24 @@ void BM_DemoFrame1500x900(benchmark::State& state) {
     platform.detach();
 }
 BENCHMARK(BM_DemoFrame1500x900)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Encoding and writing a 1500 x 900 screenshot of the demo's kind (large flat areas).
+void BM_SavePng1500x900(benchmark::State& state) {
+    RgbaImage image{1500, 900, {}};
+    image.pixels.resize(1500u * 900u * 4u);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        const bool top = i < image.pixels.size() / 2;
+        image.pixels[i] = top ? 255 : 0;
+        image.pixels[i + 2] = top ? 0 : 255;
+        image.pixels[i + 3] = 255;
+    }
+    const std::string path = "/tmp/zelkor_shell_bench.png";
+    for (auto _ : state) {
+        if (!save_image(path, image)) state.SkipWithError("save failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_SavePng1500x900)->Unit(benchmark::kMillisecond);
 
 // From spawning the demo program to its log line for the first presented frame.
 void BM_DemoStartupToFirstFrame(benchmark::State& state) {
