@@ -10,10 +10,6 @@
 namespace zelkor::canvas {
 namespace {
 
-const char* bool_text(bool value) {
-    return value ? "true" : "false";
-}
-
 struct Chord {
     KeyCode key;
     bool shift = false;
@@ -113,8 +109,8 @@ std::string debug(CommandId id) {
 
 std::string debug(const KeyBinding& binding) {
     return fmt::format("KeyBinding {{ key: {}, shift: {}, ctrl: {}, alt: {}, cmd: {} }}",
-                       key_code_name(binding.key), bool_text(binding.shift),
-                       bool_text(binding.ctrl), bool_text(binding.alt), bool_text(binding.cmd));
+                       key_code_name(binding.key), binding.shift, binding.ctrl, binding.alt,
+                       binding.cmd);
 }
 
 std::expected<KeyBinding, std::string> parse_key_binding(std::string_view text) {

@@ -31,10 +31,6 @@ const std::array<NameEntry, KEY_CODE_COUNT>& sorted_names() {
     return sorted;
 }
 
-const char* bool_text(bool value) {
-    return value ? "true" : "false";
-}
-
 }  // namespace
 
 std::string_view key_code_name(KeyCode key) {
@@ -76,9 +72,8 @@ bool is_modifier_key(KeyCode key) {
 }
 
 std::string debug(const Modifiers& modifiers) {
-    return fmt::format("Modifiers {{ shift: {}, ctrl: {}, alt: {}, cmd: {} }}",
-                       bool_text(modifiers.shift), bool_text(modifiers.ctrl),
-                       bool_text(modifiers.alt), bool_text(modifiers.cmd));
+    return fmt::format("Modifiers {{ shift: {}, ctrl: {}, alt: {}, cmd: {} }}", modifiers.shift,
+                       modifiers.ctrl, modifiers.alt, modifiers.cmd);
 }
 
 std::string debug(const MouseButton& button) {
