@@ -62,6 +62,7 @@ public:
 
     std::expected<void, PlatformError> run() {
         if (auto opened = resume(); !opened) return opened;
+        if (exit_requested_) return {};
         while (!exit_requested_) {
             SDL_Event event;
             while (!exit_requested_ && SDL_PollEvent(&event)) handle(event);
@@ -79,7 +80,10 @@ private:
         if (auto opened = platform_.open_window(); !opened) return opened;
         frame_interval_ = pacing_interval();
         SDL_StartTextInput();
-        if (!initialized_) {
+        // What arrived while the window was being made is dropped, except a close request.
+        SDL_Event early;
+        while (SDL_PollEvent(&early)) handle(early);
+        if (!initialized_ && !exit_requested_) {
             const auto start = Clock::now();
             app_.init(platform_);
             log::info("[STARTUP] app.init() took {}", base::debug(Clock::now() - start));
@@ -255,6 +259,9 @@ std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return std::unexpected(PlatformError::event_loop(SDL_GetError()));
     }
+    // A caller that set up no logging still gets the level of the logging library's filter
+    // variable; one that did keeps its own choice, which already honours the variable.
+    log::init(log::level());
     NativePlatform platform;
     platform.create_window(config);
     std::expected<void, PlatformError> result;
