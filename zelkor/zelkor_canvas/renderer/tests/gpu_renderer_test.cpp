@@ -328,6 +328,32 @@ TEST_F(Renderer, GlassPanelShowsTheBlurredBackdrop) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+TEST_F(Renderer, GlassSamplesTheBackdropRightSideUp) {
+    // Red on top, blue below; small panels inside each half must show their own half.
+    for (float radius : {4.0f, 24.0f}) {
+        renderer->draw_rect(RED, 0, 0, 64, 32);
+        renderer->draw_rect(BLUE, 0, 32, 64, 32);
+        renderer->push_command(commands::LayerBoundary{});
+        GlassParams glass;
+        glass.tint = {1, 1, 1, 0};
+        glass.ior = 1.0f;
+        glass.blur_radius = radius;
+        glass.max_overlap_opacity = 1;
+        renderer->draw_glass_rect_with_custom_corners(glass, 8, 2, 48, 12, 0, 0, 0, 0);
+        renderer->draw_glass_rect_with_custom_corners(glass, 8, 50, 48, 12, 0, 0, 0, 0);
+        frame();
+        const Rgba top = at(32, 6);
+        const Rgba bottom = at(32, 56);
+        // A wide blur mixes the halves, but each panel stays closer to its own half.
+        EXPECT_GT(top.r, top.b + 30) << radius;
+        EXPECT_GT(bottom.b, bottom.r + 30) << radius;
+        if (radius < 16.0f) {
+            EXPECT_GT(top.r, 200);
+            EXPECT_GT(bottom.b, 200);
+        }
+    }
+}
+
 TEST_F(Renderer, HalfResolutionBlurForLargeRadii) {
     renderer->draw_rect(RED, 0, 0, 32, 64);
     renderer->draw_rect(BLUE, 32, 0, 32, 64);
