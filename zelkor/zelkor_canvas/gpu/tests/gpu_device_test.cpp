@@ -372,6 +372,75 @@ TEST_F(GpuDevice, InvalidOperationsAreReportedAndSkipped) {
     EXPECT_FALSE(broken->valid());
 }
 
+// Clip-space triangles with depth: position x, y, z and a colour, drawn as given.
+constexpr const char* CLIP_SPACE_SHADER = R"(
+VARYING vec4 v_color;
+#ifdef VERTEX_STAGE
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 color;
+void vs_main() {
+    gl_Position = vec4(position, 1.0);
+    v_color = color;
+}
+#endif
+#ifdef FRAGMENT_STAGE
+vec4 fs_main() { return v_color; }
+#endif
+)";
+
+TEST_F(GpuDevice, DepthRunsFromZeroToOneAndCullingKeepsCounterClockwiseFronts) {
+    auto color = target(8, 8);
+    auto depth = device->create_texture({
+        .label = "Depth",
+        .size = {8, 8, 1},
+        .format = TextureFormat::Depth32Float,
+        .usage = TextureUsage::RENDER_ATTACHMENT | TextureUsage::COPY_SRC,
+    });
+    RenderPipelineDescriptor d;
+    d.label = "Clip Space";
+    d.module = device->create_shader_module("Clip Space", CLIP_SPACE_SHADER);
+    d.buffers = {{28,
+                  VertexStepMode::Vertex,
+                  {{VertexFormat::Float32x3, 0, 0}, {VertexFormat::Float32x4, 12, 1}}}};
+    d.cull_mode = CullMode::Back;
+    d.depth_stencil = DepthStencilState{TextureFormat::Depth32Float, true, CompareFunction::Less};
+    d.target = ColorTargetState{TextureFormat::Bgra8Unorm};
+    auto pipeline = device->create_render_pipeline(d);
+    // A full-screen pair of triangles at depth z, counter-clockwise (or clockwise) in clip space.
+    auto quad = [&](float z, std::array<float, 4> c, bool clockwise) {
+        std::vector<float> v;
+        float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        if (clockwise) {
+            std::swap(corners[1], corners[2]);
+            std::swap(corners[4], corners[5]);
+        }
+        for (auto& p : corners) v.insert(v.end(), {p[0], p[1], z, c[0], c[1], c[2], c[3]});
+        return device->create_buffer_init(
+            "Quad", BufferUsage::VERTEX,
+            {reinterpret_cast<const std::uint8_t*>(v.data()), v.size() * sizeof(float)});
+    };
+    auto near_blue = quad(0.25f, {0, 0, 1, 1}, false);
+    auto far_red = quad(0.75f, {1, 0, 0, 1}, false);
+    auto nearest_but_clockwise = quad(0.0f, {0, 1, 0, 1}, true);
+    {
+        auto encoder = device->create_command_encoder();
+        RenderPassDescriptor pass_descriptor = clear_pass(color);
+        pass_descriptor.depth = RenderPassDepthAttachment{device->create_view(depth)};
+        auto pass = encoder.begin_render_pass(pass_descriptor);
+        pass.set_pipeline(pipeline);
+        for (const auto& buffer : {near_blue, far_red, nearest_but_clockwise}) {
+            pass.set_vertex_buffer(0, buffer);
+            pass.draw(6);
+        }
+    }
+    EXPECT_EQ(pixel(read_texture(*device, *color), 4, 4), BLUE);
+    auto depths = read_texture(*device, *depth);
+    float stored = 0.0f;
+    std::memcpy(&stored, depths.texel(4, 4), sizeof stored);
+    EXPECT_NEAR(stored, 0.25f, 1e-4f);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(GpuDevice, SurfaceIsAnOffscreenTextureThatCanBeCopied) {
     Surface surface(device, nullptr);
     surface.configure(20, 10);
