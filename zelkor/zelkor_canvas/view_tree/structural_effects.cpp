@@ -9,6 +9,7 @@
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
@@ -26,7 +27,6 @@ struct TreeContextSlot {
 
 thread_local TreeContextSlot TREE_CONTEXT;
 thread_local std::deque<StructuralCommand> COMMAND_QUEUE;
-thread_local StructuralTransactionHooks TXN_HOOKS;
 
 constexpr const char* UNSET_BUG =
     "can_execute_immediately() returned true but TREE_CONTEXT is None (bug)";
@@ -98,6 +98,18 @@ bool parent_present(ViewTree& tree, ViewId parent, const char* what) {
 struct CommandExecutor {
     ViewTree& tree;
 
+    void operator()(StructuralCommand::CreateOverlay& c) const {
+        tree.create_overlay_view_with_anchor(std::move(c.view), Layer::Overlay, std::nullopt,
+                                             c.dismiss);
+    }
+    void operator()(StructuralCommand::CreateAnchoredOverlay& c) const {
+        tree.create_overlay_view_with_anchor(std::move(c.view), Layer::Overlay, c.anchor,
+                                             c.dismiss);
+    }
+    void operator()(StructuralCommand::CreateOverlayOnLayer& c) const {
+        tree.create_overlay_view_with_anchor(std::move(c.view), c.layer, std::nullopt, c.dismiss);
+    }
+
     void operator()(StructuralCommand::CreateChild& c) const {
         if (parent_present(tree, c.parent, "child creation")) {
             tree.create_child_view(c.parent, std::move(c.view));
@@ -133,6 +145,14 @@ struct CommandExecutor {
     }
     void operator()(StructuralCommand::SetViewBounds& c) const {
         tree.set_view_bounds(c.id, c.bounds);
+    }
+    void operator()(StructuralCommand::SetFocus& c) const { tree.set_focus(c.id); }
+    void operator()(StructuralCommand::PushFocusFrame& c) const {
+        tree.push_focus_frame(c.anchor, c.target, c.config);
+    }
+    void operator()(StructuralCommand::PopFocusFrame& c) const { tree.pop_focus_frame(c.anchor); }
+    void operator()(StructuralCommand::SetMouseTransparent& c) const {
+        tree.set_mouse_transparent(c.id, c.transparent);
     }
 };
 
@@ -177,12 +197,8 @@ std::optional<std::uint64_t> get_current_txn_context() {
     return reactive::get_effect_context();
 }
 
-void set_structural_transaction_hooks(StructuralTransactionHooks hooks) {
-    TXN_HOOKS = std::move(hooks);
-}
-
 void increment_txn_pending(std::optional<std::uint64_t> txn) {
-    if (txn && TXN_HOOKS.increment_pending_structural) TXN_HOOKS.increment_pending_structural(*txn);
+    if (txn) increment_pending_structural(*txn);
 }
 
 // ---- Deferred commands ----
@@ -198,9 +214,7 @@ void flush_command_queue() {
         reactive::set_effect_context(command->txn);
         execute_command(*command);
         reactive::set_effect_context(std::nullopt);
-        if (command->txn && TXN_HOOKS.decrement_pending_structural) {
-            TXN_HOOKS.decrement_pending_structural(*command->txn);
-        }
+        if (command->txn) decrement_pending_structural(*command->txn);
     }
 }
 
@@ -228,6 +242,26 @@ ViewId create_child_with_bounds_in_effect(std::unique_ptr<View> view, ViewId par
     return ViewId::null();
 }
 
+ViewId create_overlay_boxed_in_effect(std::unique_ptr<View> view) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        return hold.tree().create_overlay_view(std::move(view));
+    }
+    defer(StructuralCommand::CreateOverlay{std::move(view), DISMISS_BOTH});
+    return ViewId::null();
+}
+
+ViewId create_overlay_on_layer_boxed_in_effect(std::unique_ptr<View> view, Layer layer,
+                                               std::uint8_t dismiss) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        return hold.tree().create_overlay_view_with_anchor(std::move(view), layer, std::nullopt,
+                                                           dismiss);
+    }
+    defer(StructuralCommand::CreateOverlayOnLayer{std::move(view), layer, dismiss});
+    return ViewId::null();
+}
+
 void destroy_view_in_effect(ViewId id) {
     if (can_execute_immediately()) {
         ExclusiveHold hold(UNSET_BUG);
@@ -245,6 +279,50 @@ void set_view_bounds_in_effect(ViewId id, Rect bounds) {
         return;
     }
     defer(StructuralCommand::SetViewBounds{id, bounds});
+}
+
+void set_focus_in_effect(ViewId id, std::source_location where) {
+    if (can_execute_immediately()) {
+        {
+            if (!TREE_CONTEXT.inner) stop_outside_scope("set_focus_in_effect", where);
+            ExclusiveHold hold(UNSET_BUG);
+            hold.tree().set_focus(id);
+        }
+        // The focus and blur handlers' writes run now, with the context free again.
+        reactive::flush_sync();
+        return;
+    }
+    defer(StructuralCommand::SetFocus{id});
+}
+
+std::uint64_t push_focus_frame_in_effect(ViewId anchor, ViewId target, FocusFrameConfig config,
+                                         std::source_location where) {
+    if (can_execute_immediately()) {
+        if (!TREE_CONTEXT.inner) stop_outside_scope("push_focus_frame_in_effect", where);
+        ExclusiveHold hold(UNSET_BUG);
+        return hold.tree().push_focus_frame(anchor, target, config);
+    }
+    defer(StructuralCommand::PushFocusFrame{anchor, target, config});
+    return 0;
+}
+
+bool pop_focus_frame_in_effect(ViewId anchor, std::source_location where) {
+    if (can_execute_immediately()) {
+        if (!TREE_CONTEXT.inner) stop_outside_scope("pop_focus_frame_in_effect", where);
+        ExclusiveHold hold(UNSET_BUG);
+        return hold.tree().pop_focus_frame(anchor);
+    }
+    defer(StructuralCommand::PopFocusFrame{anchor});
+    return false;
+}
+
+void set_mouse_transparent_in_effect(ViewId id, bool transparent) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        hold.tree().set_mouse_transparent(id, transparent);
+        return;
+    }
+    defer(StructuralCommand::SetMouseTransparent{id, transparent});
 }
 
 std::optional<Rect> get_root_bounds_in_effect(std::source_location where) {

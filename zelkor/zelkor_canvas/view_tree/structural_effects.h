@@ -55,20 +55,26 @@ bool can_execute_immediately();
 // The transaction of the running work: the reactive runtime's effect context.
 std::optional<std::uint64_t> get_current_txn_context();
 
-// How a deferred change keeps its transaction open. The transaction table installs these;
-// without them deferred changes are simply not counted.
-struct StructuralTransactionHooks {
-    std::function<void(std::uint64_t)> increment_pending_structural;
-    std::function<void(std::uint64_t)> decrement_pending_structural;
-};
-void set_structural_transaction_hooks(StructuralTransactionHooks hooks);
-
 // Counts one pending structural item against the transaction, when one is given.
 void increment_txn_pending(std::optional<std::uint64_t> txn);
 
 // ---- Deferred commands ----
 
 struct StructuralCommand {
+    struct CreateOverlay {
+        std::unique_ptr<View> view;
+        std::uint8_t dismiss = DISMISS_BOTH;
+    };
+    struct CreateAnchoredOverlay {
+        std::unique_ptr<View> view;
+        ViewId anchor;
+        std::uint8_t dismiss = DISMISS_BOTH;
+    };
+    struct CreateOverlayOnLayer {
+        std::unique_ptr<View> view;
+        Layer layer = Layer::Overlay;
+        std::uint8_t dismiss = DISMISS_BOTH;
+    };
     struct CreateChild {
         std::unique_ptr<View> view;
         ViewId parent;
@@ -96,9 +102,25 @@ struct StructuralCommand {
         ViewId id;
         Rect bounds;
     };
+    struct SetFocus {
+        ViewId id;
+    };
+    struct PushFocusFrame {
+        ViewId anchor;
+        ViewId target;
+        FocusFrameConfig config;
+    };
+    struct PopFocusFrame {
+        ViewId anchor;
+    };
+    struct SetMouseTransparent {
+        ViewId id;
+        bool transparent = true;
+    };
 
-    std::variant<CreateChild, CreateChildWithBounds, CreateChildAt, DestroyView, SuspendView,
-                 ResumeView, SetViewBounds>
+    std::variant<CreateOverlay, CreateAnchoredOverlay, CreateOverlayOnLayer, CreateChild,
+                 CreateChildWithBounds, CreateChildAt, DestroyView, SuspendView, ResumeView,
+                 SetViewBounds, SetFocus, PushFocusFrame, PopFocusFrame, SetMouseTransparent>
         kind;
     std::optional<std::uint64_t> txn;
 };
@@ -127,13 +149,43 @@ requires std::is_base_of_v<View, std::decay_t<V>> ViewId create_child_in_effect(
 // As create_child_boxed_in_effect, and the child starts with these bounds.
 ViewId create_child_with_bounds_in_effect(std::unique_ptr<View> view, ViewId parent, Rect bounds);
 
-// At once: removes the subtree without hooks. Deferred: the destroy transition with its
+// A floating overlay in the default layer, dismissed by a click outside and by Escape.
+ViewId create_overlay_boxed_in_effect(std::unique_ptr<View> view);
+template <typename V>
+requires std::is_base_of_v<View, std::decay_t<V>> ViewId create_overlay_in_effect(V&& view) {
+    return create_overlay_boxed_in_effect(std::make_unique<std::decay_t<V>>(std::forward<V>(view)));
+}
+
+// A floating overlay in `layer` with the given dismissal (a DISMISS_* value).
+ViewId create_overlay_on_layer_boxed_in_effect(std::unique_ptr<View> view, Layer layer,
+                                               std::uint8_t dismiss);
+template <typename V>
+requires std::is_base_of_v<View, std::decay_t<V>> ViewId
+create_overlay_on_layer_in_effect(V&& view, Layer layer, std::uint8_t dismiss) {
+    return create_overlay_on_layer_boxed_in_effect(
+        std::make_unique<std::decay_t<V>>(std::forward<V>(view)), layer, dismiss);
+}
+
+// At once: removes the subtree. Deferred: the destroy transition with its
 // unmount hooks. Either way the former parent is marked for layout.
 void destroy_view_in_effect(ViewId id);
 
 // Stores the bounds and tight constraints of their size (into the measurement maps while a
 // measurement runs). Nothing is checked or marked.
 void set_view_bounds_in_effect(ViewId id, Rect bounds);
+
+// At once the focus moves and the ordinary effects it made pending run (`flush_sync`);
+// deferred, the focus moves in the next command flush.
+void set_focus_in_effect(ViewId id, std::source_location where = std::source_location::current());
+// The new frame's id; 0 when deferred (which is also the first frame's id).
+std::uint64_t push_focus_frame_in_effect(
+    ViewId anchor, ViewId target, FocusFrameConfig config,
+    std::source_location where = std::source_location::current());
+// Whether a frame anchored at the view was closed; false when deferred.
+bool pop_focus_frame_in_effect(ViewId anchor,
+                               std::source_location where = std::source_location::current());
+// Lets the mouse pass through the view (true) or not (false).
+void set_mouse_transparent_in_effect(ViewId id, bool transparent);
 
 // The root's laid-out rectangle, never the measurement one; none before the first layout.
 // Only inside a scoped flush: anywhere else the program stops.

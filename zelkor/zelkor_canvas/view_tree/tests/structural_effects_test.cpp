@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/test_views.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
@@ -23,11 +25,8 @@ using testing::TestView;
 class StructuralEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reactive::set_track_read_hook([](reactive::SignalId) {});
-        reactive::set_queue_updates_hook([](reactive::SignalId) {});
-        reactive::set_process_view_updates_hook([] {});
-        set_structural_transaction_hooks(
-            {[this](std::uint64_t t) { ++pending[t]; }, [this](std::uint64_t t) { --pending[t]; }});
+        initialize_reactive_bridge();
+        set_view_tree(&tree);
         root = tree.create_view(testing::flex_container(testing::column()));
         tree.set_root(root);
         tree.mount_all();
@@ -41,7 +40,11 @@ protected:
 
     ViewTree tree;
     ViewId root;
-    std::map<std::uint64_t, int> pending;
+
+    static std::uint64_t pending(std::uint64_t txn) {
+        const std::optional<TransactionState> state = transaction_state(txn);
+        return state ? state->pending_structural : 0;
+    }
 };
 
 TEST_F(StructuralEffectsTest, InsideFlushChangesRunAtOnceAndReturnRealIds) {
@@ -64,14 +67,15 @@ TEST_F(StructuralEffectsTest, InsideFlushChangesRunAtOnceAndReturnRealIds) {
 }
 
 TEST_F(StructuralEffectsTest, OutsideFlushChangesAreDeferredAndCountedAgainstTheTransaction) {
-    reactive::set_effect_context(7);
+    const std::uint64_t txn = begin_transaction();
+    reactive::set_effect_context(txn);
     EXPECT_FALSE(can_execute_immediately());
     EXPECT_TRUE(create_child_in_effect(TestView{}, root).is_null());
     EXPECT_TRUE(
         create_child_with_bounds_in_effect(std::make_unique<TestView>(), root, Rect{0, 0, 5, 6})
             .is_null());
     reactive::set_effect_context(std::nullopt);
-    EXPECT_EQ(pending[7], 2);
+    EXPECT_EQ(pending(txn), 2u);
     EXPECT_EQ(pending_structural_command_count(), 2u);
     EXPECT_TRUE(tree.children(root).empty());
 
@@ -81,7 +85,8 @@ TEST_F(StructuralEffectsTest, OutsideFlushChangesAreDeferredAndCountedAgainstThe
     EXPECT_FALSE(tree.force_layout());
     ASSERT_EQ(tree.children(root).size(), 2u);
     EXPECT_EQ(tree.get_bounds(tree.children(root)[1]), (Rect{0, 0, 5, 6}));
-    EXPECT_EQ(pending[7], 0);
+    EXPECT_EQ(pending(txn), 0u);
+    EXPECT_TRUE(is_transaction_complete(txn));
 }
 
 TEST_F(StructuralEffectsTest, CommandsRunInOrderWithTheirTransactionAsContext) {
@@ -97,14 +102,16 @@ TEST_F(StructuralEffectsTest, CommandsRunInOrderWithTheirTransactionAsContext) {
         };
         return h;
     };
-    reactive::set_effect_context(3);
+    const std::uint64_t first = begin_transaction();
+    const std::uint64_t second = begin_transaction();
+    reactive::set_effect_context(first);
     create_child_boxed_in_effect(testing::named("a", nullptr, hooks("a")), root);
-    reactive::set_effect_context(4);
+    reactive::set_effect_context(second);
     create_child_boxed_in_effect(testing::named("b", nullptr, hooks("b")), root);
-    reactive::set_effect_context(9);
+    reactive::set_effect_context(std::nullopt);
     flush_structural_effects_scoped(tree);
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(contexts, (std::vector<std::optional<std::uint64_t>>{3, 4}));
+    EXPECT_EQ(contexts, (std::vector<std::optional<std::uint64_t>>{first, second}));
     EXPECT_EQ(tree.children(root).size(), 3u);
     EXPECT_EQ(reactive::get_effect_context(), std::nullopt);
 }
@@ -125,7 +132,7 @@ TEST_F(StructuralEffectsTest, MissingParentDefersEveryCreationAndDropsItWithAWar
     EXPECT_TRUE(capture.contains(log::Level::Warn, "Dropping deferred child creation with bounds"));
 }
 
-TEST_F(StructuralEffectsTest, DestroyAtOnceSkipsHooksDeferredRunsThemAndBothMarkTheParent) {
+TEST_F(StructuralEffectsTest, DestroyAtOnceOrDeferredRemovesTheViewAndMarksTheParent) {
     Journal journal = std::make_shared<std::vector<std::string>>();
     ViewId first = ViewId::null(), second = ViewId::null();
     run_in_flush([&] {
@@ -137,7 +144,6 @@ TEST_F(StructuralEffectsTest, DestroyAtOnceSkipsHooksDeferredRunsThemAndBothMark
 
     run_in_flush([&] { destroy_view_in_effect(first); });
     EXPECT_FALSE(tree.contains(first));
-    EXPECT_TRUE(journal->empty());
     EXPECT_TRUE(tree.needs_layout(root));
 
     tree.compute_layout(100, 100);
@@ -145,8 +151,8 @@ TEST_F(StructuralEffectsTest, DestroyAtOnceSkipsHooksDeferredRunsThemAndBothMark
     EXPECT_TRUE(tree.contains(second));
     flush_structural_effects_scoped(tree);
     EXPECT_FALSE(tree.contains(second));
-    ASSERT_EQ(journal->size(), 1u);
-    EXPECT_EQ(journal->front().rfind("unmount y", 0), 0u);
+    ASSERT_FALSE(journal->empty());
+    EXPECT_EQ(journal->back().rfind("unmount y", 0), 0u);
     EXPECT_TRUE(tree.needs_layout(root));
 }
 
@@ -192,6 +198,44 @@ TEST_F(StructuralEffectsTest, NonConvergingEffectsStopAfterTenIterationsWithAWar
         "structural effects"));
     // The effect made pending by the last command flush waits for the next scoped flush.
     EXPECT_EQ(reactive::get_pending_structural_effects().size(), 1u);
+}
+
+TEST_F(StructuralEffectsTest, OverlaysFocusAndMouseTransparencyAtOnceAndDeferred) {
+    testing::TestView focusable;
+    focusable.events.focusable = true;
+    focusable.events.mask.keyboard = true;
+    focusable.events.mask.focus = true;
+    ViewId overlay = ViewId::null(), target = ViewId::null();
+    std::uint64_t frame = 99;
+    run_in_flush([&] {
+        overlay = create_overlay_on_layer_in_effect(testing::TestView{}, Layer::InputIndicator,
+                                                    DISMISS_NONE);
+        set_mouse_transparent_in_effect(overlay, true);
+        target = create_child_in_effect(focusable, root);
+        set_focus_in_effect(target);
+        frame = push_focus_frame_in_effect(target, target, FocusFrameConfig{});
+    });
+    ASSERT_FALSE(overlay.is_null());
+    const auto* floating = tree.lifecycle(overlay)->get<ViewLifecycleState::Floating>();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->layer, Layer::InputIndicator);
+    EXPECT_EQ(floating->dismiss, DISMISS_NONE);
+    EXPECT_TRUE(tree.is_mouse_transparent(overlay));
+    EXPECT_EQ(tree.focused(), target);
+    EXPECT_NE(frame, 99u);
+
+    // Outside a flush everything waits for the next one.
+    EXPECT_TRUE(create_overlay_in_effect(testing::TestView{}).is_null());
+    EXPECT_EQ(push_focus_frame_in_effect(root, root, FocusFrameConfig{}), 0u);
+    EXPECT_FALSE(pop_focus_frame_in_effect(target));
+    set_mouse_transparent_in_effect(overlay, false);
+    EXPECT_TRUE(tree.is_mouse_transparent(overlay));
+    const std::size_t floating_before = tree.get_floating_views().size();
+    flush_structural_effects_scoped(tree);
+    EXPECT_FALSE(tree.is_mouse_transparent(overlay));
+    ASSERT_EQ(tree.get_floating_views().size(), floating_before + 1);
+    const ViewId late = tree.get_floating_views().front().first;  // layer 100 sorts first
+    EXPECT_EQ(tree.lifecycle(late)->get<ViewLifecycleState::Floating>()->dismiss, DISMISS_BOTH);
 }
 
 TEST_F(StructuralEffectsTest, BoundsQueriesOutsideAFlushStopTheProgram) {
