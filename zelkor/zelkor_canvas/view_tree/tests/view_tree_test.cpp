@@ -346,15 +346,13 @@ TEST_F(ViewTreeTest, RemovingASubtreeUnmountsAndForgetsTheViews) {
     // The unmount hooks run, parent first, as when the subtree is destroyed.
     EXPECT_EQ(*journal, (std::vector<std::string>{"unmount a ViewId(2v1)",
                                                   "unmount a1 ViewId(3v1)"}));
-    EXPECT_TRUE(tree.lifecycle(a)->is<ViewLifecycleState::Destroyed>());
     EXPECT_TRUE(tree.children(root).empty());
     EXPECT_TRUE(tree.needs_layout(root));
     for (ViewId id : {a, a1}) {
         EXPECT_FALSE(tree.contains(id));
         EXPECT_FALSE(tree.has_state(id));
         EXPECT_EQ(tree.get_bounds(id), std::nullopt);
-        // The lifecycle entry stays as it was.
-        EXPECT_TRUE(tree.lifecycle(id)->is<ViewLifecycleState::Attached>());
+        EXPECT_TRUE(tree.lifecycle(id)->is<ViewLifecycleState::Destroyed>());
     }
 }
 
