@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/visuals/container_visuals.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -103,9 +104,9 @@ void DUDContainerState::paint_visuals(ImmediateRenderer& renderer,
     render_container_visuals(renderer, local_bounds, background_, border_, corner_radii_, shadows_);
 }
 
-void DUDContainerState::record_render_ops(PaintContext&) {
-    // Painting reaches the renderer through paint_visuals until the tree's paint pass hands
-    // states a paint context.
+void DUDContainerState::record_render_ops(PaintContext& paint) {
+    paint_visuals(paint.renderer, Bounds{{paint.local_bounds.x, paint.local_bounds.y},
+                                         {paint.local_bounds.width, paint.local_bounds.height}});
 }
 
 }  // namespace zelkor::canvas

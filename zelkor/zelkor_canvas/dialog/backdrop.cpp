@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 
 namespace zelkor::canvas {
 
@@ -37,7 +38,9 @@ void BackdropViewState::paint(ImmediateRenderer& renderer, float width, float he
     renderer.draw_rect(color_, 0.0f, 0.0f, width, height);
 }
 
-void BackdropViewState::record_render_ops(PaintContext&) {}
+void BackdropViewState::record_render_ops(PaintContext& ctx) {
+    paint(ctx.renderer, ctx.local_bounds.width, ctx.local_bounds.height);
+}
 
 std::uint8_t dialog_overlay_dismiss(bool dismiss_on_click) {
     return dismiss_on_click ? DISMISS_CLICK_OUTSIDE : DISMISS_NONE;

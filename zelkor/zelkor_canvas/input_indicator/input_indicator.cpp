@@ -9,6 +9,8 @@
 #include "zelkor/zelkor_canvas/render/font_config.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
 
@@ -284,6 +286,25 @@ void InputIndicatorManager::tick() {
     if (visible || dropped) bump_trigger();
 }
 
+void InputIndicatorManager::init(const std::shared_ptr<InputIndicatorManager>& manager) {
+    // Every bump of the trigger re-applies the overlay's bounds, so it follows the window and is
+    // painted again.
+    reactive::create_structural_effect_with_deps({manager->trigger_.id()}, [manager] {
+        reactive::suspend_effect([&] {
+            (void)manager->trigger_.get();
+            if (!manager->overlay_.get()) {
+                const ViewId id = create_overlay_on_layer_in_effect(
+                    InputIndicatorView(manager), Layer::InputIndicator, DISMISS_NONE);
+                set_mouse_transparent_in_effect(id, true);
+                manager->overlay_.set(id);
+            }
+            if (std::optional<Rect> root = get_root_bounds_in_effect()) {
+                set_view_bounds_in_effect(*manager->overlay_.get(), *root);
+            }
+        });
+    });
+}
+
 // ---- Painting ----
 
 void InputIndicatorManager::paint(ImmediateRenderer& renderer, const Rect& area,
@@ -425,6 +446,8 @@ std::unique_ptr<ViewState> InputIndicatorView::create_state() const {
     return std::make_unique<InputIndicatorViewState>(manager_);
 }
 
-void InputIndicatorViewState::record_render_ops(PaintContext&) {}
+void InputIndicatorViewState::record_render_ops(PaintContext& paint) {
+    manager_->paint(paint.renderer, paint.local_bounds, paint.surface_width, paint.surface_height);
+}
 
 }  // namespace zelkor::canvas

@@ -8,6 +8,11 @@
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 
 namespace zelkor::canvas {
@@ -150,6 +155,61 @@ TEST_F(InputIndicatorTest, BadgesStackNewestFirstAndCountBytesForTheirWidth) {
     EXPECT_EQ(rects[0], (std::array<float, 4>{10 + 800 - 16 - cmd_s, 20 + 16, cmd_s, 28}));
     const float a = 1 * 0.6f * 14 + 24;
     EXPECT_EQ(rects[1], (std::array<float, 4>{10 + 800 - 16 - a, 20 + 16 + 34, a, 28}));
+}
+
+class PlainState : public ViewState {
+public:
+    void on_mount(ViewContext&) override {}
+    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    void record_render_ops(PaintContext&) override {}
+};
+struct PlainView : View {
+    std::unique_ptr<ViewState> create_state() const override {
+        return std::make_unique<PlainState>();
+    }
+    std::string_view type_name() const override { return "Plain"; }
+};
+
+TEST(InputIndicatorOverlay, CoversTheRootAndLetsTheMousePassAndPaintsInTheTree) {
+    initialize_reactive_bridge();
+    view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
+    init_input_indicator_system();
+    ViewTree tree;
+    set_view_tree(&tree);
+    const ViewId root = tree.create_view(std::make_unique<PlainView>());
+    tree.set_root(root);
+    tree.mount_all();
+    tree.compute_layout(640, 480);
+
+    Instant now{};
+    auto manager =
+        std::make_shared<InputIndicatorManager>(InputIndicatorConfig{}, [&now] { return now; });
+    InputIndicatorManager::init(manager);
+    flush_structural_effects_scoped(tree);
+    ASSERT_TRUE(manager->overlay());
+    const ViewId overlay = *manager->overlay();
+    const auto* floating = tree.lifecycle(overlay)->get<ViewLifecycleState::Floating>();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->layer, Layer::InputIndicator);
+    EXPECT_EQ(floating->dismiss, DISMISS_NONE);
+    EXPECT_TRUE(tree.is_mouse_transparent(overlay));
+    EXPECT_EQ(tree.get_bounds(overlay), (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(tree.get_view(overlay)->type_name(), "InputIndicatorView");
+
+    // A key press bumps the trigger; the effect runs again and creates no second overlay.
+    manager->observe_event(view_event::KeyDown{{KeyCode::KeyK}});
+    reactive::flush_sync();
+    EXPECT_EQ(flush_structural_effects_scoped(tree), 1u);
+    EXPECT_EQ(tree.get_floating_views().size(), 1u);
+
+    ImmediateRenderer renderer;
+    tree.compute_layout(640, 480);
+    tree.paint(renderer, nullptr, nullptr, 640, 480);
+    bool badge_text = false;
+    for (const RenderCommand& c : renderer.commands()) {
+        if (std::holds_alternative<commands::DrawText>(c)) badge_text = true;
+    }
+    EXPECT_TRUE(badge_text);
 }
 
 }  // namespace
