@@ -5,6 +5,11 @@
 
 namespace zelkor::canvas {
 
+// The font weight of a weight step: 300 + 100 × step, so 0 is 300, 1 is 400 and 4 is 700.
+constexpr std::uint16_t weight_of_step(unsigned step) {
+    return static_cast<std::uint16_t>(300 + 100 * step);
+}
+
 // The font settings of one text command. Sizes are logical pixels.
 struct FontConfig {
     std::string family = "sans-serif";
@@ -13,7 +18,7 @@ struct FontConfig {
     float line_height = 1.2f;
     // 0 upright, 1 italic.
     std::uint8_t font_style = 0;
-    // The weight used is 300 + 100 × step: 0 is 300, 1 is 400, 4 is 700.
+    // A weight step: the weight used is weight_of_step(font_weight).
     std::uint8_t font_weight = 1;
 
     static FontConfig with_size(float size) {

@@ -4,6 +4,8 @@
 #include <bit>
 #include <functional>
 
+#include "zelkor/zelkor_canvas/render/font_config.h"
+
 namespace zelkor::canvas {
 namespace {
 
@@ -25,7 +27,7 @@ RotatedTextKey RotatedTextKey::make(const std::string& text, float font_size, fl
     key.text = text;
     key.font_size_bits = std::bit_cast<std::uint32_t>(font_size);
     key.line_height_bits = std::bit_cast<std::uint32_t>(line_height);
-    key.weight = static_cast<std::uint16_t>(300 + 100 * weight_step);
+    key.weight = weight_of_step(weight_step);
     key.font_style = font_style;
     key.family = family;
     key.red = channel_byte(color.r);

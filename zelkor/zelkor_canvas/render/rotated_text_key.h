@@ -15,7 +15,7 @@ struct RotatedTextKey {
     std::string text;
     std::uint32_t font_size_bits = 0;  // the f32's bit pattern
     std::uint32_t line_height_bits = 0;
-    std::uint16_t weight = 400;  // 300 + 100 × the weight step
+    std::uint16_t weight = 400;  // weight_of_step of the weight step
     std::uint8_t font_style = 0;
     std::string family;
     std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;  // each channel × 255, clamped

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "zelkor/zelkor_canvas/render/font_config.h"
+
 // Widgets name their fonts by a small fixed set of specs instead of family strings. The
 // standard specs are process-wide constants with one stable address each: the layout cache
 // keys on that address, so two specs with the same fields are still two cache identities.
@@ -27,9 +29,9 @@ struct FontSpec {
     FontSpecFamily family = FontSpecFamily::Inter;
     FontSpecWeight weight = FontSpecWeight::Normal;
 
-    // The shaping weight: 300 + 100 × the weight's index.
+    // The shaping weight: the weight's index is its weight step.
     constexpr std::uint16_t css_weight() const {
-        return static_cast<std::uint16_t>(300 + 100 * static_cast<int>(weight));
+        return weight_of_step(static_cast<unsigned>(weight));
     }
 };
 
