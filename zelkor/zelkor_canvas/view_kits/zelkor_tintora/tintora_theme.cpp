@@ -131,9 +131,9 @@ vt::ThemeContext TintoraTheme::to_theme_context() const {
     const Color ACCENT = ctx.anchors.accent;
     const Color ON_EMER = canvas::contrast_color(EMER);
 
+    // The typography, type scale, line heights and spacing keep the context's defaults.
     vt::ThemeContext out;
     out.name = name;
-    out.typography = vt::Typography{};
 
     vt::SemanticColors& s = out.semantic;
     s.border = tok(BORDER);
@@ -236,10 +236,7 @@ vt::ThemeContext TintoraTheme::to_theme_context() const {
                    tok(DTX),
                    tok(CLEAR)};
 
-    out.font_sizes = {10, 12, 14, 16, 20, 24, 32};
-    out.line_heights = {1.25f, 1.5f, 1.75f};
     out.shadows = shadows(BG, ctx.knobs.depth);
-    out.spacing = {2, 4, 8, 12, 16, 24, 32};
     return out;
 }
 
