@@ -1,0 +1,319 @@
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/tests/event_views.h"
+#include "zelkor/zelkor_canvas/view_tree/tests/test_views.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
+#include "zelkor/zelkor_reactive/signal.h"
+
+namespace zelkor::canvas {
+namespace {
+
+using namespace testing;
+using Strings = std::vector<std::string>;
+
+class BridgeTest : public ::testing::Test, public MotionFixture {
+protected:
+    // A view that reads the signal in on_mount and so depends on it for updates.
+    ViewId reader(ViewId parent, const std::string& name, reactive::RwSignal<int> signal) {
+        auto v = make(name);
+        v->behaviour.on_mount = [signal](ViewContext&) { (void)signal.get(); };
+        return child(parent, std::move(v), {0, 0, 10, 10});
+    }
+};
+
+TEST_F(BridgeTest, AWriteInsideATransactionQueuesTheViewOnceAndCompletesAfterTheDrain) {
+    const ViewId r = root(make("root"));
+    auto signal = reactive::create_signal(0);
+    const ViewId v = reader(r, "v", signal);
+    driver.run_frame(*std::make_unique<ImmediateRenderer>(), 400, 300);
+
+    const std::uint64_t t = begin_transaction();
+    set_current_transaction(t);
+    signal.set(1);
+    set_current_transaction(std::nullopt);
+    EXPECT_EQ(pending_view_update_count(), 1u);
+    EXPECT_EQ(queued_update_transaction(v), std::optional<std::uint64_t>(t));
+    EXPECT_EQ(transaction_state(t)->pending_updates, 1u);
+
+    // A second write, under no transaction, neither queues it again nor changes its owner.
+    signal.set(2);
+    EXPECT_EQ(pending_view_update_count(), 1u);
+    EXPECT_EQ(queued_update_transaction(v), std::optional<std::uint64_t>(t));
+    EXPECT_FALSE(is_transaction_complete(t));
+    EXPECT_TRUE(take_log().empty());
+
+    ImmediateRenderer renderer;
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(take_log(), Strings{"v update"});
+    EXPECT_EQ(pending_view_update_count(), 0u);
+    EXPECT_TRUE(is_transaction_complete(t));
+    EXPECT_FALSE(transaction_state(t).has_value());
+}
+
+TEST_F(BridgeTest, ViewsKeepTheTransactionTheyWereQueuedWith) {
+    const ViewId r = root(make("root"));
+    auto a_signal = reactive::create_signal(0);
+    auto shared = reactive::create_signal(0);
+    auto a = make("a");
+    a->behaviour.on_mount = [a_signal, shared](ViewContext&) {
+        (void)a_signal.get();
+        (void)shared.get();
+    };
+    const ViewId va = child(r, std::move(a), {0, 0, 1, 1});
+    const ViewId vb = reader(r, "b", shared);
+
+    const std::uint64_t t5 = begin_transaction();
+    const std::uint64_t t7 = begin_transaction();
+    EXPECT_EQ(t7, t5 + 1);
+    set_current_transaction(t5);
+    a_signal.set(1);
+    set_current_transaction(t7);
+    shared.set(1);
+    set_current_transaction(std::nullopt);
+    EXPECT_EQ(queued_update_transaction(va), std::optional<std::uint64_t>(t5));
+    EXPECT_EQ(queued_update_transaction(vb), std::optional<std::uint64_t>(t7));
+    EXPECT_EQ(transaction_state(t7)->pending_updates, 1u);
+
+    // Without a transaction or an effect context nothing is counted.
+    driver.drain();
+    shared.set(2);
+    EXPECT_EQ(queued_update_transaction(vb), std::optional<std::optional<std::uint64_t>>(
+                                                 std::optional<std::uint64_t>{}));
+    EXPECT_TRUE(is_transaction_complete(t5));
+    EXPECT_TRUE(is_transaction_complete(t7));
+}
+
+TEST_F(BridgeTest, ReadsDuringLayoutInvalidateLayoutOnly) {
+    const ViewId r = tree.create_view(flex_container(row()));
+    tree.set_root(r);
+    tree.mount(r);
+    auto width = reactive::create_signal(10.0f);
+    auto sized = std::make_unique<TestView>();
+    sized->name = "sized";
+    sized->width = reactive::MaybeReadSignal<float>(width.reader());
+    const ViewId parent = tree.create_child_view(r, flex_container(column()));
+    const ViewId s = tree.create_child_view(parent, std::move(sized));
+    tree.compute_layout(400, 300);
+    EXPECT_FALSE(tree.needs_layout(r));
+
+    const std::uint64_t t = begin_transaction();
+    set_current_transaction(t);
+    width.set(20.0f);
+    set_current_transaction(std::nullopt);
+    EXPECT_EQ(pending_view_update_count(), 0u);
+    EXPECT_GE(pending_layout_invalidation_count(), 1u);
+    EXPECT_TRUE(transaction_state(t)->pending_layout);
+    EXPECT_FALSE(is_system_stable());
+
+    driver.begin_frame();
+    driver.drain();
+    for (ViewId id : {s, parent, r}) EXPECT_TRUE(tree.needs_layout(id));
+    EXPECT_FALSE(is_transaction_complete(t));
+    driver.layout();
+    EXPECT_FALSE(tree.needs_layout(r));
+    EXPECT_TRUE(is_transaction_complete(t));
+    EXPECT_TRUE(take_log().empty());  // no update ran
+}
+
+TEST_F(BridgeTest, GlobalRepaintMarksEverythingOnce) {
+    const ViewId r = root(make("root"));
+    driver.drain();
+    tree.compute_layout(400, 300);
+    request_global_repaint();
+    request_global_repaint();
+    driver.drain();
+    EXPECT_TRUE(tree.needs_layout(r));
+    EXPECT_TRUE(tree.needs_paint(r));
+    tree.compute_layout(400, 300);
+    driver.drain();
+    EXPECT_FALSE(tree.needs_layout(r));
+}
+
+TEST_F(BridgeTest, LocaleComesFromTheNearestOverrideThenTheApplication) {
+    const ViewId r = root(make("root"));
+    const ViewId p = child(r, make("p"), {0, 0, 10, 10});
+    const ViewId c = child(p, make("c"), {0, 0, 10, 10});
+    EXPECT_EQ(get_effective_locale_for_view(c), "en-US");
+    set_locale_override(r, "fr-FR");
+    EXPECT_EQ(get_effective_locale_for_view(c), "fr-FR");
+    set_locale_override(r, std::nullopt);
+    auto tree_locale = reactive::create_signal(std::string("de-DE"));
+    set_view_tree_locale(tree_locale);
+    EXPECT_EQ(get_effective_locale_for_view(c), "de-DE");
+}
+
+TEST(BridgeWithoutTreeTest, DrainsDropWorkWithWarningsAndCountersStayBalanced) {
+    initialize_reactive_bridge();
+    view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
+    log::Capture capture;
+    set_current_view(ViewId{1, 1});
+    auto signal = reactive::create_signal(0);
+    (void)signal.get();
+    set_current_view(std::nullopt);
+    const std::uint64_t t = begin_transaction();
+    set_current_transaction(t);
+    signal.set(1);
+    set_current_transaction(std::nullopt);
+    process_pending_view_updates();
+    EXPECT_TRUE(capture.contains(log::Level::Warn, "VIEW_TREE_REF is None but view updates"));
+    EXPECT_EQ(pending_view_update_count(), 0u);
+    EXPECT_TRUE(is_transaction_complete(t));
+    process_layout_invalidation_queue();  // empty: nothing happens
+    EXPECT_FALSE(dispatch_command(command_ids::EDIT_COPY));
+    EXPECT_EQ(execute_focused_command(command_ids::EDIT_UNDO).kind.index(), 2u);
+}
+
+TEST(BridgeWithoutTreeDeathTest, LayoutInvalidationsWithoutATreeStop) {
+    EXPECT_DEATH(
+        {
+            initialize_reactive_bridge();
+            queue_layout_invalidation(ViewId{1, 1});
+            process_layout_invalidation_queue();
+        },
+        "BUG: VIEW_TREE_REF is None but we have 1 queued layout invalidations");
+}
+
+TEST(BridgeTreeRefTest, ADestroyedTreeIsForgotten) {
+    initialize_reactive_bridge();
+    {
+        ViewTree tree;
+        set_view_tree(&tree);
+        EXPECT_EQ(view_tree_ref(), &tree);
+        EXPECT_TRUE(dispatch_command(command_ids::EDIT_COPY));
+    }
+    EXPECT_EQ(view_tree_ref(), nullptr);
+    // The queued command is dropped with a warning rather than sent to a dead tree.
+    log::Capture capture;
+    process_command_dispatch_queue();
+    EXPECT_TRUE(capture.contains("commands lost"));
+}
+
+// ---- Transactions and stability ----
+
+TEST(TransactionTest, CountersCompleteAndWarnOnUnknownIds) {
+    const std::uint64_t first = begin_transaction();
+    EXPECT_EQ(first, 1u);
+    const std::uint64_t t = begin_transaction();
+    EXPECT_EQ(t, 2u);
+    increment_pending_updates(t, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(is_transaction_complete(t));
+        decrement_pending_updates(t);
+    }
+    EXPECT_TRUE(is_transaction_complete(t));
+    log::Capture capture;
+    decrement_pending_updates(t);
+    EXPECT_TRUE(capture.contains(log::Level::Warn,
+                                 "[Transaction] txn=2 NOT FOUND for decrement_pending_updates"));
+
+    decrement_pending_actions(first);  // never below 0
+    EXPECT_EQ(transaction_state(first)->pending_actions, 0u);
+    mark_transaction_pending_layout(first);
+    EXPECT_FALSE(is_transaction_complete(first));
+    clear_all_pending_layout();
+    increment_pending_structural(first);
+    EXPECT_FALSE(is_transaction_complete(first));
+    decrement_pending_structural(first);
+    EXPECT_TRUE(is_transaction_complete(first));
+}
+
+TEST(TransactionTest, StabilityThresholds) {
+    initialize_reactive_bridge();
+    ViewTree tree;
+    set_view_tree(&tree);
+    EXPECT_TRUE(is_system_stable());
+    std::vector<reactive::RwSignal<int>> signals;
+    for (std::uint32_t i = 1; i <= 6; ++i) {
+        auto s = reactive::create_signal(0);
+        set_current_view(ViewId{i, 1});
+        (void)s.get();
+        set_current_view(std::nullopt);
+        s.set(1);
+        EXPECT_EQ(is_system_stable(), i <= 5) << i << " queued updates";
+    }
+    process_pending_view_updates();
+    EXPECT_TRUE(is_system_stable());
+
+    dispatch_command(command_ids::EDIT_COPY);
+    EXPECT_FALSE(is_system_stable());
+    process_command_dispatch_queue();
+    queue_paint_invalidation(ViewId{1, 1});
+    EXPECT_FALSE(is_system_stable());
+    process_paint_invalidation_queue();
+    report_structural_effects_ran(0);
+    EXPECT_TRUE(is_system_stable());
+    report_structural_effects_ran(2);
+    EXPECT_FALSE(is_system_stable());
+    reset_structural_effects_counter();
+    EXPECT_TRUE(is_system_stable());
+}
+
+TEST_F(BridgeTest, StableActionsRunInOrderFromTheSecondFrameWhenStable) {
+    root(make("root"));
+    std::vector<std::string> performed;
+    FrameDriver::Hooks hooks;
+    hooks.perform_stable_action = [&](FrameDriver&, const StableAction& action) {
+        if (const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind)) {
+            performed.push_back(shot->output_path);
+        }
+    };
+    driver.set_hooks(hooks);
+    for (const char* path : {"a.png", "b.png", "c.png"}) {
+        queue_stable_action({StableAction::Screenshot{std::nullopt, path, std::nullopt}});
+    }
+    queue_stable_action({StableAction::Exit{}});
+    ImmediateRenderer renderer;
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_TRUE(performed.empty());  // never in the first frame
+    EXPECT_TRUE(has_pending_stable_actions());
+
+    // An unstable frame keeps them waiting.
+    driver.begin_frame();
+    driver.drain();
+    driver.layout();
+    report_structural_effects_ran(1);
+    driver.paint(renderer, 400, 300);
+    EXPECT_EQ(driver.run_stable_actions(), 0u);
+    driver.end_frame();
+
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(performed, (Strings{"a.png", "b.png", "c.png"}));
+    EXPECT_FALSE(has_pending_stable_actions());
+    EXPECT_TRUE(driver.exit_requested());
+}
+
+TEST_F(BridgeTest, TheFrameDriverKeepsTheFrameOrder) {
+    root(make("root"));
+    Strings order;
+    FrameDriver::Hooks hooks;
+    hooks.native_menu_actions = [&] { order.push_back("menu"); };
+    hooks.advance_sequence = [&](FrameDriver&) { order.push_back("sequence"); };
+    hooks.has_active_sequence = [&] { return true; };
+    hooks.perform_stable_action = [&](FrameDriver&, const StableAction&) {
+        order.push_back("action");
+    };
+    driver.set_hooks(hooks);
+    ImmediateRenderer renderer;
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(order, Strings{"menu"});  // no sequence in the first frame
+    order.clear();
+    queue_stable_action({StableAction::ExecuteSemOp{"root", "focus"}});
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(order, (Strings{"menu", "sequence", "action"}));
+}
+
+TEST(FrameClockTest, TheClockIsInjectable) {
+    ViewTree tree;
+    auto at = std::chrono::steady_clock::time_point{} + std::chrono::seconds(5);
+    FrameDriver driver(tree, [&] { return at; });
+    driver.begin_frame();
+    EXPECT_EQ(driver.frame_started_at(), at);
+    at += std::chrono::milliseconds(16);
+    EXPECT_EQ(driver.now() - driver.frame_started_at(), std::chrono::milliseconds(16));
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
