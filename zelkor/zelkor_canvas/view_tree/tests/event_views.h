@@ -17,6 +17,7 @@
 #include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/simple_layouts.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 
@@ -47,6 +48,7 @@ struct Behaviour {
     std::function<void(const ViewEvent&, ViewContext&)> on_event;
     std::function<void(ViewContext&)> on_mount;
     std::function<void(ViewContext&)> on_update;
+    bool log_paint = false;
 };
 
 class EventState : public ViewState, public FocusCommandProvider {
@@ -71,7 +73,7 @@ public:
         return b_.commands.empty() ? nullptr : this;
     }
     void record_render_ops(PaintContext& paint) override {
-        note("paint");
+        if (b_.log_paint) note("paint");
         // The view's name length as the colour's red channel: enough to tell views apart.
         paint.renderer.draw_rect(Color{static_cast<float>(b_.name.size()), 0, 0, 1}, 0, 0,
                                  paint.size.first, paint.size.second);
@@ -107,6 +109,10 @@ struct EventView : View {
     EventConfig event_config() const override { return events; }
     std::optional<FocusFrameConfig> focus_frame_config() const override { return frame; }
     bool allows_overflow() const override { return overflow; }
+    // Children keep the bounds the tests give them.
+    std::unique_ptr<LayoutAlgorithm> layout_algorithm() const override {
+        return std::make_unique<ManualLayout>();
+    }
     float transform_scale() const override { return scale; }
     std::pair<float, float> transform_translate() const override { return translate; }
 };
