@@ -4,6 +4,7 @@
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 
 namespace zelkor::canvas {
 
@@ -44,6 +45,11 @@ void BackdropViewState::record_render_ops(PaintContext& ctx) {
 
 std::uint8_t dialog_overlay_dismiss(bool dismiss_on_click) {
     return dismiss_on_click ? DISMISS_CLICK_OUTSIDE : DISMISS_NONE;
+}
+
+ViewId create_backdrop_overlay_in_effect(BackdropView backdrop) {
+    const std::uint8_t dismiss = dialog_overlay_dismiss(backdrop.dismiss_on_click);
+    return create_overlay_on_layer_in_effect(std::move(backdrop), Layer::Overlay, dismiss);
 }
 
 }  // namespace zelkor::canvas

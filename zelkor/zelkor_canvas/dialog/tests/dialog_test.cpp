@@ -5,7 +5,11 @@
 #include "zelkor/zelkor_canvas/dialog/backdrop.h"
 #include "zelkor/zelkor_canvas/dialog/types.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 
 namespace zelkor::canvas {
@@ -103,6 +107,93 @@ TEST(DialogTypes, CopiesShareSignalLabelsAndCopyConstants) {
     EXPECT_EQ(copy.ok_label.get_untracked(), "Sure");
     EXPECT_TRUE(copy.cancel_label.is_constant());
 }
+
+}  // namespace
+}  // namespace zelkor::canvas
+
+namespace zelkor::canvas {
+namespace {
+
+// Records the events that reach it.
+class RecordingState : public ViewState {
+public:
+    explicit RecordingState(std::shared_ptr<std::vector<std::string>> seen)
+        : seen_(std::move(seen)) {}
+    void on_mount(ViewContext&) override {}
+    bool on_event(const ViewEvent& event, ViewContext&) override {
+        seen_->push_back(debug(event).substr(0, debug(event).find(' ')));
+        return false;
+    }
+    void record_render_ops(PaintContext&) override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> seen_;
+};
+
+struct RecordingView : View {
+    std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<ViewState> create_state() const override {
+        return std::make_unique<RecordingState>(seen);
+    }
+    std::string_view type_name() const override { return "Recording"; }
+    bool wants_events() const override { return true; }
+    EventConfig event_config() const override {
+        EventConfig config;
+        config.mask.mouse = true;
+        return config;
+    }
+};
+
+// A window-sized button behind a modal backdrop and a dialog panel above it.
+class ModalBackdropTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        initialize_reactive_bridge();
+        view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
+        set_view_tree(&tree);
+        RecordingView behind_view;
+        behind = behind_view.seen;
+        root = tree.create_view(std::make_unique<RecordingView>(behind_view));
+        tree.set_root(root);
+        tree.mount_all();
+        tree.compute_layout(400, 300);
+        tree.set_view_bounds(root, Rect{0, 0, 400, 300});
+        const bool dismiss_on_click = GetParam();
+        reactive::create_structural_effect_with_deps({}, [&, dismiss_on_click] {
+            backdrop = create_backdrop_overlay_in_effect(
+                BackdropView({0, 0, 0, 0.5f}, dismiss_on_click).on_dismiss([&] { ++dismissed; }));
+            panel = create_overlay_on_layer_in_effect(RecordingView{}, Layer::Overlay,
+                                                      dialog_overlay_dismiss(dismiss_on_click));
+            set_view_bounds_in_effect(backdrop, Rect{0, 0, 400, 300});
+            set_view_bounds_in_effect(panel, Rect{100, 100, 200, 100});
+        });
+        flush_structural_effects_scoped(tree);
+    }
+
+    void click(float x, float y) {
+        tree.handle_mouse_move(x, y);
+        tree.handle_mouse_input(true, MouseButton::left(), false, false, false, false);
+        tree.handle_mouse_input(false, MouseButton::left(), false, false, false, false);
+    }
+
+    ViewTree tree;
+    ViewId root, backdrop, panel;
+    std::shared_ptr<std::vector<std::string>> behind;
+    int dismissed = 0;
+};
+
+TEST_P(ModalBackdropTest, ClicksNeverReachTheViewsBehindAndDismissOnlyWhenAsked) {
+    const bool dismiss_on_click = GetParam();
+    ASSERT_FALSE(backdrop.is_null());
+    click(10, 10);
+    EXPECT_TRUE(behind->empty());
+    EXPECT_EQ(dismissed, dismiss_on_click ? 1 : 0);
+    // Without dismissal by click the panel stays; it closes through its own dismiss path.
+    EXPECT_EQ(tree.contains(panel), !dismiss_on_click);
+    EXPECT_TRUE(tree.contains(backdrop));
+}
+
+INSTANTIATE_TEST_SUITE_P(DismissOnClick, ModalBackdropTest, ::testing::Bool());
 
 }  // namespace
 }  // namespace zelkor::canvas
