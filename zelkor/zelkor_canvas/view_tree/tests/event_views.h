@@ -73,18 +73,19 @@ public:
         return b_.commands.empty() ? nullptr : this;
     }
     void record_render_ops(PaintContext& paint) override {
-        if (b_.log_paint) note("paint");
+        if (b_.log_paint) {
+            const auto theme = get_current_paint_theme();
+            note(fmt::format("paint {} {}", current_effective_locale().value_or("none"),
+                             theme ? theme->name : "none"));
+        }
         // The view's name length as the colour's red channel: enough to tell views apart.
         paint.renderer.draw_rect(Color{static_cast<float>(b_.name.size()), 0, 0, 1}, 0, 0,
                                  paint.size.first, paint.size.second);
-        painted_locale = current_effective_locale();
     }
     std::vector<CommandId> supported_commands() const override { return b_.commands; }
     std::optional<reactive::MaybeReadSignal<bool>> command_enabled(CommandId) const override {
         return b_.enabled;
     }
-
-    std::optional<std::string> painted_locale;
 
 private:
     void note(const std::string& what) {
