@@ -4,6 +4,7 @@
 #include <bit>
 #include <functional>
 
+#include "zelkor/zelkor_base/hash.h"
 #include "zelkor/zelkor_canvas/render/font_config.h"
 
 namespace zelkor::canvas {
@@ -11,10 +12,6 @@ namespace {
 
 std::uint8_t channel_byte(float value) {
     return static_cast<std::uint8_t>(std::clamp(value * 255.0f, 0.0f, 255.0f));
-}
-
-void mix(std::size_t& seed, std::size_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
 }  // namespace
@@ -41,15 +38,15 @@ RotatedTextKey RotatedTextKey::make(const std::string& text, float font_size, fl
 
 std::size_t RotatedTextKeyHash::operator()(const RotatedTextKey& key) const {
     std::size_t seed = std::hash<std::string>{}(key.text);
-    mix(seed, key.font_size_bits);
-    mix(seed, key.line_height_bits);
-    mix(seed, key.weight);
-    mix(seed, key.font_style);
-    mix(seed, std::hash<std::string>{}(key.family));
-    mix(seed, (std::size_t{key.red} << 24) | (std::size_t{key.green} << 16) |
-                  (std::size_t{key.blue} << 8) | key.alpha);
-    mix(seed, static_cast<std::size_t>(key.rotation));
-    mix(seed, key.scale_bits);
+    zelkor::base::hash_mix(seed, key.font_size_bits);
+    zelkor::base::hash_mix(seed, key.line_height_bits);
+    zelkor::base::hash_mix(seed, key.weight);
+    zelkor::base::hash_mix(seed, key.font_style);
+    zelkor::base::hash_mix(seed, std::hash<std::string>{}(key.family));
+    zelkor::base::hash_mix(seed, (std::size_t{key.red} << 24) | (std::size_t{key.green} << 16) |
+                                     (std::size_t{key.blue} << 8) | key.alpha);
+    zelkor::base::hash_mix(seed, static_cast<std::size_t>(key.rotation));
+    zelkor::base::hash_mix(seed, key.scale_bits);
     return seed;
 }
 

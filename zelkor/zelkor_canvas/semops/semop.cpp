@@ -12,6 +12,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/utf8.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -63,56 +64,6 @@ std::optional<SemOpKind> kind_from_name(std::string_view name) {
         }
     }
     return std::nullopt;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequences.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) {
-                low = 0xA0;  // overlong below U+0800
-            } else if (c == 0xED) {
-                high = 0x9F;  // surrogates U+D800..U+DFFF
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) {
-                low = 0x90;  // overlong below U+10000
-            } else if (c == 0xF4) {
-                high = 0x8F;  // above U+10FFFF
-            }
-        } else {
-            return false;
-        }
-        if (n - i < length) {
-            return false;
-        }
-        auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < 0x80 || next > 0xBF) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
 }
 
 bool is_digit(char c) {
@@ -360,7 +311,7 @@ std::string debug(const SemOp& op) {
 }
 
 std::expected<SemOp, std::string> parse_semop_string(std::string_view text) {
-    if (!is_valid_utf8(text)) {
+    if (!zelkor::base::utf8::is_valid(text)) {
         return std::unexpected("Operation text is not valid UTF-8");
     }
     auto colon = text.find(':');

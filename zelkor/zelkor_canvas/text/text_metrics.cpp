@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 
+#include "zelkor/zelkor_base/hash.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
 
@@ -15,10 +16,6 @@ namespace zelkor::canvas {
 namespace {
 
 std::atomic<std::uint64_t> NEXT_TEXT_RUN_ID{1};
-
-void mix(std::size_t& seed, std::uint64_t value) {
-    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-}
 
 std::size_t random_seed() {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -53,13 +50,13 @@ std::uint32_t rounded_width_key(float width) {
 
 std::size_t TextMetrics::KeyHash::operator()(const LayoutKeySpec& key) const {
     std::size_t h = seed;
-    mix(h, std::hash<std::string_view>{}(key.text));
-    mix(h, 0xFF);
-    mix(h, key.font_size_bits);
-    mix(h, key.line_height_bits);
-    mix(h, key.max_width ? 1 : 0);
-    if (key.max_width) mix(h, *key.max_width);
-    mix(h, reinterpret_cast<std::uintptr_t>(key.spec));
+    zelkor::base::hash_mix(h, std::hash<std::string_view>{}(key.text));
+    zelkor::base::hash_mix(h, 0xFF);
+    zelkor::base::hash_mix(h, key.font_size_bits);
+    zelkor::base::hash_mix(h, key.line_height_bits);
+    zelkor::base::hash_mix(h, key.max_width ? 1 : 0);
+    if (key.max_width) zelkor::base::hash_mix(h, *key.max_width);
+    zelkor::base::hash_mix(h, reinterpret_cast<std::uintptr_t>(key.spec));
     return h;
 }
 
