@@ -120,7 +120,7 @@ void ViewTreeApp::build_view_tree() {
     log::info("[STARTUP] Step 3 (mount_all) took {}", took(start));
 
     start = Clock::now();
-    const std::size_t effects = reactive::flush_structural_effects();
+    const std::size_t effects = tree_->flush_structural_effects_scoped();
     log::info("[STARTUP] Step 4 (flush structural effects) ran {} effects in {}", effects,
               took(start));
 
@@ -149,7 +149,7 @@ void ViewTreeApp::layout_for(platform::ZelkorPlatform& platform) {
 void ViewTreeApp::update(platform::ZelkorPlatform& platform) {
     const auto start = Clock::now();
     if (tree_) {
-        if (reactive::flush_structural_effects() > 0) layout_for(platform);
+        if (tree_->flush_structural_effects_scoped() > 0) layout_for(platform);
     }
     const auto elapsed = Clock::now() - start;
     if (elapsed > std::chrono::milliseconds(5)) {
@@ -165,7 +165,7 @@ void ViewTreeApp::drain_reactive_side() {
     if (entry_points_.drain) {
         entry_points_.drain(*tree_);
     } else {
-        reactive::flush_structural_effects();
+        tree_->flush_structural_effects_scoped();
     }
     // A theme switch asks every view to lay out and paint again.
     if (base::take_global_repaint_request()) {
