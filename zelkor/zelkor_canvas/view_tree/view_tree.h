@@ -158,6 +158,11 @@ public:
     const ViewLifecycleState* lifecycle(ViewId id) const;
     bool is_suspended(ViewId id) const;
     bool has_state(ViewId id) const;
+    // Lends the view's state for one call (taken out of the table, so f may use the tree);
+    // false when the view has no state.
+    bool with_view_state(ViewId id, const std::function<void(ViewState&, ViewContext&)>& f) {
+        return with_state_lent(id, f);
+    }
     std::size_t view_count() const { return views_.size(); }
     std::pair<float, float> viewport_size() const { return viewport_size_; }
     unsigned measure_depth() const { return measure_depth_; }
