@@ -3,23 +3,47 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 namespace zelkor::log {
 namespace {
 
 std::atomic<int> g_level{static_cast<int>(Level::Info)};
+// The most permissive level of the default and every module level, so `enabled(level)` stays a
+// single atomic load on the hot path.
+std::atomic<int> g_min_level{static_cast<int>(Level::Info)};
+std::mutex g_modules_mutex;
+std::vector<ModuleLevel> g_modules;  // guarded by g_modules_mutex
+
+bool target_matches(std::string_view target, std::string_view path) {
+    return target.starts_with(path) &&
+           (target.size() == path.size() || target.substr(path.size()).starts_with("::"));
+}
+
+void refresh_min_level() {
+    int min_level = g_level.load();
+    for (const auto& m : g_modules) min_level = std::min(min_level, static_cast<int>(m.level));
+    g_min_level.store(min_level);
+}
 thread_local Capture* t_capture = nullptr;
 
 spdlog::level::level_enum to_spdlog(Level level) {
     switch (level) {
-        case Level::Trace: return spdlog::level::trace;
-        case Level::Debug: return spdlog::level::debug;
-        case Level::Info: return spdlog::level::info;
-        case Level::Warn: return spdlog::level::warn;
-        case Level::Error: return spdlog::level::err;
-        case Level::Off: return spdlog::level::off;
+        case Level::Trace:
+            return spdlog::level::trace;
+        case Level::Debug:
+            return spdlog::level::debug;
+        case Level::Info:
+            return spdlog::level::info;
+        case Level::Warn:
+            return spdlog::level::warn;
+        case Level::Error:
+            return spdlog::level::err;
+        case Level::Off:
+            return spdlog::level::off;
     }
     return spdlog::level::info;
 }
@@ -27,8 +51,8 @@ spdlog::level::level_enum to_spdlog(Level level) {
 spdlog::logger& logger() {
     static std::shared_ptr<spdlog::logger> instance = [] {
         auto l = std::make_shared<spdlog::logger>(
-            "lexorb", std::make_shared<spdlog::sinks::stderr_sink_mt>());
-        l->set_pattern("%H:%M:%S.%e %^%5l%$ %v");
+            "lexorb", std::make_shared<spdlog::sinks::stdout_sink_mt>());
+        l->set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %5l %v", spdlog::pattern_time_type::utc);
         l->set_level(spdlog::level::trace);  // our own level check comes first
         l->flush_on(spdlog::level::trace);
         return l;
@@ -61,19 +85,45 @@ Level init(Level requested) {
     return chosen;
 }
 
-void set_level(Level level) { g_level.store(static_cast<int>(level)); }
-Level level() { return static_cast<Level>(g_level.load(std::memory_order_relaxed)); }
+void set_level(Level level) {
+    std::lock_guard lock(g_modules_mutex);
+    g_level.store(static_cast<int>(level));
+    refresh_min_level();
+}
+
+void set_filter(Level default_level, std::vector<ModuleLevel> modules) {
+    std::lock_guard lock(g_modules_mutex);
+    g_level.store(static_cast<int>(default_level));
+    g_modules = std::move(modules);
+    refresh_min_level();
+}
+Level level() {
+    return static_cast<Level>(g_level.load(std::memory_order_relaxed));
+}
 
 bool enabled(Level l) {
     return t_capture != nullptr ||
-           static_cast<int>(l) >= g_level.load(std::memory_order_relaxed);
+           static_cast<int>(l) >= g_min_level.load(std::memory_order_relaxed);
+}
+
+bool enabled(Level l, std::string_view target) {
+    if (l == Level::Off) return false;
+    if (static_cast<int>(l) < g_min_level.load(std::memory_order_relaxed)) return false;
+    int threshold = g_level.load(std::memory_order_relaxed);
+    if (!target.empty()) {
+        std::lock_guard lock(g_modules_mutex);
+        for (const auto& m : g_modules) {
+            if (target_matches(target, m.target)) threshold = static_cast<int>(m.level);
+        }
+    }
+    return static_cast<int>(l) >= threshold;
 }
 
 void write(Level l, std::string_view message, std::string_view target) {
     if (t_capture != nullptr) {
         t_capture->records_.push_back(Record{l, std::string(message)});
     }
-    if (static_cast<int>(l) < g_level.load(std::memory_order_relaxed) || l == Level::Off) {
+    if (!enabled(l, target)) {
         return;
     }
     if (target.empty()) {
@@ -83,8 +133,12 @@ void write(Level l, std::string_view message, std::string_view target) {
     }
 }
 
-Capture::Capture() : previous_(t_capture) { t_capture = this; }
-Capture::~Capture() { t_capture = previous_; }
+Capture::Capture() : previous_(t_capture) {
+    t_capture = this;
+}
+Capture::~Capture() {
+    t_capture = previous_;
+}
 
 bool Capture::contains(std::string_view fragment) const {
     for (const auto& r : records_) {

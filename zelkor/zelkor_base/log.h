@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-// Leveled logging to standard error. Messages begin with a bracketed component tag
+// Leveled logging, one text line per event on standard output (time, level, module path when
+// the caller names one, message). Messages begin with a bracketed component tag
 // ("[ViewTreeApp] Initializing application"). spdlog stays inside log.cpp: its headers cost
 // seconds in every file that includes them.
 namespace zelkor::log {
@@ -20,9 +21,21 @@ enum class Level { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Off = 5 
 // (SPDLOG_LEVEL) overrides it when set to a known level. Returns the level in force.
 Level init(Level requested);
 
+// A level for the lines of one module path: "zelkor_canvas" covers "zelkor_canvas" and
+// "zelkor_canvas::view_tree". Lines written without a target follow the default level.
+struct ModuleLevel {
+    std::string target;
+    Level level = Level::Info;
+};
+
 void set_level(Level level);
+// The default level plus per-module levels; a later entry for the same path wins.
+void set_filter(Level default_level, std::vector<ModuleLevel> modules);
 Level level();
+// Whether a line at this level could pass for some target: a cheap check before formatting.
 bool enabled(Level level);
+// Whether a line of this target at this level passes the filter.
+bool enabled(Level level, std::string_view target);
 std::optional<Level> parse_level(std::string_view text);
 
 // `target` names the module that logs (for example "zelkor::reactive").
@@ -55,7 +68,7 @@ struct Record {
 };
 
 // Records every line written while it lives, at any level, on this thread (lines still go
-// to standard error when their level is enabled). Tests use it to check what was logged.
+// to the output when their level is enabled). Tests use it to check what was logged.
 class Capture {
 public:
     Capture();

@@ -1,12 +1,12 @@
-#include "zelkor/zelkor_base/debug_format.h"
-#include "zelkor/zelkor_base/invariant.h"
-#include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_base/shared_cell.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/shared_cell.h"
 
 namespace zelkor::base {
 
@@ -17,9 +17,13 @@ TEST(DebugFormat, Floats) {
         const char* debug;
     };
     const Case cases[] = {
-        {1.0, "1", "1.0"},       {0.0, "0", "0.0"},         {-2.5, "-2.5", "-2.5"},
-        {0.1, "0.1", "0.1"},     {123456.0, "123456", "123456.0"},
-        {1e20, "100000000000000000000", "1e20"}, {1e-5, "0.00001", "1e-5"},
+        {1.0, "1", "1.0"},
+        {0.0, "0", "0.0"},
+        {-2.5, "-2.5", "-2.5"},
+        {0.1, "0.1", "0.1"},
+        {123456.0, "123456", "123456.0"},
+        {1e20, "100000000000000000000", "1e20"},
+        {1e-5, "0.00001", "1e-5"},
         {std::numeric_limits<double>::infinity(), "inf", "inf"},
         {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
         {std::nan(""), "NaN", "NaN"},
@@ -97,3 +101,21 @@ TEST(InvariantDeathTest, StopNamesTheInvariant) {
 }
 
 }  // namespace zelkor::base
+
+namespace zelkor::log {
+
+TEST(Log, ModuleDirectivesApplyToTheirPathOnly) {
+    set_filter(Level::Warn, {{"zelkor_canvas", Level::Debug}});
+    EXPECT_TRUE(enabled(Level::Debug, "zelkor_canvas"));
+    EXPECT_TRUE(enabled(Level::Debug, "zelkor_canvas::view_tree"));
+    EXPECT_FALSE(enabled(Level::Debug, "zelkor_canvas_extra"));
+    EXPECT_FALSE(enabled(Level::Debug, "zelkor_reactive"));
+    EXPECT_FALSE(enabled(Level::Info, ""));
+    EXPECT_TRUE(enabled(Level::Warn, ""));
+    // The cheap pre-check lets module lines through to the exact check.
+    EXPECT_TRUE(enabled(Level::Debug));
+    set_filter(Level::Info, {});
+    EXPECT_FALSE(enabled(Level::Debug));
+}
+
+}  // namespace zelkor::log

@@ -248,6 +248,11 @@ log::Level init_tracing(const ZelkorArgs& args) {
         for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
     }
     const log::Level level = log::init(filter->default_level());
+    std::vector<log::ModuleLevel> modules;
+    for (const auto& d : filter->directives) {
+        if (d.target) modules.push_back({*d.target, d.level});
+    }
+    log::set_filter(level, std::move(modules));
     log::info("Tracing initialized with log level: {}", level_text);
     return level;
 }

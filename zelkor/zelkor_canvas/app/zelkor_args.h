@@ -72,9 +72,9 @@ struct LogFilter {
 
 // Installs the log level: the filter in SPDLOG_LEVEL when it is set and valid, otherwise the
 // level text of the command line (unreadable directives skipped with a note on standard error;
-// none left logs errors only). Logs "Tracing initialized with log level: {}". The logging
-// library keeps one level for all modules, so module directives are read and checked but only
-// the default level takes effect. Returns the level in force.
+// none left logs errors only). Logs "Tracing initialized with log level: {}". Module directives
+// apply to lines that name their module path as target; other lines follow the default level.
+// Returns the level in force.
 log::Level init_tracing(const ZelkorArgs& args);
 
 }  // namespace zelkor::canvas

@@ -146,8 +146,9 @@ TEST_F(ScreenshotReadback, AnOddWidthSavesWithoutSkew) {
     const fs::path path = fs::path(pattern) / "odd.png";
     testing::internal::CaptureStdout();
     ASSERT_TRUE(capture_screenshot_to_path(*context->device(), *texture, path.string()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Screenshot saved to: " + path.string() + "\n");
+    // Log lines share standard output with the confirmation; the confirmation is a line of its own.
+    const std::string out = "\n" + testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\nScreenshot saved to: " + path.string() + "\n"), std::string::npos) << out;
     auto back = load_png(path);
     fs::remove_all(pattern);
     ASSERT_TRUE(back);

@@ -111,8 +111,9 @@ TEST_F(DemoDriver, AScreenshotRunSavesTheFrameAndEndsAfterTheNextFrame) {
     log::Capture capture;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(platform::run_app(driver, demo_window()));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Screenshot saved to: " + path.string() + "\n");
+    // Log lines share standard output with the confirmation; the confirmation is a line of its own.
+    const std::string out = "\n" + testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\nScreenshot saved to: " + path.string() + "\n"), std::string::npos) << out;
     EXPECT_EQ(driver.exit_status(), 0);
     // The first frame is presented before stable work may run; the exit follows one frame on.
     EXPECT_EQ(driver.frame_counter(), 3u);
@@ -300,7 +301,9 @@ TEST_F(DemoDriver, TheDemoProgramTakesAScreenshotOfItsWindow) {
     const fs::path path = folder / "cli.png";
     const DemoRun run = run_demo("--screenshot " + path.string());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Screenshot saved to: " + path.string() + "\n");
+    EXPECT_NE(("\n" + run.out).find("\nScreenshot saved to: " + path.string() + "\n"),
+              std::string::npos)
+        << run.out;
     auto image = load_png(path);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 1500u);
@@ -318,8 +321,9 @@ TEST_F(DemoDriver, TheDemoProgramsFailuresEndWithTheirStatus) {
 
     const DemoRun no_window = run_demo("", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so");
     EXPECT_EQ(no_window.status, 1);
-    EXPECT_NE(no_window.err.find("Application error: Window creation failed: "), std::string::npos)
-        << no_window.err;
+    const std::string no_window_text = no_window.out + no_window.err;
+    EXPECT_NE(no_window_text.find("Application error: Window creation failed: "), std::string::npos)
+        << no_window_text;
 
     const DemoRun version = run_demo("--version");
     EXPECT_EQ(version.status, 0);

@@ -24,12 +24,12 @@ file "$work/x11.png" | grep -q "PNG image data, 1500 x 900, 8-bit/color RGBA" ||
     fail "unexpected image: $(file "$work/x11.png")"
 
 echo "2. Ctrl+Q from the keyboard"
-timeout 60 "$demo" >"$work/quit.out.log" 2>"$work/quit.err.log" &
+timeout 60 "$demo" >"$work/quit.log" 2>&1 &
 pid=$!
 wid=""
 for _ in $(seq 200); do
     wid=$(xdotool search --name "Zelkor Shell Demo" 2>/dev/null | head -1)
-    [ -n "$wid" ] && grep -q "render frame 2" "$work/quit.err.log" && break
+    [ -n "$wid" ] && grep -q "render frame 2" "$work/quit.log" && break
     sleep 0.1
 done
 [ -n "$wid" ] || fail "the window never appeared"
@@ -39,7 +39,7 @@ xdotool key ctrl+q
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+Q run ended with status $status"
-grep -q "\[ViewTreeApp\] QUIT command detected, scheduling exit" "$work/quit.err.log" ||
+grep -q "\[ViewTreeApp\] QUIT command detected, scheduling exit" "$work/quit.log" ||
     fail "no quit line"
 
 echo "3. X clipboard"
