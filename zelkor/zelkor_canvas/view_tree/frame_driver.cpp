@@ -96,34 +96,44 @@ void FrameDriver::run_frame(ImmediateRenderer& renderer, std::uint32_t surface_w
 
 bool FrameDriver::route_event(const ViewEvent& event) {
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
-        const Modifiers modifiers{key->shift, key->ctrl, key->alt, key->cmd};
-        if (auto command = commands_.command_for_key(key->key, modifiers)) {
-            if (*command == command_ids::FILE_QUIT) {
-                log::info("[ViewTreeApp] QUIT command detected, scheduling exit");
-                exit_requested_ = true;
-                return false;
-            }
-            if (tree_.dispatch_command(*command)) {
-                log::info("[ViewTreeApp] Command {} handled, skipping normal KeyDown routing",
-                          display(*command));
-                return false;
-            }
+        if (route_command_chord(*key) != ChordOutcome::None) return false;
+    }
+    deliver_to_tree(event);
+    return true;
+}
+
+FrameDriver::ChordOutcome FrameDriver::route_command_chord(
+    const view_event::KeyDown& key, const std::function<bool(CommandId)>& dispatch) {
+    const Modifiers modifiers{key.shift, key.ctrl, key.alt, key.cmd};
+    if (auto command = commands_.command_for_key(key.key, modifiers)) {
+        if (*command == command_ids::FILE_QUIT) {
+            log::info("[ViewTreeApp] QUIT command detected, scheduling exit");
+            exit_requested_ = true;
+            return ChordOutcome::Quit;
         }
-        if (try_dispatch_menu_shortcut(key->key, key->shift, key->ctrl, key->alt, key->cmd)) {
-            return false;
+        const bool handled = dispatch ? dispatch(*command) : tree_.dispatch_command(*command);
+        if (handled) {
+            log::info("[ViewTreeApp] Command {} handled, skipping normal KeyDown routing",
+                      display(*command));
+            return ChordOutcome::Handled;
         }
     }
+    if (try_dispatch_menu_shortcut(key.key, key.shift, key.ctrl, key.alt, key.cmd)) {
+        return ChordOutcome::MenuShortcut;
+    }
+    return ChordOutcome::None;
+}
+
+void FrameDriver::deliver_to_tree(const ViewEvent& event) {
     if (const auto* move = std::get_if<view_event::MouseMove>(&event)) {
         tree_.handle_mouse_move(move->x, move->y);
     } else if (const auto* down = std::get_if<view_event::MouseDown>(&event)) {
-        tree_.handle_mouse_input(true, down->button, down->shift, down->ctrl, down->alt,
-                                 down->cmd);
+        tree_.handle_mouse_input(true, down->button, down->shift, down->ctrl, down->alt, down->cmd);
     } else if (const auto* up = std::get_if<view_event::MouseUp>(&event)) {
         tree_.handle_mouse_input(false, up->button, up->shift, up->ctrl, up->alt, up->cmd);
     } else {
         tree_.dispatch_event(event);
     }
-    return true;
 }
 
 }  // namespace zelkor::canvas

@@ -74,10 +74,24 @@ public:
 
     // ---- Input ----
 
+    // What became of a key press made with the Command key held.
+    enum class ChordOutcome : std::uint8_t {
+        Quit,          // the quit chord: the exit is scheduled
+        Handled,       // a bound command that a view handled
+        MenuShortcut,  // a registered menu shortcut ran
+        None,          // nothing took it: the key goes on to the tree
+    };
+
     // Routes one converted window event: Command-key chords to the standard commands, the
-    // tree's commands and the menu shortcuts; mouse input to hit testing; the rest to the
-    // tree's event dispatch. Returns false when a chord ended the event.
+    // tree's commands and the menu shortcuts; everything else to `deliver_to_tree`. Returns
+    // false when a chord ended the event.
     bool route_event(const ViewEvent& event);
+    // The chord steps alone. `dispatch` offers a bound command to the tree; without it the
+    // tree's own command dispatch is used.
+    ChordOutcome route_command_chord(const view_event::KeyDown& key,
+                                     const std::function<bool(CommandId)>& dispatch = {});
+    // Mouse moves and buttons to hit testing, every other event to the tree's event dispatch.
+    void deliver_to_tree(const ViewEvent& event);
 
     // ---- State ----
 

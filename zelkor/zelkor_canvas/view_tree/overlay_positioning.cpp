@@ -8,14 +8,22 @@ namespace {
 
 std::pair<float, float> place(OverlayPlacement p, Rect a, float w, float h, float g) {
     switch (p) {
-        case OverlayPlacement::BottomStart: return {a.x, a.y + a.height + g};
-        case OverlayPlacement::BottomEnd: return {a.x + a.width - w, a.y + a.height + g};
-        case OverlayPlacement::TopStart: return {a.x, a.y - h - g};
-        case OverlayPlacement::TopEnd: return {a.x + a.width - w, a.y - h - g};
-        case OverlayPlacement::RightStart: return {a.x + a.width + g, a.y};
-        case OverlayPlacement::RightEnd: return {a.x + a.width + g, a.y + a.height - h};
-        case OverlayPlacement::LeftStart: return {a.x - w - g, a.y};
-        case OverlayPlacement::LeftEnd: return {a.x - w - g, a.y + a.height - h};
+        case OverlayPlacement::BottomStart:
+            return {a.x, a.y + a.height + g};
+        case OverlayPlacement::BottomEnd:
+            return {a.x + a.width - w, a.y + a.height + g};
+        case OverlayPlacement::TopStart:
+            return {a.x, a.y - h - g};
+        case OverlayPlacement::TopEnd:
+            return {a.x + a.width - w, a.y - h - g};
+        case OverlayPlacement::RightStart:
+            return {a.x + a.width + g, a.y};
+        case OverlayPlacement::RightEnd:
+            return {a.x + a.width + g, a.y + a.height - h};
+        case OverlayPlacement::LeftStart:
+            return {a.x - w - g, a.y};
+        case OverlayPlacement::LeftEnd:
+            return {a.x - w - g, a.y + a.height - h};
     }
     return {a.x, a.y};
 }
@@ -24,20 +32,30 @@ std::optional<OverlayPlacement> mirrored(OverlayPlacement p, const OverlayPositi
     using P = OverlayPlacement;
     if (c.flip_horizontal) {
         switch (p) {
-            case P::RightStart: return P::LeftStart;
-            case P::LeftStart: return P::RightStart;
-            case P::RightEnd: return P::LeftEnd;
-            case P::LeftEnd: return P::RightEnd;
-            default: break;
+            case P::RightStart:
+                return P::LeftStart;
+            case P::LeftStart:
+                return P::RightStart;
+            case P::RightEnd:
+                return P::LeftEnd;
+            case P::LeftEnd:
+                return P::RightEnd;
+            default:
+                break;
         }
     }
     if (c.flip_vertical) {
         switch (p) {
-            case P::BottomStart: return P::TopStart;
-            case P::TopStart: return P::BottomStart;
-            case P::BottomEnd: return P::TopEnd;
-            case P::TopEnd: return P::BottomEnd;
-            default: break;
+            case P::BottomStart:
+                return P::TopStart;
+            case P::TopStart:
+                return P::BottomStart;
+            case P::BottomEnd:
+                return P::TopEnd;
+            case P::TopEnd:
+                return P::BottomEnd;
+            default:
+                break;
         }
     }
     return std::nullopt;

@@ -21,8 +21,8 @@ class ViewTree;
 // What a view state records its drawing with, one per view per frame. The renderer's current
 // transform already maps the view's local coordinates to the window.
 struct PaintContext {
-    Rect local_bounds;                           // (0, 0, width, height): draw here
-    std::pair<float, float> absolute_position;   // the view's origin in window logical pixels
+    Rect local_bounds;                          // (0, 0, width, height): draw here
+    std::pair<float, float> absolute_position;  // the view's origin in window logical pixels
     std::pair<float, float> size;
     ViewId view_id;
     ImmediateRenderer& renderer;

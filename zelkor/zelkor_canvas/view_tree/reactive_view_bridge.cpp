@@ -136,7 +136,8 @@ const base::SharedCell<ViewSignalRegistry>& view_signal_registry() {
 void initialize_reactive_bridge() {
     log::info("Initializing reactive view bridge hooks");
     reactive::set_track_read_hook([](reactive::SignalId s) { canvas::track_signal_read(s); });
-    reactive::set_queue_updates_hook([](reactive::SignalId s) { canvas::queue_signal_dependents(s); });
+    reactive::set_queue_updates_hook(
+        [](reactive::SignalId s) { canvas::queue_signal_dependents(s); });
     // View updates never run inside an update pass: the frame loop drains them.
     reactive::set_process_view_updates_hook([] {});
     install_structural_callbacks();
@@ -257,7 +258,7 @@ void process_pending_view_updates() {
     if (VIEW_UPDATE_QUEUE.empty()) return;
     // Taken whole first: updates may queue more work, which waits for the next drain.
     std::vector<std::pair<ViewId, std::optional<std::uint64_t>>> entries(VIEW_UPDATE_QUEUE.begin(),
-                                                                          VIEW_UPDATE_QUEUE.end());
+                                                                         VIEW_UPDATE_QUEUE.end());
     VIEW_UPDATE_QUEUE.clear();
     if (!VIEW_TREE_REF) {
         for (const auto& [view, txn] : entries) {
@@ -381,7 +382,8 @@ std::optional<ThemeContext> get_current_paint_theme() {
 }
 
 void with_effective_locale(std::string locale, const std::function<void()>& f) {
-    std::optional<std::string> previous = std::exchange(CURRENT_EFFECTIVE_LOCALE, std::move(locale));
+    std::optional<std::string> previous =
+        std::exchange(CURRENT_EFFECTIVE_LOCALE, std::move(locale));
     struct Restore {
         std::optional<std::string>& slot;
         std::optional<std::string>& previous;

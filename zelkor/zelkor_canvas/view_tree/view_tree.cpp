@@ -243,7 +243,8 @@ void ViewTree::remove_view_subtree(ViewId id) {
     last_layout_size_.remove(id);
     layout_algorithms_.remove(id);
     measurement_cache_.remove(id);
-    if (ViewLifecycleState* life = lifecycle_.get(id)) life->state = ViewLifecycleState::Destroyed{};
+    if (ViewLifecycleState* life = lifecycle_.get(id))
+        life->state = ViewLifecycleState::Destroyed{};
     forget_view(id);
     // The state and description are dropped here, after the tables no longer name them.
 }

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/commands/key_code.h"
 #include "zelkor/zelkor_base/slot_map.h"
+#include "zelkor/zelkor_canvas/commands/key_code.h"
 #include "zelkor/zelkor_canvas/theme_context/theme_context.h"
 #include "zelkor/zelkor_canvas/view_tree/focus_stack.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
@@ -260,9 +260,8 @@ public:
     // Records the main tree, then the overlays layer by layer, separated by layer boundaries.
     void paint(ImmediateRenderer& renderer, gpu::Device* device, gpu::Queue* queue,
                std::uint32_t surface_width, std::uint32_t surface_height);
-    void paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer,
-                                       gpu::Device* device, gpu::Queue* queue,
-                                       std::pair<float, float> parent_origin,
+    void paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
+                                       gpu::Queue* queue, std::pair<float, float> parent_origin,
                                        std::uint32_t surface_width, std::uint32_t surface_height);
 
     // ---- Structural flush ----
@@ -299,9 +298,9 @@ private:
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
     void update_command_provider(ViewId target);
-    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                    gpu::Queue* queue, std::pair<float, float> parent_origin,
-                    std::uint32_t surface_width, std::uint32_t surface_height,
+    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device, gpu::Queue* queue,
+                    std::pair<float, float> parent_origin, std::uint32_t surface_width,
+                    std::uint32_t surface_height,
                     const view_tree::theme::ThemeContext* shared_theme);
     std::pair<float, float> measure_child(ViewId child, Constraints constraints,
                                           std::pair<AvailableSpace, AvailableSpace> space);

@@ -270,8 +270,8 @@ void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
     }
 }
 
-bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl,
-                                  bool alt, bool cmd) {
+bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
+                                  bool cmd) {
     if (viewport_size_.first > 0.0f && viewport_size_.second > 0.0f && any_needs_layout()) {
         compute_layout(viewport_size_.first, viewport_size_.second);
     }

@@ -76,7 +76,8 @@ std::vector<std::pair<ViewId, Layer>> ViewTree::get_floating_views() const {
     for (const auto& [id, entry] : floating_) {
         const ViewLifecycleState* life = lifecycle_.get(id);
         const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
-        if (floating && floating->visible == 1) entries.push_back({id, floating->layer, entry.order});
+        if (floating && floating->visible == 1)
+            entries.push_back({id, floating->layer, entry.order});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -97,7 +98,8 @@ std::vector<ViewId> ViewTree::get_escape_dismissable_overlays() const {
     for (const auto& [id, entry] : floating_) {
         const ViewLifecycleState* life = lifecycle_.get(id);
         const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
-        if (floating && (floating->dismiss == DISMISS_ESCAPE || floating->dismiss == DISMISS_BOTH)) {
+        if (floating &&
+            (floating->dismiss == DISMISS_ESCAPE || floating->dismiss == DISMISS_BOTH)) {
             entries.emplace_back(entry.order, id);
         }
     }
@@ -115,8 +117,8 @@ std::pair<std::vector<ViewId>, bool> ViewTree::dismiss_floating_on_click_outside
     for (const auto& [id, entry] : floating_) {
         const ViewLifecycleState* life = lifecycle_.get(id);
         const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
-        if (floating && (floating->dismiss == DISMISS_CLICK_OUTSIDE ||
-                         floating->dismiss == DISMISS_BOTH)) {
+        if (floating &&
+            (floating->dismiss == DISMISS_CLICK_OUTSIDE || floating->dismiss == DISMISS_BOTH)) {
             candidates.emplace_back(entry.order, id);
         }
     }

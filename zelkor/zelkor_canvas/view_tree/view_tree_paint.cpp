@@ -25,8 +25,7 @@ void ViewTree::paint(ImmediateRenderer& renderer, gpu::Device* device, gpu::Queu
     for (const auto& [id, layer] : get_visible_floating_views()) {
         if (previous && *previous != layer) renderer.push_command(commands::LayerBoundary{});
         previous = layer;
-        paint_view(id, renderer, device, queue, {0.0f, 0.0f}, surface_width, surface_height,
-                   theme);
+        paint_view(id, renderer, device, queue, {0.0f, 0.0f}, surface_width, surface_height, theme);
     }
 }
 
@@ -67,8 +66,10 @@ void ViewTree::paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* d
         auto states = states_.borrow();
         const std::unique_ptr<ViewState>* state = states->get(id);
         if (state && *state) {
-            log::trace("[ViewTree::paint] Recording render ops for {} at local_bounds={}", id,
-                       debug(Rect{0.0f, 0.0f, bounds.width, bounds.height}));
+            if (log::enabled(log::Level::Trace)) {
+                log::trace("[ViewTree::paint] Recording render ops for {} at local_bounds={}", id,
+                           debug(Rect{0.0f, 0.0f, bounds.width, bounds.height}));
+            }
             PaintContext paint{Rect{0.0f, 0.0f, bounds.width, bounds.height},
                                origin,
                                {bounds.width, bounds.height},

@@ -29,16 +29,16 @@ TEST_F(EventDispatchTest, HoverPressClickAndCaptureSequences) {
 
     // Press and release on one view: down, up, click.
     click_at(20, 20);
-    EXPECT_EQ(take_log(), (Strings{"a MouseEnter", "a MouseMove", "a MouseDown", "a MouseUp",
-                                   "a Click"}));
+    EXPECT_EQ(take_log(),
+              (Strings{"a MouseEnter", "a MouseMove", "a MouseDown", "a MouseUp", "a Click"}));
     EXPECT_EQ(tree.pressed(), std::nullopt);
 
     // Drag off and release over another view: the release goes there, with no click.
     press();
     move(120, 20);
     release();
-    EXPECT_EQ(take_log(), (Strings{"a MouseDown", "a MouseLeave", "b MouseEnter", "b MouseMove",
-                                   "b MouseUp"}));
+    EXPECT_EQ(take_log(),
+              (Strings{"a MouseDown", "a MouseLeave", "b MouseEnter", "b MouseMove", "b MouseUp"}));
 
     // The right button gives no click.
     press(MouseButton::right());
@@ -109,13 +109,13 @@ TEST_F(EventDispatchTest, KeysGoToTheFocusAndBubble) {
 TEST_F(EventDispatchTest, OverlaysStackByLayerAndHitTheTopmost) {
     const ViewId r = root(make("root", mouse_events()));
     const ViewId first = overlay(make("first", mouse_events()), {0, 0, 100, 100});
-    const ViewId top = overlay(make("top", mouse_events()), {0, 0, 100, 100}, Layer::InputIndicator);
+    const ViewId top =
+        overlay(make("top", mouse_events()), {0, 0, 100, 100}, Layer::InputIndicator);
     const ViewId second = overlay(make("second", mouse_events()), {0, 0, 100, 100});
     using Entry = std::pair<ViewId, Layer>;
-    EXPECT_EQ(tree.get_floating_views(),
-              (std::vector<Entry>{{first, Layer::Overlay},
-                                  {second, Layer::Overlay},
-                                  {top, Layer::InputIndicator}}));
+    EXPECT_EQ(tree.get_floating_views(), (std::vector<Entry>{{first, Layer::Overlay},
+                                                             {second, Layer::Overlay},
+                                                             {top, Layer::InputIndicator}}));
     EXPECT_EQ(tree.hit_test(50, 50), top);
     EXPECT_EQ(tree.get_escape_dismissable_overlays(), (std::vector<ViewId>{second, top, first}));
     EXPECT_EQ(tree.set_floating(second, Layer::InputIndicator, std::nullopt, 0).error().kind,
@@ -128,10 +128,10 @@ TEST_F(EventDispatchTest, APressOutsideDismissesOverlaysButNotAtTheirAnchor) {
     const ViewId r = root(make("root"));
     const ViewId button = child(r, make("button", mouse_events()), {10, 10, 40, 20});
     const ViewId focus = child(r, make("field", focus_events()), {200, 200, 40, 20});
-    const ViewId menu = overlay(make("menu", mouse_events()), {10, 40, 100, 100},
-                                Layer::Overlay, button, DISMISS_CLICK_OUTSIDE);
-    const ViewId sticky = overlay(make("sticky", mouse_events()), {300, 0, 50, 50},
-                                  Layer::Overlay, std::nullopt, DISMISS_NONE);
+    const ViewId menu = overlay(make("menu", mouse_events()), {10, 40, 100, 100}, Layer::Overlay,
+                                button, DISMISS_CLICK_OUTSIDE);
+    const ViewId sticky = overlay(make("sticky", mouse_events()), {300, 0, 50, 50}, Layer::Overlay,
+                                  std::nullopt, DISMISS_NONE);
     int outside_calls = 0;
     register_click_outside_dismiss_callback(
         std::make_shared<std::function<void()>>([&] { ++outside_calls; }));
@@ -179,8 +179,8 @@ TEST_F(EventDispatchTest, ARemovedOverlayLeavesNoSlotPointingAtIt) {
         fresh.set_root(r);
         fresh.set_view_bounds(r, {0, 0, 400, 300});
         fresh.mount(r);
-        const ViewId below = fresh.create_child_view_with_bounds(r, make("below", focus_events()),
-                                                                 {0, 0, 100, 100});
+        const ViewId below =
+            fresh.create_child_view_with_bounds(r, make("below", focus_events()), {0, 0, 100, 100});
         auto popup_view = make("popup", mouse_events());
         popup_view->frame = FocusFrameConfig{};
         const ViewId popup = fresh.create_overlay_view(std::move(popup_view));
@@ -188,8 +188,8 @@ TEST_F(EventDispatchTest, ARemovedOverlayLeavesNoSlotPointingAtIt) {
         auto item_view = make("item", focus_events());
         item_view->behaviour.commands = {command_ids::EDIT_COPY};
         item_view->behaviour.enabled = reactive::MaybeReadSignal<bool>(true);
-        const ViewId item = fresh.create_child_view_with_bounds(popup, std::move(item_view),
-                                                                {0, 0, 50, 50});
+        const ViewId item =
+            fresh.create_child_view_with_bounds(popup, std::move(item_view), {0, 0, 50, 50});
         fresh.set_focus(below);
         fresh.set_focus(item);  // opens the popup's focus frame
         ASSERT_EQ(fresh.focus_stack().frames.size(), 2u);

@@ -28,10 +28,9 @@ using Log = std::shared_ptr<std::vector<std::string>>;
 // The short name of an event kind, as the journal shows it.
 inline std::string event_name(const ViewEvent& event) {
     static const char* const NAMES[] = {
-        "MouseEnter", "MouseLeave", "MouseMove",  "MouseDown",       "MouseUp",
-        "Click",      "KeyDown",    "KeyUp",      "Focus",           "Blur",
-        "BackgroundFocus", "RestoreFocus", "CharacterInput", "MouseWheel", "Command",
-        "Touch",      "AppSuspended", "AppResumed"};
+        "MouseEnter",     "MouseLeave", "MouseMove", "MouseDown", "MouseUp",         "Click",
+        "KeyDown",        "KeyUp",      "Focus",     "Blur",      "BackgroundFocus", "RestoreFocus",
+        "CharacterInput", "MouseWheel", "Command",   "Touch",     "AppSuspended",    "AppResumed"};
     if (const auto* c = std::get_if<view_event::Command>(&event)) {
         return fmt::format("Command({})", c->id.text());
     }

@@ -23,10 +23,10 @@ bool flag(CommandId id) {
     return command_enabled_signal(id)->get_untracked();
 }
 
-const CommandId EDIT_FLAGS[] = {command_ids::EDIT_UNDO,       command_ids::EDIT_REDO,
-                                command_ids::EDIT_CUT,        command_ids::EDIT_COPY,
-                                command_ids::EDIT_PASTE,      command_ids::EDIT_SELECT_ALL,
-                                command_ids::EDIT_DELETE,     command_ids::EDIT_DELETE_BACKWARD};
+const CommandId EDIT_FLAGS[] = {command_ids::EDIT_UNDO,   command_ids::EDIT_REDO,
+                                command_ids::EDIT_CUT,    command_ids::EDIT_COPY,
+                                command_ids::EDIT_PASTE,  command_ids::EDIT_SELECT_ALL,
+                                command_ids::EDIT_DELETE, command_ids::EDIT_DELETE_BACKWARD};
 
 TEST(FocusCommandsTest, FlagsFollowTheProviderAndOnlyTheCurrentOne) {
     initialize_reactive_bridge();

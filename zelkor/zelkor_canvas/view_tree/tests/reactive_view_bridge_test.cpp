@@ -80,8 +80,8 @@ TEST_F(BridgeTest, ViewsKeepTheTransactionTheyWereQueuedWith) {
     // Without a transaction or an effect context nothing is counted.
     driver.drain();
     shared.set(2);
-    EXPECT_EQ(queued_update_transaction(vb), std::optional<std::optional<std::uint64_t>>(
-                                                 std::optional<std::uint64_t>{}));
+    EXPECT_EQ(queued_update_transaction(vb),
+              std::optional<std::optional<std::uint64_t>>(std::optional<std::uint64_t>{}));
     EXPECT_TRUE(is_transaction_complete(t5));
     EXPECT_TRUE(is_transaction_complete(t7));
 }

@@ -344,8 +344,8 @@ TEST_F(ViewTreeTest, RemovingASubtreeUnmountsAndForgetsTheViews) {
 
     tree.remove_view_subtree(a);
     // The unmount hooks run, parent first, as when the subtree is destroyed.
-    EXPECT_EQ(*journal, (std::vector<std::string>{"unmount a ViewId(2v1)",
-                                                  "unmount a1 ViewId(3v1)"}));
+    EXPECT_EQ(*journal,
+              (std::vector<std::string>{"unmount a ViewId(2v1)", "unmount a1 ViewId(3v1)"}));
     EXPECT_TRUE(tree.children(root).empty());
     EXPECT_TRUE(tree.needs_layout(root));
     for (ViewId id : {a, a1}) {
