@@ -165,3 +165,55 @@ TEST_F(ContainersTest, FixedWidthContainerSizesAndCentresItsChild) {
 
 }  // namespace
 }  // namespace zelkor::canvas
+
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+
+namespace zelkor::canvas {
+namespace {
+
+// A built tree driven frame by frame: the children appear after the first frame's flush, are
+// laid out, and the containers' visuals are recorded in paint order.
+TEST(ContainersInFrames, BuiltRowsAndColumnsAppearAndPaintTheirVisuals) {
+    initialize_reactive_bridge();
+    view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
+    auto column = DUDContainerView::column(4).with_background(Background::solid({1, 0, 0, 1}));
+    column.border = Border::solid({0, 0, 1, 1}, 1);
+    column.shadows = {{{0, 0, 0, 0.5f}, 0, 2, 6, 0}};
+    auto row = DUDContainerView::row(2).with_background(Background::solid({0, 1, 0, 1}));
+    std::move(row).with_child(Leaf("x", 10, 10));
+    ViewTree tree = ViewTreeBuilder<>()
+                        .dud_container(std::move(column),
+                                       [&](ViewTreeBuilder<HasRoot>& b) {
+                                           b.add(std::move(row));
+                                           b.add(Leaf("y", 20, 20));
+                                       })
+                        .build();
+    const ViewId root = *tree.root();
+    const ViewId inner = tree.children(root)[0];
+    FrameDriver driver(tree);
+    driver.set_viewport(200, 100);
+    tree.mount_all();
+    EXPECT_TRUE(tree.children(inner).empty());
+
+    ImmediateRenderer renderer;
+    driver.run_frame(renderer, 200, 100);
+    ASSERT_EQ(tree.children(inner).size(), 1u);
+    EXPECT_EQ(tree.get_bounds(inner), (Rect{0, 0, 200, 10}));
+
+    std::vector<std::string> kinds;
+    for (const RenderCommand& c : renderer.commands()) {
+        if (const auto* r = std::get_if<commands::DrawRoundedRect>(&c)) {
+            kinds.push_back(r->shadow_blur > 0    ? "shadow"
+                            : r->border_width > 0 ? "border"
+                                                  : "fill");
+        } else if (const auto* r = std::get_if<commands::DrawRect>(&c)) {
+            kinds.push_back(r->color.r == 1 ? "column fill" : "row fill");
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"shadow", "column fill", "border", "row fill"}));
+}
+
+}  // namespace
+}  // namespace zelkor::canvas

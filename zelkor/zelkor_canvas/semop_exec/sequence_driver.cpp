@@ -1,0 +1,53 @@
+#include "zelkor/zelkor_canvas/semop_exec/sequence_driver.h"
+
+#include <utility>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/semop_exec/semop_executor.h"
+#include "zelkor/zelkor_canvas/semop_exec/sequence.h"
+
+namespace zelkor::canvas {
+
+void perform_stable_action(const StableAction& action, const CaptureFunction& capture) {
+    if (const auto* semop = std::get_if<StableAction::ExecuteSemOp>(&action.kind)) {
+        const std::uint64_t txn = begin_transaction();
+        set_current_transaction(txn);
+        run_semop_text(semop->target_path, semop->operation, false);
+        set_current_transaction(std::nullopt);
+        return;
+    }
+    if (const auto* step = std::get_if<StableAction::RunSequenceStep>(&action.kind)) {
+        run_sequence_step_action(step->step);
+        return;
+    }
+    std::optional<std::uint64_t> txn;
+    if (const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind)) {
+        txn = shot->transaction;
+    } else if (const auto* zelkshot = std::get_if<StableAction::Zelkshot>(&action.kind)) {
+        txn = zelkshot->transaction;
+    } else {
+        return;
+    }
+    std::expected<void, std::string> taken =
+        capture ? capture(action) : std::unexpected(std::string("No capture available"));
+    if (!taken) log::error("[Capture] {}", taken.error());
+    if (txn) decrement_pending_actions(*txn);
+    report_capture_outcome(txn, taken.has_value(),
+                           taken ? std::nullopt : std::optional<std::string>(taken.error()));
+}
+
+FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture) {
+    FrameDriver::Hooks hooks;
+    hooks.advance_sequence = [](FrameDriver& driver) {
+        set_sequence_clock([&driver] { return driver.now(); });
+        advance_sequence_if_ready();
+    };
+    hooks.has_active_sequence = [] { return has_active_sequence(); };
+    hooks.perform_stable_action = [capture = std::move(capture)](FrameDriver&,
+                                                                 const StableAction& action) {
+        perform_stable_action(action, capture);
+    };
+    return hooks;
+}
+
+}  // namespace zelkor::canvas

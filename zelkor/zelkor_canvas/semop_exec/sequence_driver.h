@@ -1,0 +1,25 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
+
+// Connects SemOps and sequences to the frame driver: the per-frame sequence advance on the
+// driver's clock, and the stable actions (SemOps, sequence steps, captures) taken when the
+// system is stable.
+namespace zelkor::canvas {
+
+// Takes one capture (a Screenshot or Zelkshot action); an error text when it failed.
+using CaptureFunction = std::function<std::expected<void, std::string>(const StableAction&)>;
+
+// Runs one stable action other than Exit. A capture releases its transaction's pending action
+// when done and, when it failed, fails the sequence step that asked for it.
+void perform_stable_action(const StableAction& action, const CaptureFunction& capture);
+
+// Hooks for a frame driver: sequence advance, the active-sequence test and the action runner.
+FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture);
+
+}  // namespace zelkor::canvas
