@@ -6,12 +6,12 @@
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
 namespace zelkor::canvas {
@@ -111,6 +111,12 @@ void ViewTreeApp::build_view_tree() {
     const auto total = Clock::now();
     auto start = Clock::now();
     tree_.emplace();
+    // The bridge goes in before any view exists, so that signals read while the views are
+    // built and mounted become their dependencies.
+    frame_driver_ = std::make_unique<FrameDriver>(*tree_);
+    FrameDriver::Hooks hooks;
+    hooks.native_menu_actions = [] { process_native_menu_actions(); };
+    frame_driver_->set_hooks(std::move(hooks));
     const ViewId root = app_->build_view(*tree_);
     tree_->set_root(root);
     log::info("[STARTUP] Step 1 (build tree structure) took {}", took(start));
@@ -143,6 +149,7 @@ void ViewTreeApp::build_view_tree() {
 
 void ViewTreeApp::layout_for(platform::ZelkorPlatform& platform) {
     const auto [width, height] = logical_size(platform);
+    if (frame_driver_) frame_driver_->set_viewport(width, height);
     tree_->compute_layout(width, height);
 }
 
@@ -159,20 +166,13 @@ void ViewTreeApp::update(platform::ZelkorPlatform& platform) {
 
 void ViewTreeApp::drain_reactive_side() {
     if (!tree_) return;
-    // The effect flush hands its view updates to the reactive-view bridge, so it belongs to
-    // the drain entry point that comes with the bridge; without one only structural effects
-    // (which need no bridge) run.
     if (entry_points_.drain) {
         entry_points_.drain(*tree_);
+        process_global_repaint_flag();
+        process_native_menu_actions();
     } else {
-        tree_->flush_structural_effects_scoped();
+        frame_driver_->drain();
     }
-    // A theme switch asks every view to lay out and paint again.
-    if (base::take_global_repaint_request()) {
-        tree_->mark_all_needs_paint();
-        tree_->mark_all_needs_layout();
-    }
-    process_native_menu_actions();
 }
 
 void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
@@ -198,14 +198,23 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         return;
     }
 
+    if (frame_driver_) frame_driver_->begin_frame();
     drain_reactive_side();
-    if (tree_ && tree_->any_needs_layout()) layout_for(platform);
+    if (frame_driver_) {
+        const auto [logical_width, logical_height] = logical_size(platform);
+        frame_driver_->set_viewport(logical_width, logical_height);
+        frame_driver_->layout();
+        frame_driver_->advance_sequence();
+    }
 
     const auto [width, height] = platform.window_size();
     if (!tree_) {
         log::warn("[ViewTreeApp::render] No view_tree to paint!");
     } else if (entry_points_.paint) {
         entry_points_.paint(*tree_, renderer_->recorder(), width, height);
+    } else {
+        frame_driver_->paint(renderer_->recorder(), width, height, &platform.device(),
+                             &platform.queue());
     }
 
     gpu::CommandEncoder encoder =
@@ -214,6 +223,11 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
     platform.queue().submit(encoder);
 
     run_stable_work(platform, *target);
+    if (frame_driver_) {
+        frame_driver_->run_stable_actions();
+        if (frame_driver_->exit_requested() && !exit_at_frame_) exit_at_frame_ = frame_counter_ + 1;
+        frame_driver_->end_frame();
+    }
     platform.present(*target);
 
     if (frame_counter_ <= 5) {
@@ -242,34 +256,36 @@ void ViewTreeApp::run_stable_work(platform::ZelkorPlatform& platform,
 
 bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) {
     (void)platform;
+    if (!tree_ || !frame_driver_) return true;
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
-        const CommandRegistry registry = CommandRegistry::with_standard_commands();
-        const Modifiers modifiers{key->shift, key->ctrl, key->alt, true};
-        if (auto command = registry.command_for_key(key->key, modifiers)) {
-            if (*command == command_ids::FILE_QUIT) {
-                log::info("[ViewTreeApp] QUIT command detected, scheduling exit");
+        const auto dispatch = [&](CommandId command) {
+            if (!entry_points_.dispatch_command) return tree_->dispatch_command(command);
+            try {
+                return entry_points_.dispatch_command(*tree_, command);
+            } catch (const std::exception& e) {
+                log::error("[ViewTreeApp] PANIC during command dispatch: {}",
+                           base::debug(std::string_view(e.what())));
+            } catch (...) {
+                log::error("[ViewTreeApp] PANIC during command dispatch: Any {{ .. }}");
+            }
+            return false;
+        };
+        switch (frame_driver_->route_command_chord(*key, dispatch)) {
+            case FrameDriver::ChordOutcome::Quit:
                 exit_at_frame_ = frame_counter_;
                 return false;
-            }
-            if (tree_ && entry_points_.dispatch_command) {
-                bool handled = false;
-                try {
-                    handled = entry_points_.dispatch_command(*tree_, *command);
-                } catch (const std::exception& e) {
-                    log::error("[ViewTreeApp] PANIC during command dispatch: {}",
-                               base::debug(std::string_view(e.what())));
-                } catch (...) {
-                    log::error("[ViewTreeApp] PANIC during command dispatch: Any {{ .. }}");
-                }
-                if (handled) {
-                    log::info("[ViewTreeApp] Command {} handled, skipping normal KeyDown routing",
-                              display(*command));
-                    return false;
-                }
-            }
+            case FrameDriver::ChordOutcome::Handled:
+            case FrameDriver::ChordOutcome::MenuShortcut:
+                return false;
+            case FrameDriver::ChordOutcome::None:
+                break;
         }
     }
-    if (tree_ && entry_points_.dispatch_event) entry_points_.dispatch_event(*tree_, event);
+    if (entry_points_.dispatch_event) {
+        entry_points_.dispatch_event(*tree_, event);
+    } else {
+        frame_driver_->deliver_to_tree(event);
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
 #include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
+#include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 
 // The framework's application driver: it owns the view tree built from an application and the
@@ -38,15 +39,12 @@ struct WindowSizingConfig {
         std::uint32_t content_width, std::uint32_t content_height) const;
 };
 
-// The view tree's per-frame entry points. The frame driver of the view tree (its reactive
-// drains, event dispatch, focus and painting) plugs in here; each entry left empty falls back
-// to what the tree offers today: the reactive flushes and the global repaint request for the
-// drain, nothing for painting and events.
+// Replacements for the view tree's per-frame entry points. Each entry left empty runs the tree's
+// own frame driver step: its reactive drain, its painting, its event routing and its command
+// dispatch.
 struct ViewTreeEntryPoints {
     // The frame's reactive drain: the effect flush, the tree's scoped structural flush and the
-    // bridge's queues (view updates, layout and paint invalidations, commands). The effect
-    // flush needs the bridge's hooks installed, so without this entry point only structural
-    // effects are flushed.
+    // bridge's queues (view updates, layout and paint invalidations, commands).
     std::function<void(ViewTree&)> drain;
     // Records the tree's drawing; the surface size is in physical pixels.
     std::function<void(ViewTree&, ImmediateRenderer&, std::uint32_t, std::uint32_t)> paint;
@@ -90,6 +88,7 @@ public:
     int exit_status() const { return screenshot_failed_ ? 1 : 0; }
 
     ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
+    FrameDriver* frame_driver() { return frame_driver_.get(); }
     FrameRenderer* renderer() { return renderer_.get(); }
     std::uint32_t frame_counter() const { return frame_counter_; }
     bool first_frame_presented() const { return first_frame_presented_; }
@@ -108,6 +107,8 @@ private:
 
     std::unique_ptr<ViewApp> app_;
     std::optional<ViewTree> tree_;
+    // Runs the tree's frame; declared after the tree, so it goes first.
+    std::unique_ptr<FrameDriver> frame_driver_;
     std::unique_ptr<FrameRenderer> renderer_;
     FrameRendererFactory renderer_factory_;
     ViewTreeEntryPoints entry_points_;

@@ -58,7 +58,7 @@ void FrameDriver::advance_sequence() {
 }
 
 void FrameDriver::paint(ImmediateRenderer& renderer, std::uint32_t surface_width,
-                        std::uint32_t surface_height, gpu::Device* device, gpu::Queue* queue) {
+                        std::uint32_t surface_height, gpu::Device* device, const gpu::Queue* queue) {
     tree_.paint(renderer, device, queue, surface_width, surface_height);
 }
 

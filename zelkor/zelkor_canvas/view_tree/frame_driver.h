@@ -62,7 +62,7 @@ public:
     void advance_sequence();
     void paint(ImmediateRenderer& renderer, std::uint32_t surface_width,
                std::uint32_t surface_height, gpu::Device* device = nullptr,
-               gpu::Queue* queue = nullptr);
+               const gpu::Queue* queue = nullptr);
     // From the second frame on: the queued actions, when the system is stable or a sequence
     // runs. Returns how many were taken.
     std::size_t run_stable_actions();

@@ -27,7 +27,7 @@ struct PaintContext {
     ViewId view_id;
     ImmediateRenderer& renderer;
     gpu::Device* device = nullptr;  // for views that render offscreen themselves
-    gpu::Queue* queue = nullptr;
+    const gpu::Queue* queue = nullptr;
     // The view's effective theme; lent for the duration of the recording.
     const view_tree::theme::ThemeContext& theme;
     const ViewTree& tree;

@@ -258,10 +258,10 @@ public:
     // ---- Painting ----
 
     // Records the main tree, then the overlays layer by layer, separated by layer boundaries.
-    void paint(ImmediateRenderer& renderer, gpu::Device* device, gpu::Queue* queue,
+    void paint(ImmediateRenderer& renderer, gpu::Device* device, const gpu::Queue* queue,
                std::uint32_t surface_width, std::uint32_t surface_height);
     void paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                                       gpu::Queue* queue, std::pair<float, float> parent_origin,
+                                       const gpu::Queue* queue, std::pair<float, float> parent_origin,
                                        std::uint32_t surface_width, std::uint32_t surface_height);
 
     // ---- Structural flush ----
@@ -298,7 +298,7 @@ private:
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
     void update_command_provider(ViewId target);
-    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device, gpu::Queue* queue,
+    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device, const gpu::Queue* queue,
                     std::pair<float, float> parent_origin, std::uint32_t surface_width,
                     std::uint32_t surface_height,
                     const view_tree::theme::ThemeContext* shared_theme);

@@ -6,7 +6,7 @@
 
 namespace zelkor::canvas {
 
-void ViewTree::paint(ImmediateRenderer& renderer, gpu::Device* device, gpu::Queue* queue,
+void ViewTree::paint(ImmediateRenderer& renderer, gpu::Device* device, const gpu::Queue* queue,
                      std::uint32_t surface_width, std::uint32_t surface_height) {
     // Without per-view overrides every view paints with the tree-wide theme: read it once for
     // the whole pass instead of copying it for each view.
@@ -30,7 +30,7 @@ void ViewTree::paint(ImmediateRenderer& renderer, gpu::Device* device, gpu::Queu
 }
 
 void ViewTree::paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer,
-                                             gpu::Device* device, gpu::Queue* queue,
+                                             gpu::Device* device, const gpu::Queue* queue,
                                              std::pair<float, float> parent_origin,
                                              std::uint32_t surface_width,
                                              std::uint32_t surface_height) {
@@ -38,7 +38,7 @@ void ViewTree::paint_recursive_with_absolute(ViewId id, ImmediateRenderer& rende
 }
 
 void ViewTree::paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                          gpu::Queue* queue, std::pair<float, float> parent_origin,
+                          const gpu::Queue* queue, std::pair<float, float> parent_origin,
                           std::uint32_t surface_width, std::uint32_t surface_height,
                           const view_tree::theme::ThemeContext* shared_theme) {
     const View* view = get_view(id);

@@ -14,7 +14,7 @@ class EventDispatchTest : public ::testing::Test, public MotionFixture {};
 TEST_F(EventDispatchTest, HoverPressClickAndCaptureSequences) {
     const ViewId r = root(make("root"));
     const ViewId a = child(r, make("a", mouse_events()), {10, 10, 50, 50});
-    const ViewId b = child(r, make("b", mouse_events()), {100, 10, 50, 50});
+    child(r, make("b", mouse_events()), {100, 10, 50, 50});
 
     move(20, 20);
     EXPECT_EQ(tree.hovered(), a);
