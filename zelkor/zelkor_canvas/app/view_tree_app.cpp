@@ -11,6 +11,7 @@
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
@@ -117,6 +118,11 @@ void ViewTreeApp::build_view_tree() {
     FrameDriver::Hooks hooks;
     hooks.native_menu_actions = [] { process_native_menu_actions(); };
     frame_driver_->set_hooks(std::move(hooks));
+    // Painting reads the view-tree theme; an application that installed none paints with the
+    // tree's built-in one rather than stopping at its first frame.
+    if (!view_tree::theme::is_view_tree_theme_initialized()) {
+        view_tree::theme::set_view_tree_theme(tree_->theme().get_untracked());
+    }
     const ViewId root = app_->build_view(*tree_);
     tree_->set_root(root);
     log::info("[STARTUP] Step 1 (build tree structure) took {}", took(start));
