@@ -25,14 +25,16 @@ TransitionResult ViewTree::set_floating(ViewId id, Layer layer, std::optional<Vi
                                         std::uint8_t dismiss) {
     using Kind = StateTransitionError::Kind;
     ViewLifecycleState* life = lifecycle_.get(id);
-    if (!life || !views_.contains(id)) {
-        return std::unexpected(StateTransitionError::simple(Kind::ViewNotFound, id));
-    }
+    if (!life) return std::unexpected(StateTransitionError::simple(Kind::ViewNotFound, id));
     if (life->is<ViewLifecycleState::Floating>()) {
         return std::unexpected(StateTransitionError::simple(Kind::AlreadyFloating, id));
     }
     if (life->is<ViewLifecycleState::Destroyed>()) {
         return std::unexpected(StateTransitionError::simple(Kind::ViewDestroyed, id));
+    }
+    // A lifecycle entry outlives a removed view until its slot is reused.
+    if (!views_.contains(id)) {
+        return std::unexpected(StateTransitionError::simple(Kind::ViewNotFound, id));
     }
     if (anchor && !lifecycle_.get(*anchor)) {
         return std::unexpected(StateTransitionError::simple(Kind::AnchorNotFound, *anchor));

@@ -165,6 +165,14 @@ TEST_F(EventDispatchTest, EscapeClosesOnlyTheNewestDismissableOverlay) {
     EXPECT_TRUE(tree.contains(older));
     EXPECT_TRUE(tree.lifecycle(newer)->is<ViewLifecycleState::Destroyed>());
     EXPECT_EQ(tree.get_escape_dismissable_overlays(), std::vector<ViewId>{older});
+    EXPECT_EQ(tree.set_floating(newer, Layer::Overlay, std::nullopt, 0).error().kind,
+              StateTransitionError::Kind::ViewDestroyed);
+    EXPECT_EQ(tree.set_floating(ViewId{90, 1}, Layer::Overlay, std::nullopt, 0).error().kind,
+              StateTransitionError::Kind::ViewNotFound);
+    const ViewId loose = tree.create_view(make("loose"));
+    EXPECT_EQ(tree.set_floating(loose, Layer::Overlay, ViewId{91, 1}, 0).error(),
+              StateTransitionError::simple(StateTransitionError::Kind::AnchorNotFound,
+                                           ViewId{91, 1}));
 }
 
 // A closed popup must leave nothing behind that keeps receiving input, whichever way it went.
