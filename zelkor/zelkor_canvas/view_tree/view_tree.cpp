@@ -324,8 +324,11 @@ TransitionResult ViewTree::destroy_view(ViewId id) {
     // The hook may have changed the tables: look the entry up again.
     life = lifecycle_.get(id);
     if (auto* attached = life->get<ViewLifecycleState::Attached>(); attached && attached->parent) {
-        if (std::vector<ViewId>* list = children_.get(*attached->parent)) std::erase(*list, id);
+        const ViewId parent = *attached->parent;
+        if (std::vector<ViewId>* list = children_.get(parent)) std::erase(*list, id);
         parents_.remove(id);
+        // The parent lays its remaining children out again.
+        if (views_.contains(parent)) mark_needs_layout(parent);
     } else if (life->is<ViewLifecycleState::Floating>()) {
         floating_.erase(id);
     }

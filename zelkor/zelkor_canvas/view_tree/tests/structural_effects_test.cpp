@@ -257,3 +257,22 @@ TEST_F(StructuralEffectsTest, RootBoundsFollowLayout) {
 
 }  // namespace
 }  // namespace zelkor::canvas
+
+namespace zelkor::canvas {
+namespace {
+
+TEST(DestroyView, MarksTheFormerParentForLayout) {
+    testing::install_quiet_view_hooks();
+    ViewTree tree;
+    const ViewId root = tree.create_view(testing::flex_container(testing::row()));
+    tree.set_root(root);
+    const ViewId child = tree.create_child_view(root, testing::leaf(10, 10));
+    tree.compute_layout(100, 50);
+    ASSERT_FALSE(tree.needs_layout(root));
+    ASSERT_TRUE(tree.destroy_view(child));
+    EXPECT_TRUE(tree.needs_layout(root));
+    EXPECT_TRUE(tree.children(root).empty());
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
