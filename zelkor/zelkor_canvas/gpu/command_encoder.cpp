@@ -53,28 +53,6 @@ GLenum gl_blend_operation(BlendOperation operation) {
     return GL_FUNC_ADD;
 }
 
-GLenum gl_compare(CompareFunction function) {
-    switch (function) {
-        case CompareFunction::Never:
-            return GL_NEVER;
-        case CompareFunction::Less:
-            return GL_LESS;
-        case CompareFunction::Equal:
-            return GL_EQUAL;
-        case CompareFunction::LessEqual:
-            return GL_LEQUAL;
-        case CompareFunction::Greater:
-            return GL_GREATER;
-        case CompareFunction::NotEqual:
-            return GL_NOTEQUAL;
-        case CompareFunction::GreaterEqual:
-            return GL_GEQUAL;
-        case CompareFunction::Always:
-            return GL_ALWAYS;
-    }
-    return GL_ALWAYS;
-}
-
 GLenum gl_topology(PrimitiveTopology topology) {
     switch (topology) {
         case PrimitiveTopology::PointList:
@@ -258,7 +236,7 @@ void RenderPass::set_pipeline(const std::shared_ptr<RenderPipeline>& pipeline) {
     glFrontFace(d.front_face == FrontFace::Ccw ? GL_CW : GL_CCW);
     if (d.depth_stencil) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(gl_compare(d.depth_stencil->depth_compare));
+        glDepthFunc(detail::gl_compare(d.depth_stencil->depth_compare));
         glDepthMask(d.depth_stencil->depth_write_enabled ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);

@@ -30,28 +30,6 @@ GLenum gl_address(AddressMode mode) {
     return GL_CLAMP_TO_EDGE;
 }
 
-GLenum gl_compare(CompareFunction function) {
-    switch (function) {
-        case CompareFunction::Never:
-            return GL_NEVER;
-        case CompareFunction::Less:
-            return GL_LESS;
-        case CompareFunction::Equal:
-            return GL_EQUAL;
-        case CompareFunction::LessEqual:
-            return GL_LEQUAL;
-        case CompareFunction::Greater:
-            return GL_GREATER;
-        case CompareFunction::NotEqual:
-            return GL_NOTEQUAL;
-        case CompareFunction::GreaterEqual:
-            return GL_GEQUAL;
-        case CompareFunction::Always:
-            return GL_ALWAYS;
-    }
-    return GL_ALWAYS;
-}
-
 // Parses "group{G}_binding{B}" and "group{G}_binding{T}_binding{S}"; GLSL may append "[0]".
 struct ParsedName {
     std::uint32_t group = 0;
@@ -188,6 +166,28 @@ void DeviceState::check_gl(std::string_view operation) {
         if (error == GL_NO_ERROR) return;
         report(fmt::format("OpenGL error 0x{:04X} in {}", static_cast<unsigned>(error), operation));
     }
+}
+
+GLenum gl_compare(CompareFunction function) {
+    switch (function) {
+        case CompareFunction::Never:
+            return GL_NEVER;
+        case CompareFunction::Less:
+            return GL_LESS;
+        case CompareFunction::Equal:
+            return GL_EQUAL;
+        case CompareFunction::LessEqual:
+            return GL_LEQUAL;
+        case CompareFunction::Greater:
+            return GL_GREATER;
+        case CompareFunction::NotEqual:
+            return GL_NOTEQUAL;
+        case CompareFunction::GreaterEqual:
+            return GL_GEQUAL;
+        case CompareFunction::Always:
+            return GL_ALWAYS;
+    }
+    return GL_ALWAYS;
 }
 
 GlFormat gl_format(TextureFormat format) {
@@ -619,7 +619,7 @@ std::shared_ptr<Sampler> Device::create_sampler(const SamplerDescriptor& d) cons
     if (d.compare) {
         glSamplerParameteri(name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glSamplerParameteri(name, GL_TEXTURE_COMPARE_FUNC,
-                            static_cast<GLint>(gl_compare(*d.compare)));
+                            static_cast<GLint>(detail::gl_compare(*d.compare)));
     }
     state_->check_gl("create_sampler");
     return std::make_shared<Sampler>(state_, d, name);

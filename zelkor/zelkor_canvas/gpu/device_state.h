@@ -30,6 +30,8 @@ struct GlFormat {
 };
 
 GlFormat gl_format(TextureFormat format);
+// The GL comparison for depth tests and compare samplers.
+unsigned gl_compare(CompareFunction function);
 
 // A framebuffer with the view attached as colour (or depth) attachment 0; 0 on failure
 // (reported). The caller deletes it.
