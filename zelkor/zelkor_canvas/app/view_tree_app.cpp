@@ -8,6 +8,8 @@
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
+#include "zelkor/zelkor_canvas/semop_exec/sequence.h"
+#include "zelkor/zelkor_canvas/semop_exec/sequence_driver.h"
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
@@ -115,7 +117,21 @@ void ViewTreeApp::build_view_tree() {
     // The bridge goes in before any view exists, so that signals read while the views are
     // built and mounted become their dependencies.
     frame_driver_ = std::make_unique<FrameDriver>(*tree_);
-    FrameDriver::Hooks hooks;
+    // SemOp sequences advance once per frame; their steps and captures run as stable actions.
+    FrameDriver::Hooks hooks = sequence_driver_hooks(
+        [this](const StableAction& action) -> std::expected<void, std::string> {
+            if (!capture_platform_ || !capture_target_) {
+                return std::unexpected(std::string("No rendered frame to capture"));
+            }
+            const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
+            if (!shot) return std::unexpected(std::string("Zelkshot captures are not available"));
+            if (!capture_screenshot_to_path(capture_platform_->device(), *capture_target_->texture,
+                                            shot->output_path)) {
+                return std::unexpected(
+                    fmt::format("Failed to save screenshot to '{}'", shot->output_path));
+            }
+            return {};
+        });
     hooks.native_menu_actions = [] { process_native_menu_actions(); };
     frame_driver_->set_hooks(std::move(hooks));
     // Painting reads the view-tree theme; an application that installed none paints with the
@@ -230,7 +246,12 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
 
     run_stable_work(platform, *target);
     if (frame_driver_) {
+        capture_platform_ = &platform;
+        capture_target_ = &*target;
         frame_driver_->run_stable_actions();
+        capture_platform_ = nullptr;
+        capture_target_ = nullptr;
+        if (take_sequence_exit_status()) sequence_failed_ = true;
         if (frame_driver_->exit_requested() && !exit_at_frame_) exit_at_frame_ = frame_counter_ + 1;
         frame_driver_->end_frame();
     }

@@ -85,7 +85,7 @@ public:
 
     // The status the process should end with: 1 when a requested screenshot could not be
     // saved, 0 otherwise.
-    int exit_status() const { return screenshot_failed_ ? 1 : 0; }
+    int exit_status() const { return screenshot_failed_ || sequence_failed_ ? 1 : 0; }
 
     ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
     FrameDriver* frame_driver() { return frame_driver_.get(); }
@@ -121,6 +121,11 @@ private:
     std::optional<std::chrono::steady_clock::time_point> first_presented_at_;
     std::optional<PendingScreenshot> screenshot_;
     bool screenshot_failed_ = false;
+    // A SemOp sequence that was to end the program failed.
+    bool sequence_failed_ = false;
+    // The frame that captures taken by stable actions read, while those actions run.
+    platform::ZelkorPlatform* capture_platform_ = nullptr;
+    const platform::RenderTarget* capture_target_ = nullptr;
     MsaaLevel msaa_level_ = MsaaLevel::X4;
 };
 

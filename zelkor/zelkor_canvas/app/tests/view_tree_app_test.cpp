@@ -15,6 +15,7 @@
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
 #include "zelkor/zelkor_canvas/platform/platform_runner.h"
+#include "zelkor/zelkor_canvas/semop_exec/sequence.h"
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
@@ -165,6 +166,29 @@ TEST_F(DemoDriver, AScreenshotThatCannotBeSavedGivesAFailingStatus) {
               std::string::npos);
     EXPECT_EQ(driver.exit_status(), 1);
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A SemOp sequence runs through the application's frames: its screenshot step is captured
+// from a rendered frame, and the run then ends; a capture that fails ends it with status 1.
+TEST_F(DemoDriver, ASemOpSequenceScreenshotIsCapturedAndEndsTheRun) {
+    const fs::path path = folder / "sequence.png";
+    SemOpSequence("scripted").screenshot(path.string()).exit_when_done().run();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(driver.exit_status(), 0);
+}
+
+TEST_F(DemoDriver, ASemOpSequenceWhoseCaptureFailsEndsWithAFailingStatus) {
+    SemOpSequence("scripted").screenshot((folder / "no_extension").string()).exit_when_done().run();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(driver.exit_status(), 1);
+    EXPECT_FALSE(has_active_sequence());
 }
 
 TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {
