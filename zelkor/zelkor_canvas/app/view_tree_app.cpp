@@ -1,6 +1,7 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "zelkor/zelkor_base/debug_format.h"
@@ -11,6 +12,7 @@
 #include "zelkor/zelkor_canvas/semop_exec/sequence.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence_driver.h"
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
+#include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
@@ -55,7 +57,7 @@ ViewTreeApp::ViewTreeApp(std::unique_ptr<ViewApp> app)
 
 ViewTreeApp& ViewTreeApp::with_screenshot(std::string path) {
     log::info("[ViewTreeApp] Queueing screenshot via SemOp sequence: {}", path);
-    screenshot_ = PendingScreenshot{std::move(path), {}};
+    SemOpSequence("cli_screenshot").screenshot(std::move(path)).exit_when_done().run();
     return *this;
 }
 
@@ -66,7 +68,19 @@ ViewTreeApp& ViewTreeApp::with_delayed_screenshot(std::string path, float delay_
     // from code get the same limits.
     double delay = std::isfinite(delay_seconds) ? delay_seconds : 0.0;
     delay = std::clamp(delay, 0.0, 1.0e9);
-    screenshot_ = PendingScreenshot{std::move(path), std::chrono::duration<double>(delay)};
+    SemOpSequence("cli_delayed_screenshot")
+        .wait_seconds(static_cast<float>(delay))
+        .screenshot(std::move(path))
+        .exit_when_done()
+        .run();
+    return *this;
+}
+
+ViewTreeApp& ViewTreeApp::with_input_indicators(InputIndicatorConfig config,
+                                                InputIndicatorManager::Clock clock) {
+    // Without switches every part of the overlay would stay hidden.
+    if (!input_indicator_state()) init_input_indicator_system();
+    input_indicators_ = std::make_shared<InputIndicatorManager>(config, std::move(clock));
     return *this;
 }
 
@@ -103,6 +117,7 @@ void ViewTreeApp::init(platform::ZelkorPlatform& platform) {
     renderer_->set_dpi_scale(scale);
 
     build_view_tree();
+    if (input_indicators_) InputIndicatorManager::init(input_indicators_);
 
     start = Clock::now();
     tree_->compute_layout(logical_width, logical_height);
@@ -177,6 +192,7 @@ void ViewTreeApp::layout_for(platform::ZelkorPlatform& platform) {
 
 void ViewTreeApp::update(platform::ZelkorPlatform& platform) {
     const auto start = Clock::now();
+    if (input_indicators_) input_indicators_->tick();
     if (tree_) {
         if (tree_->flush_structural_effects_scoped() > 0) layout_for(platform);
     }
@@ -234,6 +250,14 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         log::warn("[ViewTreeApp::render] No view_tree to paint!");
     } else if (entry_points_.paint) {
         entry_points_.paint(*tree_, renderer_->recorder(), width, height);
+        // A replaced painting pass does not draw floating views; the indicator overlay still
+        // goes on top of the frame.
+        if (input_indicators_) {
+            const auto [logical_width, logical_height] = logical_size(platform);
+            input_indicators_->paint(renderer_->recorder(),
+                                     Rect{0.0f, 0.0f, logical_width, logical_height}, width,
+                                     height);
+        }
     } else {
         frame_driver_->paint(renderer_->recorder(), width, height, &platform.device(),
                              &platform.queue());
@@ -244,7 +268,6 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
     renderer_->render_frame(encoder, target->texture);
     platform.queue().submit(encoder);
 
-    run_stable_work(platform, *target);
     if (frame_driver_) {
         capture_platform_ = &platform;
         capture_target_ = &*target;
@@ -260,29 +283,16 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
     if (frame_counter_ <= 5) {
         log::info("[STARTUP] render frame {} took {}", frame_counter_, took(frame_start));
     }
-    if (!first_frame_presented_) first_presented_at_ = Clock::now();
     first_frame_presented_ = true;
     end_frame();
-}
-
-// Work that waits for a presented frame: the command line's screenshot. It reads back the frame
-// just drawn, before it is presented, and then lets the program end after the next frame.
-void ViewTreeApp::run_stable_work(platform::ZelkorPlatform& platform,
-                                  const platform::RenderTarget& target) {
-    if (!first_frame_presented_ || !screenshot_) return;
-    if (Clock::now() - *first_presented_at_ < screenshot_->delay) return;
-    const PendingScreenshot shot = std::move(*screenshot_);
-    screenshot_.reset();
-    if (!capture_screenshot_to_path(platform.device(), *target.texture, shot.path)) {
-        screenshot_failed_ = true;
-    }
-    exit_at_frame_ = frame_counter_ + 1;
 }
 
 // ---- Events ----
 
 bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) {
     (void)platform;
+    // The indicators see every event, also those the tree or a shortcut consumes.
+    if (input_indicators_) input_indicators_->observe_event(event);
     if (!tree_ || !frame_driver_) return true;
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
         const auto dispatch = [&](CommandId command) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
+#include "zelkor/zelkor_canvas/input_indicator/input_indicator.h"
 #include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
@@ -61,11 +62,17 @@ class ViewTreeApp : public platform::App {
 public:
     explicit ViewTreeApp(std::unique_ptr<ViewApp> app);
 
-    // Takes a screenshot of the first frame that may be taken, then ends the program after the
-    // next frame. `with_delayed_screenshot` waits the delay (seconds, counted from the first
-    // presented frame) first; a delay of 0 or less is none.
+    // Starts a SemOp sequence whose one step screenshots the window once the system is stable;
+    // once the sequence has finished the program ends after one more frame, with status 1 when
+    // the capture failed.
+    // `with_delayed_screenshot` waits the delay (seconds, from the call) first; a delay of 0 or
+    // less is none.
     ViewTreeApp& with_screenshot(std::string path);
     ViewTreeApp& with_delayed_screenshot(std::string path, float delay_seconds);
+    // Shows the input-indicator overlay: every window event is shown to it before dispatch and
+    // it fades its badges once per frame. Turns the indicator switches on when none exist yet.
+    ViewTreeApp& with_input_indicators(InputIndicatorConfig config,
+                                       InputIndicatorManager::Clock clock = {});
     ViewTreeApp& with_entry_points(ViewTreeEntryPoints entry_points);
     ViewTreeApp& with_renderer_factory(FrameRendererFactory factory);
     void set_dynamic_window_sizing(bool on) { dynamic_window_sizing_ = on; }
@@ -83,9 +90,9 @@ public:
     }
     bool should_exit() const override;
 
-    // The status the process should end with: 1 when a requested screenshot could not be
-    // saved, 0 otherwise.
-    int exit_status() const { return screenshot_failed_ || sequence_failed_ ? 1 : 0; }
+    // The status the process should end with: 1 when a sequence that was to end the program
+    // (the command line's screenshot among them) failed, 0 otherwise.
+    int exit_status() const { return sequence_failed_ ? 1 : 0; }
 
     ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
     FrameDriver* frame_driver() { return frame_driver_.get(); }
@@ -93,17 +100,12 @@ public:
     std::uint32_t frame_counter() const { return frame_counter_; }
     bool first_frame_presented() const { return first_frame_presented_; }
     std::optional<std::uint32_t> exit_at_frame() const { return exit_at_frame_; }
+    InputIndicatorManager* input_indicators() const { return input_indicators_.get(); }
 
 private:
-    struct PendingScreenshot {
-        std::string path;
-        std::chrono::duration<double> delay{0.0};
-    };
-
     void build_view_tree();
     void layout_for(platform::ZelkorPlatform& platform);
     void drain_reactive_side();
-    void run_stable_work(platform::ZelkorPlatform& platform, const platform::RenderTarget& target);
 
     std::unique_ptr<ViewApp> app_;
     std::optional<ViewTree> tree_;
@@ -118,9 +120,7 @@ private:
     std::optional<std::pair<std::uint32_t, std::uint32_t>> desired_window_size_;
     std::uint32_t frame_counter_ = 0;
     bool first_frame_presented_ = false;
-    std::optional<std::chrono::steady_clock::time_point> first_presented_at_;
-    std::optional<PendingScreenshot> screenshot_;
-    bool screenshot_failed_ = false;
+    std::shared_ptr<InputIndicatorManager> input_indicators_;
     // A SemOp sequence that was to end the program failed.
     bool sequence_failed_ = false;
     // The frame that captures taken by stable actions read, while those actions run.

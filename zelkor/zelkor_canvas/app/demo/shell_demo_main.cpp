@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
             app.with_screenshot(*args.screenshot);
         }
     }
+    if (args.show_input) app.with_input_indicators(InputIndicatorConfig{});
     platform::WindowConfig config;
     config.title = "Zelkor Shell Demo";
     config.width = 1500;

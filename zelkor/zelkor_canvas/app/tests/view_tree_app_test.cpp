@@ -17,6 +17,7 @@
 #include "zelkor/zelkor_canvas/platform/platform_runner.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence.h"
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
+#include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 
@@ -116,8 +117,10 @@ TEST_F(DemoDriver, AScreenshotRunSavesTheFrameAndEndsAfterTheNextFrame) {
     const std::string out = "\n" + testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("\nScreenshot saved to: " + path.string() + "\n"), std::string::npos) << out;
     EXPECT_EQ(driver.exit_status(), 0);
-    // The first frame is presented before stable work may run; the exit follows one frame on.
-    EXPECT_EQ(driver.frame_counter(), 3u);
+    // The first frame is presented before stable work may run: frame 2 runs the sequence's
+    // screenshot step, frame 3 captures, frame 4 completes the sequence and asks to quit, and
+    // the run ends after the next frame.
+    EXPECT_EQ(driver.frame_counter(), 5u);
 
     auto image = load_png(path);
     ASSERT_TRUE(image) << image.error();
@@ -292,6 +295,111 @@ TEST_F(DemoDriver, AFrameWithoutARenderTargetIsSkippedAndTheNextOneDrawn) {
     EXPECT_FALSE(driver.first_frame_presented());
     driver.render(platform);
     EXPECT_TRUE(driver.first_frame_presented());
+}
+
+// ---- Input indicators ----
+
+// Forwards to the GPU renderer and counts, frame by frame, the texts recorded into it; the demo
+// paints no text, so any text comes from the indicators (modifier bar and badges).
+class TextCountingRenderer : public FrameRenderer {
+public:
+    TextCountingRenderer(std::unique_ptr<FrameRenderer> inner, std::vector<std::size_t>& texts)
+        : inner_(std::move(inner)), texts_(texts) {}
+    ImmediateRenderer& recorder() override { return inner_->recorder(); }
+    void set_msaa_level(MsaaLevel level) override { inner_->set_msaa_level(level); }
+    void update_surface_size(std::uint32_t w, std::uint32_t h) override {
+        inner_->update_surface_size(w, h);
+    }
+    void set_logical_viewport_size(float w, float h) override {
+        inner_->set_logical_viewport_size(w, h);
+    }
+    void set_dpi_scale(float scale) override { inner_->set_dpi_scale(scale); }
+    void set_clear_color(Color color) override { inner_->set_clear_color(color); }
+    void render_frame(gpu::CommandEncoder& encoder,
+                      const std::shared_ptr<gpu::Texture>& surface) override {
+        std::size_t texts = 0;
+        for (const RenderCommand& c : inner_->recorder().commands()) {
+            if (std::holds_alternative<commands::DrawText>(c)) ++texts;
+        }
+        texts_.push_back(texts);
+        inner_->render_frame(encoder, surface);
+    }
+
+private:
+    std::unique_ptr<FrameRenderer> inner_;
+    std::vector<std::size_t>& texts_;
+};
+
+struct IndicatorRun {
+    std::vector<std::size_t> texts_per_frame;
+    std::vector<std::pair<ViewId, Layer>> floating;
+    std::vector<std::string> badges;
+};
+
+// Runs four frames, pressing K after the first; the indicators' clock stands still, so a
+// badge never fades during the run.
+IndicatorRun run_with_key_press(ViewTreeApp& driver, bool indicators) {
+    IndicatorRun run;
+    driver.with_renderer_factory(
+        [&run](std::shared_ptr<gpu::Device> device, gpu::TextureFormat format) {
+            return std::make_unique<TextCountingRenderer>(make_gpu_frame_renderer(device, format),
+                                                          run.texts_per_frame);
+        });
+    if (indicators) driver.with_input_indicators(InputIndicatorConfig{}, [] { return Instant{}; });
+    Harness harness(driver);
+    harness.after_frame = [&](std::uint32_t frame) {
+        if (frame == 1) {
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_K);
+            push_key(SDL_KEYUP, SDL_SCANCODE_K);
+        }
+        if (frame == 4) {
+            run.floating = driver.tree()->get_floating_views();
+            harness.force_exit = true;
+        }
+    };
+    EXPECT_TRUE(platform::run_app(harness, demo_window()));
+    if (driver.input_indicators()) {
+        for (const Notification& n : driver.input_indicators()->notifications()) {
+            run.badges.push_back(n.label());
+        }
+    }
+    return run;
+}
+
+TEST_F(DemoDriver, WithInputIndicatorsAKeyPressShowsABadgeOnTopOfTheFrame) {
+    const IndicatorRun run = run_with_key_press(driver, true);
+    EXPECT_EQ(run.badges, (std::vector<std::string>{"K"}));
+    // One overlay, on the indicators' layer, whatever the frames in between did.
+    ASSERT_EQ(run.floating.size(), 1u);
+    EXPECT_EQ(run.floating[0].second, Layer::InputIndicator);
+    // The first frame shows the modifier bar only; after the press the badge's text is added.
+    ASSERT_EQ(run.texts_per_frame.size(), 4u);
+    EXPECT_GT(run.texts_per_frame[0], 0u);
+    EXPECT_EQ(run.texts_per_frame[3], run.texts_per_frame[0] + 1);
+    // The indicators only look: the key still reaches the tree.
+    ASSERT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(std::get<view_event::KeyDown>(dispatched[0]).key, KeyCode::KeyK);
+}
+
+TEST_F(DemoDriver, WithInputIndicatorsTheTreesOwnPaintingDrawsTheOverlay) {
+    ViewTreeApp fresh(std::make_unique<demo::DemoApp>());
+    fresh.set_dynamic_window_sizing(false);
+    const IndicatorRun run = run_with_key_press(fresh, true);
+    EXPECT_EQ(run.badges, (std::vector<std::string>{"K"}));
+    ASSERT_EQ(run.texts_per_frame.size(), 4u);
+    EXPECT_GT(run.texts_per_frame[0], 0u);
+    EXPECT_EQ(run.texts_per_frame[3], run.texts_per_frame[0] + 1);
+}
+
+TEST_F(DemoDriver, WithoutInputIndicatorsNothingIsAdded) {
+    // Switches left on by an earlier run must not matter: without the manager there is no
+    // overlay.
+    init_input_indicator_system();
+    const IndicatorRun run = run_with_key_press(driver, false);
+    EXPECT_EQ(driver.input_indicators(), nullptr);
+    EXPECT_TRUE(run.floating.empty());
+    EXPECT_EQ(run.texts_per_frame, (std::vector<std::size_t>{0, 0, 0, 0}));
+    ASSERT_EQ(dispatched.size(), 2u);
 }
 
 // ---- The demo program, as a user runs it ----
