@@ -17,25 +17,34 @@ fail() {
 }
 
 echo "1. screenshot run"
-timeout 60 "$demo" --screenshot "$work/x11.png" >"$work/shot.out.log" 2>"$work/shot.err.log" ||
+timeout 120 "$demo" --screenshot "$work/x11.png" >"$work/shot.out.log" 2>"$work/shot.err.log" ||
     fail "screenshot run ended with status $?"
 grep -q "Screenshot saved to: $work/x11.png" "$work/shot.out.log" || fail "no confirmation line"
 file "$work/x11.png" | grep -q "PNG image data, 1500 x 900, 8-bit/color RGBA" ||
     fail "unexpected image: $(file "$work/x11.png")"
 
 echo "2. Ctrl+Q from the keyboard"
-timeout 60 "$demo" >"$work/quit.log" 2>&1 &
+timeout 90 "$demo" >"$work/quit.log" 2>&1 &
 pid=$!
+# A loaded machine (parallel tests, sanitizer builds) can take many seconds to map the window.
 wid=""
-for _ in $(seq 200); do
+for _ in $(seq 600); do
     wid=$(xdotool search --name "Zelkor Shell Demo" 2>/dev/null | head -1)
     [ -n "$wid" ] && grep -q "render frame 2" "$work/quit.log" && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 [ -n "$wid" ] || fail "the window never appeared"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+q
+# A key sent before the window has the input focus is lost, so send it again until the
+# program ends.
+for _ in $(seq 30); do
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    xdotool key ctrl+q
+    for _ in $(seq 20); do
+        kill -0 "$pid" 2>/dev/null || break 2
+        sleep 0.1
+    done
+done
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "Ctrl+Q run ended with status $status"
