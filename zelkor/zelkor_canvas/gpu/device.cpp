@@ -375,14 +375,25 @@ RenderPipeline::~RenderPipeline() {
 
 // ---- Queue ----
 
+namespace {
+
+// A write past the end is reported and dropped rather than letting GL raise an error that
+// would be blamed on a later call.
+bool write_fits(detail::DeviceState& device, const Buffer& buffer, std::uint64_t offset,
+                std::uint64_t size) {
+    if (offset > buffer.size() || size > buffer.size() - offset) {
+        device.report(fmt::format("write_buffer past the end of '{}' ({} + {} > {})",
+                                  buffer.label(), offset, size, buffer.size()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) const {
-    if (offset + bytes.size() > buffer.size()) {
-        device_->report(fmt::format("write_buffer past the end of '{}' ({} + {} > {})",
-                                    buffer.label(), offset, bytes.size(), buffer.size()));
-        return;
-    }
-    if (bytes.empty()) return;
+    if (!write_fits(*device_, buffer, offset, bytes.size()) || bytes.empty()) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.gl_name());
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
                     static_cast<GLsizeiptr>(bytes.size()), bytes.data());
@@ -391,12 +402,7 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
 
 void Queue::write_buffer_unsynchronized(const Buffer& buffer, std::uint64_t offset,
                                         std::span<const std::uint8_t> bytes) const {
-    if (offset + bytes.size() > buffer.size()) {
-        device_->report(fmt::format("write_buffer past the end of '{}' ({} + {} > {})",
-                                    buffer.label(), offset, bytes.size(), buffer.size()));
-        return;
-    }
-    if (bytes.empty()) return;
+    if (!write_fits(*device_, buffer, offset, bytes.size()) || bytes.empty()) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer.gl_name());
     void* target = glMapBufferRange(
         GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes.size()),
