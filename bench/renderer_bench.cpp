@@ -1,8 +1,9 @@
 // One frame of 2,000 mixed commands (rectangles, rounded rectangles, text runs, icons) at
-// 1500 × 900 with 4× multisampling, on whatever GL the headless context gets (Mesa's software
-// renderer on the build machines; BENCH_MSAA_OFF=1 runs without multisampling). "submit" is
-// the time to record and issue the frame (its CPU column is this thread's own work);
-// "finished" adds the wait until the GPU is done (glFinish).
+// 1500 × 900, on whatever GL the headless context gets (Mesa's software renderer on the build
+// machines), with and without 4× multisampling, batched and with one draw per command, side by
+// side. "submit" is the time to record and issue the frame (its CPU column is this thread's own
+// work); "finished" adds the wait until the GPU is done (glFinish). The gpu_draws counter is
+// the draws one frame issues.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -39,7 +40,6 @@ struct Scene {
         renderer = std::make_unique<GpuRenderer>(context->device(), gpu::Surface::FORMAT);
         surface = std::make_unique<gpu::Surface>(context->device(), nullptr);
         surface->configure(WIDTH, HEIGHT);
-        renderer->set_msaa_level(std::getenv("BENCH_MSAA_OFF") ? MsaaLevel::Off : MsaaLevel::X4);
         renderer->update_surface_size(WIDTH, HEIGHT);
         renderer->set_logical_viewport_size(WIDTH, HEIGHT);
         renderer->set_dpi_scale(1.0f);
@@ -86,8 +86,15 @@ struct Scene {
         }
     }
 
+    void configure(const benchmark::State& state) {
+        renderer->set_msaa_level(state.range(0) ? MsaaLevel::X4 : MsaaLevel::Off);
+        renderer->set_draw_batching(state.range(1) ? DrawBatching::Batched
+                                                   : DrawBatching::PerCommand);
+    }
+
     void frame() {
         auto& device = *context->device();
+        renderer->reset_draw_counters();
         auto encoder = device.create_command_encoder("Bench Frame");
         record();
         renderer->render_frame(encoder, surface->current_texture());
@@ -102,6 +109,7 @@ Scene& scene() {
 
 void BM_Frame2000Commands_Submit(benchmark::State& state) {
     Scene& s = scene();
+    s.configure(state);
     s.frame();  // warm caches: icon textures, glyph atlas, pipelines
     s.context->device()->wait_idle();
     for (auto _ : state) {
@@ -110,11 +118,24 @@ void BM_Frame2000Commands_Submit(benchmark::State& state) {
         s.context->device()->wait_idle();
         state.ResumeTiming();
     }
+    state.counters["gpu_draws"] = static_cast<double>(s.renderer->draw_counters().gpu_draws);
 }
-BENCHMARK(BM_Frame2000Commands_Submit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: multisampling (1 = 4×, 0 = off), batching (1 = batched, 0 = one draw per command).
+void frame_arguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"msaa4", "batched"});
+    for (int msaa : {1, 0}) {
+        for (int batched : {1, 0}) b->Args({msaa, batched});
+    }
+}
+BENCHMARK(BM_Frame2000Commands_Submit)
+    ->Apply(frame_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Frame2000Commands_Finished(benchmark::State& state) {
     Scene& s = scene();
+    s.configure(state);
     s.frame();
     s.context->device()->wait_idle();
     for (auto _ : state) {
@@ -122,7 +143,11 @@ void BM_Frame2000Commands_Finished(benchmark::State& state) {
         s.context->device()->wait_idle();
     }
     state.counters["errors"] = static_cast<double>(s.context->device()->error_count());
+    state.counters["gpu_draws"] = static_cast<double>(s.renderer->draw_counters().gpu_draws);
 }
-BENCHMARK(BM_Frame2000Commands_Finished)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Frame2000Commands_Finished)
+    ->Apply(frame_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -77,6 +77,28 @@ struct GlassUniforms {
 };
 static_assert(sizeof(GlassUniforms) == 80);
 
+// One instance of the batch program: eight vec4 attributes. Kinds pick how the vertex stage
+// reads the first two (four corners, or a rectangle and a texture rectangle).
+struct BatchInstance {
+    float points01[4];
+    float points23[4];
+    float fill[4];
+    float shadow_color[4];
+    float shadow[4];  // offset x, offset y, blur, spread
+    float radii[4];
+    float border_color[4];
+    float extra[4];  // border width, kind
+};
+static_assert(sizeof(BatchInstance) == 128);
+
+enum class BatchKind : std::uint8_t { Corners = 0, Quad = 1, Rounded = 2, Icon = 3 };
+
+BatchInstance batch_instance(BatchKind kind) {
+    BatchInstance instance{};
+    instance.extra[1] = static_cast<float>(kind);
+    return instance;
+}
+
 // The blur program's uniform block (std140, 32 bytes).
 struct BlurUniforms {
     float direction[2];
@@ -135,6 +157,9 @@ struct GpuRenderer::LayerState {
     std::vector<LogicalRect> clips;
     std::size_t open_clips = 0;
     std::vector<TextArea> text;
+    // The open batch of shapes and the atlas page its icons come from.
+    std::vector<BatchInstance> batch;
+    std::optional<std::uint32_t> batch_page;
     const Pipelines* pipelines = nullptr;
     std::uint32_t samples = 1;  // of the pass being played into
 };
@@ -145,6 +170,11 @@ void GpuRenderer::count_draw(std::uint32_t vertices) {
     counters_.draw_calls += 1;
     counters_.vertex_count += vertices;
     record_draw_call(vertices);
+}
+
+void GpuRenderer::count_gpu_draw() {
+    counters_.gpu_draws += 1;
+    record_gpu_draw();
 }
 
 GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat surface_format)
@@ -185,6 +215,8 @@ GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat
     rectangle_module_ = shader("Rectangle Shader", "shaders/rectangle.glsl");
     shadow_module_ = shader("Shadow Shader", "shaders/shadow.glsl");
     glyph_module_ = shader("Glyph Shader", "shaders/glyph.glsl");
+    batch_module_ = shader("Batch Shader", "shaders/batch.glsl");
+    icon_atlas_ = std::make_unique<IconAtlas>(device_);
     texture_layout_ =
         device_->create_bind_group_layout({"Texture Bind Group Layout",
                                            {{0, ShaderStage::FRAGMENT, BindingType::Texture},
@@ -238,6 +270,15 @@ GpuRenderer::Pipelines& GpuRenderer::pipelines(std::uint32_t samples) {
                              {gpu::VertexFormat::Float32x2, 8, 1},
                              {gpu::VertexFormat::Float32x4, 16, 2}}}},
                           gpu::PrimitiveTopology::TriangleList, blend, samples, surface_format_);
+        std::vector<gpu::VertexAttribute> attributes;
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            attributes.push_back({gpu::VertexFormat::Float32x4, 16u * i, i});
+        }
+        set.batch = make_pipeline(
+            "Batch Pipeline", batch_module_, {transform_layout_, texture_layout_},
+            {{sizeof(BatchInstance), gpu::VertexStepMode::Instance, std::move(attributes)}},
+            gpu::PrimitiveTopology::TriangleList, gpu::BlendState::alpha_blending(), samples,
+            surface_format_);
     }
     return set;
 }
@@ -451,21 +492,27 @@ void GpuRenderer::draw_colored(gpu::RenderPass& pass, LayerState& state,
     pass.set_bind_group(0, state.logical_transform);
     pass.set_vertex_buffer(0, slice.buffer, slice.offset);
     pass.draw(static_cast<std::uint32_t>(vertices.size() / 6));
+    count_gpu_draw();
 }
 
 void GpuRenderer::draw_textured(gpu::RenderPass& pass,
                                 const std::shared_ptr<gpu::RenderPipeline>& pipeline,
                                 const std::shared_ptr<gpu::BindGroup>& transform,
                                 const std::shared_ptr<gpu::BindGroup>& texture, float x, float y,
-                                float w, float h) {
-    const float quad[24] = {x,     y, 0, 0, x + w, y,     1, 0, x, y + h, 0, 1,
-                            x + w, y, 1, 0, x + w, y + h, 1, 1, x, y + h, 0, 1};
+                                float w, float h, const std::array<float, 4>& uv) {
+    const float u0 = uv[0];
+    const float v0 = uv[1];
+    const float u1 = uv[0] + uv[2];
+    const float v1 = uv[1] + uv[3];
+    const float quad[24] = {x,     y, u0, v0, x + w, y,     u1, v0, x, y + h, u0, v1,
+                            x + w, y, u1, v0, x + w, y + h, u1, v1, x, y + h, u0, v1};
     auto slice = vertices_.push(as_bytes_of(std::span<const float>(quad)));
     pass.set_pipeline(pipeline);
     pass.set_bind_group(0, transform);
     pass.set_bind_group(1, texture);
     pass.set_vertex_buffer(0, slice.buffer, slice.offset);
     pass.draw(6);
+    count_gpu_draw();
 }
 
 void GpuRenderer::execute_rounded_rect(gpu::RenderPass& pass, LayerState& state,
@@ -496,42 +543,50 @@ void GpuRenderer::execute_rounded_rect(gpu::RenderPass& pass, LayerState& state,
     pass.set_bind_group(0, state.logical_transform);
     pass.set_bind_group(1, group);
     pass.draw(4);
+    count_gpu_draw();
 }
 
-void GpuRenderer::execute_svg_icon(gpu::RenderPass& pass, LayerState& state,
-                                   const commands::DrawSvgIcon& c) {
-    if (!(c.size > 0.0f)) return;
-    ensure_texture_pipeline(state.samples);
+const IconSlot* GpuRenderer::icon_slot(const commands::DrawSvgIcon& c) {
     // The logical size: icons are not rasterised at the DPI scale.
     const auto n = static_cast<std::uint32_t>(std::min(c.size, 4294967295.0f));
     const std::uint32_t tint = pack(color_bytes(c.color));
     auto key = std::make_tuple(c.name, n, n, tint);
-    auto it = icon_textures_.find(key);
-    if (it == icon_textures_.end()) {
+    auto it = icon_slots_.find(key);
+    if (it == icon_slots_.end()) {
         auto pixels = icons::IconCache::instance().get_icon(c.name, n, n, c.color);
         if (!pixels) {
             log::error(
                 "Failed to render SVG icon '{}' at ({:.1f}, {:.1f}) size {}: {}\nValid format: "
                 "'library:icon-name' (e.g., 'heroicons-outline:check')",
                 c.name, c.x, c.y, base::display(c.size), pixels.error().text());
-            return;
+            return nullptr;
         }
-        IconTexture icon;
-        icon.texture = device_->create_texture({
-            .label = fmt::format("SVG Icon: {}", c.name),
-            .size = {n, n, 1},
-            .format = gpu::TextureFormat::Rgba8Unorm,
-            .usage = gpu::TextureUsage::TEXTURE_BINDING | gpu::TextureUsage::COPY_DST,
-        });
-        device_->queue().write_texture(*icon.texture, 0, {}, *pixels, 4 * n, {n, n, 1});
-        icon.bind_group = device_->create_bind_group(
-            {fmt::format("SVG Icon Bind Group: {}", c.name),
-             texture_layout_,
-             {{0, device_->create_view(icon.texture)}, {1, icon_sampler_}}});
-        it = icon_textures_.emplace(std::move(key), std::move(icon)).first;
+        it = icon_slots_.emplace(std::move(key), icon_atlas_->add(*pixels, n)).first;
     }
+    return &it->second;
+}
+
+const std::shared_ptr<gpu::BindGroup>& GpuRenderer::icon_page_group(std::uint32_t page) {
+    if (icon_page_groups_.size() <= page) icon_page_groups_.resize(page + 1);
+    auto& group = icon_page_groups_[page];
+    if (!group) {
+        group = texture_group("SVG Icon Atlas Bind Group", icon_atlas_->view(page), icon_sampler_);
+    }
+    return group;
+}
+
+void GpuRenderer::execute_svg_icon(gpu::RenderPass& pass, LayerState& state,
+                                   const commands::DrawSvgIcon& c) {
+    if (!(c.size > 0.0f)) return;
+    ensure_texture_pipeline(state.samples);
+    const IconSlot* slot = icon_slot(c);
+    if (!slot) return;
+    const float page = static_cast<float>(icon_atlas_->page_size(slot->page));
+    const float n = static_cast<float>(slot->size);
     draw_textured(pass, state.pipelines->premultiplied_texture, state.logical_transform,
-                  it->second.bind_group, c.x, c.y, c.size, c.size);
+                  icon_page_group(slot->page), c.x, c.y, c.size, c.size,
+                  {static_cast<float>(slot->x) / page, static_cast<float>(slot->y) / page, n / page,
+                   n / page});
 }
 
 void GpuRenderer::execute_image(gpu::RenderPass& pass, LayerState& state,
@@ -595,6 +650,7 @@ void GpuRenderer::execute_glass(gpu::RenderPass& pass, LayerState& state,
     pass.set_bind_group(2, backdrop_bind_group_);
     pass.draw(4);
     count_draw(4);
+    count_gpu_draw();
 }
 
 void GpuRenderer::execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
@@ -621,7 +677,17 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
     state.surface_transform = transform_group(static_cast<float>(surface_width_) / scale,
                                               static_cast<float>(surface_height_) / scale);
 
+    const bool batched = batching_ == DrawBatching::Batched;
     for (const RenderCommand& command : layer) {
+        if (batched) {
+            if (batch_command(pass, state, command)) continue;
+            // Everything else draws (or changes the scissor) in order after the open batch.
+            if (!std::holds_alternative<commands::DrawText>(command) &&
+                !std::holds_alternative<commands::DrawTextRun>(command) &&
+                !std::holds_alternative<commands::DrawZoomedTextRun>(command)) {
+                flush_batch(pass, state);
+            }
+        }
         std::visit(
             [&](const auto& c) {
                 using T = std::decay_t<decltype(c)>;
@@ -697,8 +763,126 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
             command);
     }
 
+    flush_batch(pass, state);
     for (; state.open_clips > 0; --state.open_clips) pop_scissor(pass);
     if (!state.text.empty()) draw_layer_text(pass, state);
+}
+
+bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
+                                const RenderCommand& command) {
+    auto corners = [](BatchInstance& b, float x0, float y0, float x1, float y1, float x2, float y2,
+                      float x3, float y3) {
+        b.points01[0] = x0;
+        b.points01[1] = y0;
+        b.points01[2] = x1;
+        b.points01[3] = y1;
+        b.points23[0] = x2;
+        b.points23[1] = y2;
+        b.points23[2] = x3;
+        b.points23[3] = y3;
+    };
+    if (const auto* c = std::get_if<commands::DrawRect>(&command)) {
+        BatchInstance b = batch_instance(BatchKind::Corners);
+        // Corners in the order the per-command program's triangles use them.
+        corners(b, c->x, c->y, c->x + c->width, c->y, c->x, c->y + c->height, c->x + c->width,
+                c->y + c->height);
+        put_color(b.fill, c->color);
+        state.batch.push_back(b);
+        return true;
+    }
+    if (const auto* c = std::get_if<commands::DrawRoundedRect>(&command)) {
+        BatchInstance b = batch_instance(BatchKind::Rounded);
+        b.points01[0] = c->x;
+        b.points01[1] = c->y;
+        b.points01[2] = c->width;
+        b.points01[3] = c->height;
+        put_color(b.fill, c->fill_color);
+        put_color(b.shadow_color, c->shadow_color);
+        b.shadow[0] = c->shadow_offset_x;
+        b.shadow[1] = c->shadow_offset_y;
+        b.shadow[2] = c->shadow_blur;
+        b.shadow[3] = c->shadow_spread;
+        b.radii[0] = c->radius_top_left;
+        b.radii[1] = c->radius_top_right;
+        b.radii[2] = c->radius_bottom_left;
+        b.radii[3] = c->radius_bottom_right;
+        put_color(b.border_color, c->border_color);
+        b.extra[0] = c->border_width;
+        state.batch.push_back(b);
+        return true;
+    }
+    if (const auto* c = std::get_if<commands::DrawLineSegment>(&command)) {
+        const float dx = c->x2 - c->x1;
+        const float dy = c->y2 - c->y1;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (!(length >= 0.001f)) return true;
+        const float ox = -dy / length * c->line_width / 2.0f;
+        const float oy = dx / length * c->line_width / 2.0f;
+        BatchInstance b = batch_instance(BatchKind::Corners);
+        corners(b, c->x1 + ox, c->y1 + oy, c->x1 - ox, c->y1 - oy, c->x2 + ox, c->y2 + oy,
+                c->x2 - ox, c->y2 - oy);
+        put_color(b.fill, c->color);
+        state.batch.push_back(b);
+        return true;
+    }
+    if (const auto* c = std::get_if<commands::DrawQuad>(&command)) {
+        BatchInstance b = batch_instance(BatchKind::Quad);
+        corners(b, c->x1, c->y1, c->x2, c->y2, c->x3, c->y3, c->x4, c->y4);
+        put_color(b.fill, c->color);
+        state.batch.push_back(b);
+        return true;
+    }
+    if (const auto* c = std::get_if<commands::DrawSvgIcon>(&command)) {
+        if (!(c->size > 0.0f)) return true;
+        ensure_texture_pipeline(state.samples);
+        const IconSlot* slot = icon_slot(*c);
+        if (!slot) return true;
+        // A batch samples one atlas page.
+        if (state.batch_page && *state.batch_page != slot->page) flush_batch(pass, state);
+        state.batch_page = slot->page;
+        const float page = static_cast<float>(icon_atlas_->page_size(slot->page));
+        const float n = static_cast<float>(slot->size);
+        BatchInstance b = batch_instance(BatchKind::Icon);
+        b.points01[0] = c->x;
+        b.points01[1] = c->y;
+        b.points01[2] = c->size;
+        b.points01[3] = c->size;
+        b.points23[0] = static_cast<float>(slot->x) / page;
+        b.points23[1] = static_cast<float>(slot->y) / page;
+        b.points23[2] = n / page;
+        b.points23[3] = n / page;
+        state.batch.push_back(b);
+        return true;
+    }
+    return false;
+}
+
+void GpuRenderer::flush_batch(gpu::RenderPass& pass, LayerState& state) {
+    if (state.batch.empty()) return;
+    const std::span<const BatchInstance> instances(state.batch);
+    auto slice = vertices_.push(
+        {reinterpret_cast<const std::uint8_t*>(instances.data()), instances.size_bytes()});
+    if (!empty_texture_group_) {
+        auto texture = device_->create_texture({
+            .label = "Empty Icon Texture",
+            .size = {1, 1, 1},
+            .format = gpu::TextureFormat::Rgba8Unorm,
+            .usage = gpu::TextureUsage::TEXTURE_BINDING | gpu::TextureUsage::COPY_DST,
+        });
+        const std::array<std::uint8_t, 4> transparent{0, 0, 0, 0};
+        device_->queue().write_texture(*texture, 0, {}, transparent, 4, {1, 1, 1});
+        empty_texture_group_ =
+            texture_group("Empty Icon Bind Group", device_->create_view(texture), glyph_sampler_);
+    }
+    pass.set_pipeline(state.pipelines->batch);
+    pass.set_bind_group(0, state.logical_transform);
+    pass.set_bind_group(
+        1, state.batch_page ? icon_page_group(*state.batch_page) : empty_texture_group_);
+    pass.set_vertex_buffer(0, slice.buffer, slice.offset);
+    pass.draw(6, static_cast<std::uint32_t>(state.batch.size()));
+    count_gpu_draw();
+    state.batch.clear();
+    state.batch_page.reset();
 }
 
 // ---- Layer text ----
@@ -839,6 +1023,7 @@ void GpuRenderer::draw_layer_text(gpu::RenderPass& pass, LayerState& state) {
     pass.set_bind_group(1, atlas_group);
     pass.set_vertex_buffer(0, slice.buffer, slice.offset);
     pass.draw(static_cast<std::uint32_t>(vertices.size() / 8));
+    count_gpu_draw();
 }
 
 // ---- Glass backdrop ----
@@ -915,6 +1100,7 @@ void GpuRenderer::capture_and_blur_backdrop(gpu::CommandEncoder& encoder,
         pass.set_pipeline(blur_pipeline_);
         pass.set_bind_group(0, group);
         pass.draw(3);
+        count_gpu_draw();
     };
     const auto fw = static_cast<float>(w);
     const auto fh = static_cast<float>(h);

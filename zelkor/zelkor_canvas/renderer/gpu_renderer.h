@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "zelkor/zelkor_canvas/render/msaa_level.h"
 #include "zelkor/zelkor_canvas/render/rotated_text_key.h"
 #include "zelkor/zelkor_canvas/renderer/clip_math.h"
+#include "zelkor/zelkor_canvas/renderer/icon_atlas.h"
 #include "zelkor/zelkor_canvas/renderer/layer_partition.h"
 #include "zelkor/zelkor_canvas/renderer/stream_buffer.h"
 #include "zelkor/zelkor_canvas/text/shaped_buffer.h"
@@ -34,11 +36,19 @@ namespace zelkor::canvas {
 class GlyphAtlas;
 
 // Draw counters of the frame statistics: only image, rotated-text, glass and texture-view
-// draws count.
+// draws count in `draw_calls`; `gpu_draws` counts every draw issued to the GPU (shape batches
+// and the layers' text included), which is what a frame's cost follows.
 struct DrawCounters {
     std::uint64_t draw_calls = 0;
     std::uint64_t vertex_count = 0;
+    std::uint64_t gpu_draws = 0;
 };
+
+// How a layer's shapes reach the GPU. Batched plays each run of rectangles, rounded
+// rectangles, lines, quads and icons that no scissor change, texture draw or glass panel
+// interrupts as one instanced draw; PerCommand issues one draw per command with a program per
+// kind. Both give the same pixels; PerCommand stays as a reference and a debugging aid.
+enum class DrawBatching : std::uint8_t { Batched, PerCommand };
 
 class GpuRenderer : public ImmediateRenderer {
 public:
@@ -82,6 +92,8 @@ public:
     std::uint32_t surface_height() const { return surface_height_; }
     void set_dpi_scale(float scale) override;
     void set_clear_color(Color color) { clear_color_ = color; }
+    void set_draw_batching(DrawBatching batching) { batching_ = batching; }
+    DrawBatching draw_batching() const { return batching_; }
     // The logical size that shape positions map against.
     void set_logical_viewport_size(float width, float height);
     void clear_scissor_stack() { scissor_stack_.clear(); }
@@ -105,7 +117,7 @@ public:
     gpu::TextureFormat surface_format() const { return surface_format_; }
     const DrawCounters& draw_counters() const { return counters_; }
     void reset_draw_counters() { counters_ = {}; }
-    std::size_t icon_texture_count() const { return icon_textures_.size(); }
+    std::size_t icon_texture_count() const { return icon_slots_.size(); }
     std::size_t rotated_text_texture_count() const { return rotated_text_.size(); }
     bool has_backdrop() const { return backdrop_bind_group_ != nullptr; }
     bool msaa_texture_exists() const { return msaa_view_ != nullptr; }
@@ -120,10 +132,7 @@ private:
         std::shared_ptr<gpu::RenderPipeline> premultiplied_texture;
         std::shared_ptr<gpu::RenderPipeline> glass;
         std::shared_ptr<gpu::RenderPipeline> glyph;
-    };
-    struct IconTexture {
-        std::shared_ptr<gpu::Texture> texture;
-        std::shared_ptr<gpu::BindGroup> bind_group;
+        std::shared_ptr<gpu::RenderPipeline> batch;
     };
     struct RotatedEntry {
         std::shared_ptr<gpu::Texture> texture;
@@ -156,14 +165,24 @@ private:
                    float height);
     void pop_scissor(gpu::RenderPass& pass);
     void draw_colored(gpu::RenderPass& pass, LayerState& state, std::span<const float> vertices);
+    // A textured quad; the texture rectangle is (u, v, width, height) in texture coordinates.
     void draw_textured(gpu::RenderPass& pass, const std::shared_ptr<gpu::RenderPipeline>& pipeline,
                        const std::shared_ptr<gpu::BindGroup>& transform,
                        const std::shared_ptr<gpu::BindGroup>& texture, float x, float y,
-                       float width, float height);
+                       float width, float height, const std::array<float, 4>& uv = {0, 0, 1, 1});
     void execute_rounded_rect(gpu::RenderPass& pass, LayerState& state,
                               const commands::DrawRoundedRect& command);
     void execute_svg_icon(gpu::RenderPass& pass, LayerState& state,
                           const commands::DrawSvgIcon& command);
+    // The icon's place in the atlas, rasterising it on a miss; none when it cannot be drawn
+    // (the error is logged).
+    const IconSlot* icon_slot(const commands::DrawSvgIcon& command);
+    const std::shared_ptr<gpu::BindGroup>& icon_page_group(std::uint32_t page);
+    // Adds a shape to the layer's open batch; false for commands that are not batched.
+    bool batch_command(gpu::RenderPass& pass, LayerState& state, const RenderCommand& command);
+    // Draws the open batch, if any, as one instanced draw.
+    void flush_batch(gpu::RenderPass& pass, LayerState& state);
+    void count_gpu_draw();
     void execute_image(gpu::RenderPass& pass, LayerState& state,
                        const commands::DrawImage& command);
     void execute_glass(gpu::RenderPass& pass, LayerState& state,
@@ -191,6 +210,7 @@ private:
     std::shared_ptr<gpu::ShaderModule> glass_module_;
     std::shared_ptr<gpu::ShaderModule> blur_module_;
     std::shared_ptr<gpu::ShaderModule> glyph_module_;
+    std::shared_ptr<gpu::ShaderModule> batch_module_;
     std::map<std::uint32_t, Pipelines> pipelines_;  // by sample count
     std::shared_ptr<gpu::RenderPipeline> blur_pipeline_;
     std::shared_ptr<gpu::Sampler> icon_sampler_;
@@ -207,8 +227,13 @@ private:
     MsaaLevel msaa_level_ = MsaaLevel::X4;
     std::vector<gpu::ScissorRect> scissor_stack_;
 
-    std::map<std::tuple<std::string, std::uint32_t, std::uint32_t, std::uint32_t>, IconTexture>
-        icon_textures_;
+    DrawBatching batching_ = DrawBatching::Batched;
+    std::unique_ptr<IconAtlas> icon_atlas_;
+    std::map<std::tuple<std::string, std::uint32_t, std::uint32_t, std::uint32_t>, IconSlot>
+        icon_slots_;
+    std::vector<std::shared_ptr<gpu::BindGroup>> icon_page_groups_;
+    // Bound in place of an atlas page by batches without icons.
+    std::shared_ptr<gpu::BindGroup> empty_texture_group_;
     std::unordered_map<RotatedTextKey, RotatedEntry, RotatedTextKeyHash> rotated_text_;
 
     // Glass backdrop: full-size pair, half-size pair, and what glass panels sample.

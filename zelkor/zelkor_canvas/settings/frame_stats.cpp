@@ -15,6 +15,7 @@ void begin_frame(FrameStats::Clock::time_point now) {
     ++s.frame_count;
     s.draw_calls = 0;
     s.vertex_count = 0;
+    s.gpu_draws = 0;
     s.frame_start = now;
 }
 
@@ -36,6 +37,10 @@ void record_draw_call(std::uint64_t vertices) {
     FrameStats& s = stats();
     ++s.draw_calls;
     s.vertex_count += vertices;
+}
+
+void record_gpu_draw() {
+    ++stats().gpu_draws;
 }
 
 FrameStats frame_stats() {

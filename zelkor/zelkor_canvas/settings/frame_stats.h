@@ -15,6 +15,9 @@ struct FrameStats {
     std::uint64_t frame_count = 0;                 // frames begun since the thread started
     std::uint64_t draw_calls = 0;                  // GPU draw calls of the current frame
     std::uint64_t vertex_count = 0;                // vertices drawn in the current frame
+    // Every draw issued to the GPU in the current frame (`draw_calls` counts only image,
+    // rotated-text, glass and texture-view draws); batched shapes count once per batch.
+    std::uint64_t gpu_draws = 0;
     std::uint64_t window_frames = 0;
     std::uint64_t window_size = 5;
     Clock::duration last_frame_time{0};
@@ -27,6 +30,8 @@ void begin_frame(FrameStats::Clock::time_point now = FrameStats::Clock::now());
 void end_frame(FrameStats::Clock::time_point now = FrameStats::Clock::now());
 // Counts one draw call of `vertices` vertices in the current frame.
 void record_draw_call(std::uint64_t vertices);
+// Counts one draw issued to the GPU in the current frame.
+void record_gpu_draw();
 // A copy of the thread's statistics.
 FrameStats frame_stats();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "zelkor/zelkor_base/log.h"
@@ -452,6 +453,126 @@ TEST_F(Renderer, TextureViewsAndLinesAndQuads) {
     EXPECT_EQ(at(50, 50), WHITE8);
     EXPECT_TRUE(renderer->frame_texture_views().empty());
     EXPECT_EQ(renderer->draw_counters().draw_calls, 1u);
+}
+
+// A busy frame of every batched kind, interleaved with clips, a texture draw, text and a
+// layer boundary, drawn at fractional positions with multisampling.
+void record_mixed_frame(ImmediateRenderer& r) {
+    static constexpr const char* ICONS[] = {"heroicons-outline:home", "heroicons-solid:star",
+                                            "heroicons-outline:check"};
+    for (int i = 0; i < 120; ++i) {
+        const float x = static_cast<float>((i * 37) % 150) + 0.3f;
+        const float y = static_cast<float>((i * 53) % 110) + 0.6f;
+        const Color color{(i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, i % 4 ? 1.0f : 0.5f};
+        switch (i % 6) {
+            case 0:
+                r.draw_rect(color, x, y, 30, 12);
+                break;
+            case 1:
+                r.draw_rect_with_custom_corners(color, {0, 0, 0, 1}, {0, 0, 0, 0.4f}, x, y, 34, 18,
+                                                6, 2, 0, 8, 1, 1, 2, 4, 1);
+                break;
+            case 2:
+                r.draw_svg_icon(ICONS[static_cast<std::size_t>(i / 6) % 3], color, x, y,
+                                static_cast<float>(12 + i % 3 * 4));
+                break;
+            case 3:
+                r.push_command(commands::DrawLineSegment{x, y, x + 25, y + 9, 2.5f, color});
+                break;
+            case 4:
+                r.push_command(
+                    commands::DrawQuad{color, x, y, x + 20, y + 3, x + 15, y + 18, x - 2, y + 12});
+                break;
+            case 5:
+                r.draw_text("Ab", FontConfig{}, x, y, color, 200, 150);
+                break;
+        }
+        if (i == 40) r.queue_push_clip(20.5f, 10, 100, 80);
+        if (i == 70) r.queue_pop_clip();
+        if (i == 80) r.push_command(commands::LayerBoundary{});
+        if (i == 90) r.draw_image(std::vector<std::uint8_t>(16, 200), 2, 2, x, y, 10, 10);
+    }
+}
+
+TEST_F(Renderer, BatchedShapesMatchOneDrawPerCommand) {
+    resize(200, 150, 1.0f);
+    std::vector<gpu::ReadbackImage> images;
+    std::vector<std::uint64_t> draws;
+    for (DrawBatching batching : {DrawBatching::PerCommand, DrawBatching::Batched}) {
+        renderer->set_draw_batching(batching);
+        renderer->reset_draw_counters();
+        record_mixed_frame(*renderer);
+        images.push_back(frame());
+        draws.push_back(renderer->draw_counters().gpu_draws);
+    }
+    ASSERT_EQ(images[0].width, images[1].width);
+    // Same triangles, same colour maths, same blending: the images are identical.
+    int differing = 0;
+    for (std::uint32_t y = 0; y < images[0].height; ++y) {
+        for (std::uint32_t x = 0; x < images[0].width; ++x) {
+            differing += std::memcmp(images[0].texel(x, y), images[1].texel(x, y), 4) != 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Two layers, each with a few batches split by the clip and the image; text once a layer.
+    EXPECT_LT(draws[1] * 8, draws[0]) << draws[1] << " batched against " << draws[0];
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, BatchesEndAtScissorChangesAndTextureDraws) {
+    struct Case {
+        const char* name;
+        std::function<void(ImmediateRenderer&)> record;
+        std::uint64_t gpu_draws;
+    };
+    const std::vector<Case> cases = {
+        {"one run of every kind",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_svg_icon("heroicons-solid:star", BLUE, 4, 4, 16);
+             r.draw_rect_with_shadow(RED, BLUE, WHITE, 8, 8, 10, 10, 3, 1, 0, 0, 2, 0);
+             r.push_command(commands::DrawQuad{WHITE, 0, 0, 4, 0, 4, 4, 0, 4});
+         },
+         1},
+        {"a clip splits the run",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.queue_push_clip(0, 0, 20, 20);
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.queue_pop_clip();
+             r.draw_rect(RED, 0, 0, 4, 4);
+         },
+         3},
+        {"an image splits the run and draws itself",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_image(std::vector<std::uint8_t>(16, 255), 2, 2, 0, 0, 4, 4);
+             r.draw_rect(RED, 0, 0, 4, 4);
+         },
+         3},
+        {"text does not split the run and draws once after it",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_text("a", FontConfig{}, 0, 0, WHITE, 64, 64);
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_text("b", FontConfig{}, 10, 0, WHITE, 64, 64);
+         },
+         2},
+        {"a layer boundary ends the batch",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.push_command(commands::LayerBoundary{});
+             r.draw_rect(RED, 0, 0, 4, 4);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->reset_draw_counters();
+        c.record(*renderer);
+        frame();
+        EXPECT_EQ(renderer->draw_counters().gpu_draws, c.gpu_draws);
+    }
 }
 
 }  // namespace
