@@ -1,0 +1,426 @@
+#include "zelkor/zelkor_canvas/zelkshot/zelkshot.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "zelkor/zelkor_base/invariant.h"
+
+namespace zelkor::canvas::zelkshot {
+
+namespace {
+
+// ---- Documents ----
+
+void put_optional(Json& out, const char* key, const std::optional<std::string>& value) {
+    if (value) out[key] = *value;
+}
+
+Json custom_json(const std::map<std::string, Json>& custom) {
+    Json out = Json::object();
+    for (const auto& [key, value] : custom) out[key] = value;
+    return out;
+}
+
+Json dimensions_json(const Dimensions& d) {
+    Json out = Json::object();
+    out["width"] = d.width;
+    out["height"] = d.height;
+    return out;
+}
+
+Json bounds_json(const Bounds& b) {
+    // Non-finite floats print as null.
+    Json out = Json::object();
+    out["x"] = b.x;
+    out["y"] = b.y;
+    out["width"] = b.width;
+    out["height"] = b.height;
+    return out;
+}
+
+Json style_json(const StyleInfo& style) {
+    Json out = Json::object();
+    put_optional(out, "background_color", style.background_color);
+    put_optional(out, "border_color", style.border_color);
+    put_optional(out, "text_color", style.text_color);
+    if (style.opacity) out["opacity"] = *style.opacity;
+    if (style.padding) {
+        Json padding = Json::object();
+        padding["top"] = style.padding->top;
+        padding["right"] = style.padding->right;
+        padding["bottom"] = style.padding->bottom;
+        padding["left"] = style.padding->left;
+        out["padding"] = std::move(padding);
+    }
+    if (style.custom) out["custom"] = custom_json(*style.custom);
+    return out;
+}
+
+// The seven keys a node and a lone view share, in their written order.
+template <typename View>
+Json view_json(const View& view) {
+    Json out = Json::object();
+    out["id"] = view.id;
+    out["type"] = view.type;
+    out["bounds"] = bounds_json(view.bounds);
+    out["path"] = view.path;
+    put_optional(out, "semantic_id", view.semantic_id);
+    out["visible"] = view.visible;
+    if (view.style) out["style"] = style_json(*view.style);
+    return out;
+}
+
+Json node_json(const ViewNode& node) {
+    Json out = view_json(node);
+    if (!node.children.empty()) {
+        Json children = Json::array();
+        for (const ViewNode& child : node.children) children.push_back(node_json(child));
+        out["children"] = std::move(children);
+    }
+    return out;
+}
+
+// ---- Archive ----
+
+struct ZipDeleter {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct SourceDeleter {
+    void operator()(zip_source_t* source) const { zip_source_free(source); }
+};
+
+std::string zip_text(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
+}
+
+std::string archive_error(zip_t* archive) {
+    return zip_error_strerror(zip_get_error(archive));
+}
+
+// Adds one entry from bytes that stay alive until the archive is closed, with the fixed
+// options every entry has: deflate at level 6, dated 1980-01-01 00:00:00, a regular file with
+// permissions 0644.
+std::expected<void, ZelkshotError> add_entry(zip_t* archive, const char* name,
+                                             std::span<const std::uint8_t> bytes) {
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    if (!source) return std::unexpected(ZelkshotError::zip(archive_error(archive)));
+    const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return std::unexpected(ZelkshotError::zip(archive_error(archive)));
+    }
+    const auto i = static_cast<zip_uint64_t>(index);
+    // DOS time 00:00:00 is 0; DOS date 1980-01-01 is day 1, month 1, year 0.
+    constexpr zip_uint16_t DOS_TIME = 0;
+    constexpr zip_uint16_t DOS_DATE = (0 << 9) | (1 << 5) | 1;
+    if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 6) != 0 ||
+        zip_file_set_dostime(archive, i, DOS_TIME, DOS_DATE, 0) != 0 ||
+        zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(0100644) << 16) != 0) {
+        return std::unexpected(ZelkshotError::zip(archive_error(archive)));
+    }
+    return {};
+}
+
+// Builds the whole archive in memory and returns its bytes.
+std::expected<std::vector<std::uint8_t>, ZelkshotError> build_archive(
+    std::span<const std::uint8_t> pixel_entry, const std::string& metadata,
+    const std::string& geometry) {
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, SourceDeleter> memory(
+        zip_source_buffer_create(nullptr, 0, 0, &error));
+    if (!memory) return std::unexpected(ZelkshotError::zip(zip_text(&error)));
+    // The archive's close would free its source; keep it to read the finished bytes back.
+    zip_source_keep(memory.get());
+    std::unique_ptr<zip_t, ZipDeleter> archive(
+        zip_open_from_source(memory.get(), ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_source_free(memory.get());  // the reference the archive did not take
+        return std::unexpected(ZelkshotError::zip(zip_text(&error)));
+    }
+    zip_error_fini(&error);
+    const auto as_bytes = [](const std::string& text) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size());
+    };
+    for (auto added : {add_entry(archive.get(), PIXELS_ENTRY, pixel_entry),
+                       add_entry(archive.get(), METADATA_ENTRY, as_bytes(metadata)),
+                       add_entry(archive.get(), GEOMETRY_ENTRY, as_bytes(geometry))}) {
+        if (!added) return std::unexpected(added.error());
+    }
+    if (zip_close(archive.get()) != 0) {
+        return std::unexpected(ZelkshotError::zip(archive_error(archive.get())));
+    }
+    archive.release();  // closed: nothing left to discard
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(memory.get(), &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        zip_source_open(memory.get()) != 0) {
+        return std::unexpected(
+            ZelkshotError::zip(zip_error_strerror(zip_source_error(memory.get()))));
+    }
+    std::vector<std::uint8_t> bytes(stat.size);
+    const zip_int64_t read = zip_source_read(memory.get(), bytes.data(), bytes.size());
+    zip_source_close(memory.get());
+    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) {
+        return std::unexpected(ZelkshotError::zip("could not read the finished archive"));
+    }
+    return bytes;
+}
+
+std::string os_error(int code) {
+    return fmt::format("{} (os error {})", std::strerror(code), code);
+}
+
+// Writes `bytes` to a new temporary file beside `path` (a short name, so that a long archive
+// name still fits the folder's name limit) and renames it over `path` once it is complete.
+std::expected<void, ZelkshotError> write_replacing(const std::filesystem::path& path,
+                                                   std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temp = (folder / ".zelkshot-XXXXXX").string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return std::unexpected(ZelkshotError::io(os_error(errno)));
+    auto fail = [&](int code) {
+        close(fd);
+        unlink(temp.c_str());
+        return std::unexpected(ZelkshotError::io(os_error(code)));
+    };
+    // The archive is an ordinary file: 0666 less the process's creation mask.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) return fail(errno);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (close(fd) != 0) {
+        const int code = errno;
+        unlink(temp.c_str());
+        return std::unexpected(ZelkshotError::io(os_error(code)));
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        unlink(temp.c_str());
+        return std::unexpected(ZelkshotError::io(os_error(code)));
+    }
+    return {};
+}
+
+void put_u32(std::uint8_t* out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t get_u32(const std::uint8_t* in) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | in[i];
+    return value;
+}
+
+}  // namespace
+
+// ---- Records ----
+
+Metadata Metadata::for_capture(std::uint32_t logical_width, std::uint32_t logical_height,
+                               std::uint32_t scale) {
+    Metadata m;
+    m.version = 1;
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+    m.timestamp = seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+    m.dimensions = {logical_width * scale, logical_height * scale};
+    m.scale_factor = scale;
+    m.logical_dimensions = {logical_width, logical_height};
+    return m;
+}
+
+Json to_json(const Metadata& metadata) {
+    Json out = Json::object();
+    out["version"] = metadata.version;
+    out["timestamp"] = metadata.timestamp;
+    out["dimensions"] = dimensions_json(metadata.dimensions);
+    out["scale_factor"] = metadata.scale_factor;
+    out["logical_dimensions"] = dimensions_json(metadata.logical_dimensions);
+    put_optional(out, "app_name", metadata.app_name);
+    put_optional(out, "description", metadata.description);
+    put_optional(out, "trigger_semop", metadata.trigger_semop);
+    put_optional(out, "sequence_name", metadata.sequence_name);
+    if (metadata.sequence_step) out["sequence_step"] = *metadata.sequence_step;
+    if (metadata.custom) out["custom"] = custom_json(*metadata.custom);
+    return out;
+}
+
+Json to_json(const GeometryContext& geometry) {
+    Json out = Json::object();
+    std::visit(
+        [&](const auto& g) {
+            using T = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<T, FullGeometry>) {
+                out["capture_mode"] = "Full";
+                Json tree = Json::object();
+                tree["root"] = node_json(g.view_tree.root);
+                out["view_tree"] = std::move(tree);
+            } else if constexpr (std::is_same_v<T, FocusedGeometry>) {
+                out["capture_mode"] = "Focused";
+                out["target_path"] = g.target_path;
+                Json nodes = Json::object();
+                for (const auto& [key, node] : g.context.nodes) nodes[key] = node_json(node);
+                Json context = Json::object();
+                context["nodes"] = std::move(nodes);
+                out["context"] = std::move(context);
+            } else {
+                out["capture_mode"] = "Minimal";
+                out["target_view"] = view_json(g.target_view);
+            }
+        },
+        geometry);
+    return out;
+}
+
+std::string to_document(const Json& json) {
+    // Replacement keeps invalid UTF-8 in a text from failing the whole document.
+    return json.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+// ---- Zelkshot ----
+
+Zelkshot::Zelkshot(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+                   GeometryContext geometry, Metadata metadata)
+    : pixels_(std::move(pixels)),
+      width_(width),
+      height_(height),
+      geometry_(std::move(geometry)),
+      metadata_(std::move(metadata)) {
+    const std::uint32_t expected = width * height * 4;
+    if (pixels_.size() != expected) {
+        base::stop(fmt::format(
+            "Pixel buffer size mismatch: expected {} bytes for {}x{} RGBA image, got {}", expected,
+            width, height, pixels_.size()));
+    }
+}
+
+std::expected<void, ZelkshotError> Zelkshot::save(const std::filesystem::path& path) const {
+    std::string metadata;
+    std::string geometry;
+    try {
+        metadata = to_document(to_json(metadata_));
+        geometry = to_document(to_json(geometry_));
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(ZelkshotError::json(e.what()));
+    }
+    std::vector<std::uint8_t> entry(PIXEL_HEADER_BYTES + pixels_.size());
+    std::memcpy(entry.data(), MAGIC, 4);
+    put_u32(entry.data() + 4, PIXEL_FORMAT_VERSION);
+    put_u32(entry.data() + 8, width_);
+    put_u32(entry.data() + 12, height_);
+    std::memcpy(entry.data() + PIXEL_HEADER_BYTES, pixels_.data(), pixels_.size());
+    auto archive = build_archive(entry, metadata, geometry);
+    if (!archive) return std::unexpected(archive.error());
+    entry = {};  // the raw copy is not needed while the file is written
+    return write_replacing(path, *archive);
+}
+
+// ---- Reading ----
+
+std::expected<ZelkshotContents, ZelkshotError> read_zelkshot(const std::filesystem::path& path) {
+    int code = 0;
+    std::unique_ptr<zip_t, ZipDeleter> archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const bool io = code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_NOENT;
+        std::string text = zip_text(&error);
+        return std::unexpected(io ? ZelkshotError::io(text) : ZelkshotError::zip(text));
+    }
+    auto read_entry =
+        [&](const char* name) -> std::expected<std::vector<std::uint8_t>, ZelkshotError> {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive.get(), name, 0, &stat) != 0) {
+            return std::unexpected(ZelkshotError::missing_file(name));
+        }
+        zip_file_t* file = zip_fopen(archive.get(), name, 0);
+        if (!file) return std::unexpected(ZelkshotError::zip(archive_error(archive.get())));
+        std::vector<std::uint8_t> bytes(stat.size);
+        const zip_int64_t n = zip_fread(file, bytes.data(), bytes.size());
+        zip_fclose(file);
+        if (n < 0 || static_cast<zip_uint64_t>(n) != stat.size) {
+            return std::unexpected(ZelkshotError::zip(fmt::format("could not read {}", name)));
+        }
+        return bytes;
+    };
+    ZelkshotContents contents;
+    auto pixels = read_entry(PIXELS_ENTRY);
+    if (!pixels) return std::unexpected(pixels.error());
+    auto metadata = read_entry(METADATA_ENTRY);
+    if (!metadata) return std::unexpected(metadata.error());
+    auto geometry = read_entry(GEOMETRY_ENTRY);
+    if (!geometry) return std::unexpected(geometry.error());
+
+    const std::vector<std::uint8_t>& raw = *pixels;
+    if (raw.size() < 4 || std::memcmp(raw.data(), MAGIC, 4) != 0) {
+        ZelkshotError error{ZelkshotError::Kind::InvalidMagic};
+        for (std::size_t i = 0; i < 4 && i < raw.size(); ++i) error.magic[i] = raw[i];
+        return std::unexpected(error);
+    }
+    if (raw.size() < PIXEL_HEADER_BYTES) {
+        return std::unexpected(
+            ZelkshotError::invalid_format("pixels.raw is shorter than its header"));
+    }
+    if (const std::uint32_t version = get_u32(raw.data() + 4); version != PIXEL_FORMAT_VERSION) {
+        ZelkshotError error{ZelkshotError::Kind::UnsupportedVersion};
+        error.version = version;
+        return std::unexpected(error);
+    }
+    contents.width = get_u32(raw.data() + 8);
+    contents.height = get_u32(raw.data() + 12);
+    const std::uint64_t expected =
+        PIXEL_HEADER_BYTES + static_cast<std::uint64_t>(contents.width) * contents.height * 4;
+    if (raw.size() != expected) {
+        return std::unexpected(ZelkshotError::invalid_format(
+            fmt::format("pixels.raw holds {} bytes, its header needs {}", raw.size(), expected)));
+    }
+    try {
+        contents.metadata = Json::parse(metadata->begin(), metadata->end());
+        contents.geometry = Json::parse(geometry->begin(), geometry->end());
+    } catch (const nlohmann::json::exception& e) {
+        return std::unexpected(ZelkshotError::invalid_format(e.what()));
+    }
+    const Json* dims =
+        contents.metadata.contains("dimensions") ? &contents.metadata["dimensions"] : nullptr;
+    if (!dims || !(*dims).contains("width") || !(*dims)["width"].is_number_unsigned() ||
+        !(*dims).contains("height") || !(*dims)["height"].is_number_unsigned()) {
+        return std::unexpected(
+            ZelkshotError::invalid_format("metadata.json has no dimensions in whole pixels"));
+    }
+    const auto meta_width = (*dims)["width"].get<std::uint64_t>();
+    const auto meta_height = (*dims)["height"].get<std::uint64_t>();
+    if (meta_width != contents.width || meta_height != contents.height) {
+        ZelkshotError error{ZelkshotError::Kind::DimensionMismatch};
+        error.dimensions = {static_cast<std::uint32_t>(meta_width),
+                            static_cast<std::uint32_t>(meta_height), contents.width,
+                            contents.height};
+        return std::unexpected(error);
+    }
+    contents.pixels.assign(raw.begin() + PIXEL_HEADER_BYTES, raw.end());
+    return contents;
+}
+
+}  // namespace zelkor::canvas::zelkshot
