@@ -103,8 +103,7 @@ struct CommandExecutor {
                                              c.dismiss);
     }
     void operator()(StructuralCommand::CreateAnchoredOverlay& c) const {
-        tree.create_overlay_view_with_anchor(std::move(c.view), Layer::Overlay, c.anchor,
-                                             c.dismiss);
+        tree.create_overlay_view_with_anchor(std::move(c.view), c.layer, c.anchor, c.dismiss);
     }
     void operator()(StructuralCommand::CreateOverlayOnLayer& c) const {
         tree.create_overlay_view_with_anchor(std::move(c.view), c.layer, std::nullopt, c.dismiss);
@@ -259,6 +258,16 @@ ViewId create_overlay_on_layer_boxed_in_effect(std::unique_ptr<View> view, Layer
                                                            dismiss);
     }
     defer(StructuralCommand::CreateOverlayOnLayer{std::move(view), layer, dismiss});
+    return ViewId::null();
+}
+
+ViewId create_anchored_overlay_on_layer_boxed_in_effect(std::unique_ptr<View> view, Layer layer,
+                                                        ViewId anchor, std::uint8_t dismiss) {
+    if (can_execute_immediately()) {
+        ExclusiveHold hold(UNSET_BUG);
+        return hold.tree().create_overlay_view_with_anchor(std::move(view), layer, anchor, dismiss);
+    }
+    defer(StructuralCommand::CreateAnchoredOverlay{std::move(view), anchor, dismiss, layer});
     return ViewId::null();
 }
 

@@ -69,6 +69,7 @@ struct StructuralCommand {
         std::unique_ptr<View> view;
         ViewId anchor;
         std::uint8_t dismiss = DISMISS_BOTH;
+        Layer layer = Layer::Overlay;
     };
     struct CreateOverlayOnLayer {
         std::unique_ptr<View> view;
@@ -164,6 +165,17 @@ requires std::is_base_of_v<View, std::decay_t<V>> ViewId
 create_overlay_on_layer_in_effect(V&& view, Layer layer, std::uint8_t dismiss) {
     return create_overlay_on_layer_boxed_in_effect(
         std::make_unique<std::decay_t<V>>(std::forward<V>(view)), layer, dismiss);
+}
+
+// A floating overlay in `layer` anchored at `anchor`: a press on the anchor, or in an overlay
+// anchored (at any depth) to this one, does not dismiss it.
+ViewId create_anchored_overlay_on_layer_boxed_in_effect(std::unique_ptr<View> view, Layer layer,
+                                                        ViewId anchor, std::uint8_t dismiss);
+template <typename V>
+requires std::is_base_of_v<View, std::decay_t<V>> ViewId create_anchored_overlay_on_layer_in_effect(
+    V&& view, Layer layer, ViewId anchor, std::uint8_t dismiss) {
+    return create_anchored_overlay_on_layer_boxed_in_effect(
+        std::make_unique<std::decay_t<V>>(std::forward<V>(view)), layer, anchor, dismiss);
 }
 
 // At once: removes the subtree. Deferred: the destroy transition with its

@@ -254,6 +254,9 @@ public:
     // The overlays a press on `hit` closes, and whether it landed inside one (or its anchor).
     std::pair<std::vector<ViewId>, bool> dismiss_floating_on_click_outside(
         std::optional<ViewId> hit) const;
+    // The overlay that holds `view` (or `view` itself when it is one) and, in order, what it
+    // is anchored at, following anchors that lie in other overlays.
+    std::vector<ViewId> overlay_anchor_chain(ViewId view) const;
 
     // ---- Painting ----
 

@@ -113,6 +113,26 @@ std::vector<ViewId> ViewTree::get_escape_dismissable_overlays() const {
     return ids;
 }
 
+std::vector<ViewId> ViewTree::overlay_anchor_chain(ViewId overlay) const {
+    // The overlay, then what it hangs from: its anchor, and when that anchor lies in another
+    // overlay, that overlay and its own anchor, and so on. Bounded by the overlay count, so
+    // anchors that point at each other cannot loop.
+    std::vector<ViewId> chain;
+    std::optional<ViewId> at = overlay;
+    for (std::size_t step = 0; at && step <= floating_.size(); ++step) {
+        // The top of the view's parent chain: an overlay when the view lies in one.
+        ViewId top = *at;
+        while (const ViewId* up = parents_.get(top)) top = *up;
+        const ViewLifecycleState* life = lifecycle_.get(top);
+        const auto* floating = life ? life->get<ViewLifecycleState::Floating>() : nullptr;
+        if (*at != top) chain.push_back(*at);
+        if (!floating) break;
+        chain.push_back(top);
+        at = floating->anchor;
+    }
+    return chain;
+}
+
 std::pair<std::vector<ViewId>, bool> ViewTree::dismiss_floating_on_click_outside(
     std::optional<ViewId> hit) const {
     std::vector<std::pair<std::uint64_t, ViewId>> candidates;
@@ -127,6 +147,9 @@ std::pair<std::vector<ViewId>, bool> ViewTree::dismiss_floating_on_click_outside
     // Oldest first, so the dismissal order does not depend on the hash map.
     std::sort(candidates.begin(), candidates.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    // What the press landed in, followed up its anchors: an overlay opened from another one
+    // (a submenu from its menu) keeps that one open when pressed.
+    const std::vector<ViewId> hit_chain = hit ? overlay_anchor_chain(*hit) : std::vector<ViewId>{};
     std::vector<ViewId> dismissed;
     bool inside = false;
     for (const auto& [order, id] : candidates) {
@@ -134,10 +157,13 @@ std::pair<std::vector<ViewId>, bool> ViewTree::dismiss_floating_on_click_outside
             dismissed.push_back(id);
             continue;
         }
-        const auto* floating = lifecycle_.get(id)->get<ViewLifecycleState::Floating>();
-        const bool in_overlay = is_self_or_ancestor(id, *hit);
-        const bool at_anchor = floating->anchor && is_self_or_ancestor(*floating->anchor, *hit);
-        if (in_overlay || at_anchor) {
+        // A press in the overlay, on anything it hangs from, or in an overlay that hangs from
+        // it is inside: a chain of anchored overlays dismisses as one.
+        bool kept = std::find(hit_chain.begin(), hit_chain.end(), id) != hit_chain.end();
+        for (const ViewId link : overlay_anchor_chain(id)) {
+            kept = kept || is_self_or_ancestor(link, *hit);
+        }
+        if (kept) {
             inside = true;
         } else {
             dismissed.push_back(id);

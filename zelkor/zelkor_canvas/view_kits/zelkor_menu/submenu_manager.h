@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item.h"
+#include "zelkor/zelkor_canvas/view_tree/layout.h"
+#include "zelkor/zelkor_canvas/view_tree/view_id.h"
+#include "zelkor/zelkor_reactive/signal.h"
+
+// Creates, places, tracks and destroys the submenu popups of one popup menu. A submenu is a
+// popup menu of its own, so chains of any depth work the same way; every submenu is also on
+// the menu stack, which is how a chain closes from any level.
+namespace zelkor::menu {
+
+enum class SubmenuPlacement : std::uint8_t {
+    RightStart = 0,
+    RightEnd = 1,
+    LeftStart = 2,
+    LeftEnd = 3,
+    BelowStart = 4,
+    BelowEnd = 5,
+    AboveStart = 6,
+    AboveEnd = 7,
+};
+
+struct SubmenuPositionConfig {
+    SubmenuPlacement preferred = SubmenuPlacement::RightStart;
+    std::vector<SubmenuPlacement> fallbacks{SubmenuPlacement::LeftStart, SubmenuPlacement::RightEnd,
+                                            SubmenuPlacement::LeftEnd};
+    float gap = 2.0f;
+    float margin = 8.0f;
+    bool flip_horizontal = true;
+    bool flip_vertical = true;
+    bool clamp = true;
+};
+
+struct SubmenuEntry {
+    canvas::ViewId view_id;
+    std::pair<float, float> position;
+    bool visible = true;
+};
+
+class SubmenuManager : public std::enable_shared_from_this<SubmenuManager> {
+public:
+    SubmenuManager(canvas::ViewId parent_menu_id, MenuItems items);
+
+    // Only inside a structural effect: shows the submenu of an item beside `anchor`, within
+    // `viewport`, hiding another item's submenu first. The submenu's view, or none.
+    std::optional<canvas::ViewId> show_submenu_for_item(std::size_t index, canvas::Rect anchor,
+                                                        canvas::Rect viewport);
+    // Only inside a structural effect: closes the item's submenu and every menu opened from it.
+    void hide_submenu(std::size_t index);
+    void hide_active_submenu();
+    // The item's submenu left the tree by another road (a click outside, the tree's own
+    // dismissal): forget it, so that what the manager believes open stays true.
+    // Whether an entry was dropped.
+    bool forget_submenu(std::size_t index, canvas::ViewId view_id);
+
+    bool is_submenu_visible(std::size_t index) const;
+    std::optional<canvas::ViewId> active_submenu_view_id() const;
+    std::optional<canvas::Rect> active_submenu_bounds() const;
+
+    const reactive::RwSignal<std::optional<std::size_t>>& active_index() const {
+        return active_index_;
+    }
+    const SubmenuPositionConfig& position_config() const { return position_config_; }
+    canvas::ViewId parent_menu_id() const { return parent_menu_id_; }
+
+private:
+    MenuItems items_;
+    SubmenuPositionConfig position_config_;
+    canvas::ViewId parent_menu_id_;
+    reactive::RwSignal<std::optional<std::size_t>> active_index_;
+    std::map<std::size_t, SubmenuEntry> submenus_;
+};
+
+// The size a popup menu over these items takes.
+std::pair<float, float> calculate_submenu_size(const MenuItems& items);
+
+// The top-left corner of a submenu of size (width, height) beside `anchor`, kept inside
+// `viewport` less the margin.
+std::pair<float, float> compute_submenu_position(canvas::Rect anchor, canvas::Rect viewport,
+                                                 const SubmenuPositionConfig& config, float width,
+                                                 float height);
+
+}  // namespace zelkor::menu
