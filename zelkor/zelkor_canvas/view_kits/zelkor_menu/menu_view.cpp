@@ -169,6 +169,7 @@ struct MenuViewState::Core {
     float corner_radius = 10.0f;
     MenuShadow shadow;
     std::function<void(ViewId)> on_unmounted;
+    std::function<void()> on_return_to_parent;
     // A submenu asked for before the first paint, tried again once the popup has bounds.
     bool retry_after_paint = false;
     // Every effect (memos included) made for this popup; disposed when it leaves the tree.
@@ -348,7 +349,13 @@ void MenuViewState::handle_left_arrow() {
         return;
     }
     if (const auto entry = MenuStack::get_entry(c.own_view_id); entry && entry->parent_menu_id) {
-        c.focus_target.set(*entry->parent_menu_id);
+        // The parent closes this submenu and takes the focus back itself: an effect of this
+        // popup could not move the focus once the popup is gone.
+        if (c.on_return_to_parent) {
+            c.on_return_to_parent();
+        } else {
+            c.focus_target.set(*entry->parent_menu_id);
+        }
         return;
     }
     if (c.boundary_handler && c.boundary_handler->on_boundary) {
@@ -471,6 +478,7 @@ MenuViewState::MenuViewState(const MenuView& view) : core_(std::make_shared<Core
     c.corner_radius = view.corner_radius;
     c.shadow = view.shadow;
     c.on_unmounted = view.on_unmounted;
+    c.on_return_to_parent = view.on_return_to_parent;
     c.own_view_id = ViewId::null();
 
     const MenuItemThemeTokens tokens = MenuItemThemeTokens::from_theme();
@@ -497,6 +505,26 @@ void MenuViewState::on_mount(canvas::ViewContext& ctx) {
     const std::shared_ptr<Core> core = core_;
     core->own_view_id = ctx.view_id;
     core->submenu_manager = std::make_shared<SubmenuManager>(core->own_view_id, core->items);
+    const std::weak_ptr<Core> parent = core;
+    core->submenu_manager->set_parent_hooks(SubmenuManager::ParentHooks{
+        [parent](std::size_t) {
+            if (const auto c = parent.lock()) {
+                // Two structural effects of this popup answer: the submenu effect closes the
+                // submenu and the focus effect focuses this popup. The runtime runs them in
+                // creation order; either order leaves the same result.
+                c->focus_target.set(c->own_view_id);
+                c->close_submenu();
+            }
+        },
+        [parent](std::size_t index) {
+            const auto c = parent.lock();
+            if (!c) return;
+            const auto request = c->submenu_request.get_untracked();
+            if (request && request->item_index == index) c->submenu_request.set(std::nullopt);
+            if (std::holds_alternative<HoverIntentManager::Open>(c->hover_intent.state())) {
+                c->hover_intent.set_state(HoverIntentManager::Idle{});
+            }
+        }});
 
     core->effects.push_back(reactive::create_structural_effect_with_deps(
         {}, [core] { reactive::suspend_effect([&] { core->build_rows(); }); }));
@@ -598,7 +626,8 @@ bool MenuViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext
         }
     }
     if (std::holds_alternative<ev::Focus>(event)) {
-        if (core_->has_active_submenu()) core_->close_submenu();
+        // An open submenu stays open: a press in this popup while its submenu is open belongs
+        // to the same chain. The keyboard's way back (Left) closes the submenu itself.
         if (!core_->selected()) select_first();
         return HANDLED;
     }

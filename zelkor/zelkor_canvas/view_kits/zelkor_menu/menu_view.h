@@ -66,6 +66,8 @@ public:
     // Told the popup's id when it leaves the tree, by whatever road; the submenu manager that
     // opened it uses this to keep its record true.
     std::function<void(canvas::ViewId)> on_unmounted;
+    // Set on a submenu: Left hands the keyboard back to the menu it was opened from.
+    std::function<void()> on_return_to_parent;
 };
 
 class MenuViewState : public canvas::ViewState {

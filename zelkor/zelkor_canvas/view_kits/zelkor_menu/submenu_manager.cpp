@@ -68,6 +68,10 @@ std::optional<SubmenuPlacement> mirror(SubmenuPlacement p, const SubmenuPosition
 
 }  // namespace
 
+std::vector<SubmenuPlacement> SubmenuPositionConfig::default_fallbacks() {
+    return {SubmenuPlacement::LeftStart, SubmenuPlacement::RightEnd, SubmenuPlacement::LeftEnd};
+}
+
 SubmenuManager::SubmenuManager(canvas::ViewId parent_menu_id, MenuItems items)
     : items_(std::move(items)),
       parent_menu_id_(parent_menu_id),
@@ -109,7 +113,14 @@ std::optional<canvas::ViewId> SubmenuManager::show_submenu_for_item(std::size_t 
     // so a press in any popup of the chain closes none of them.
     std::weak_ptr<SubmenuManager> self = weak_from_this();
     menu.on_unmounted = [self, index](canvas::ViewId gone) {
-        if (const auto manager = self.lock()) manager->forget_submenu(index, gone);
+        const auto manager = self.lock();
+        if (manager && manager->forget_submenu(index, gone) && manager->hooks_.forgotten) {
+            manager->hooks_.forgotten(index);
+        }
+    };
+    menu.on_return_to_parent = [self, index] {
+        const auto manager = self.lock();
+        if (manager && manager->hooks_.returned_from) manager->hooks_.returned_from(index);
     };
     const canvas::ViewId id = canvas::create_anchored_overlay_on_layer_in_effect(
         std::move(menu), MENU_LAYER, parent_menu_id_, canvas::DISMISS_CLICK_OUTSIDE);

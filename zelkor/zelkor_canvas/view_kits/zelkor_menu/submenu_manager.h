@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,9 +31,11 @@ enum class SubmenuPlacement : std::uint8_t {
 };
 
 struct SubmenuPositionConfig {
+    // LeftStart, RightEnd, LeftEnd.
+    static std::vector<SubmenuPlacement> default_fallbacks();
+
     SubmenuPlacement preferred = SubmenuPlacement::RightStart;
-    std::vector<SubmenuPlacement> fallbacks{SubmenuPlacement::LeftStart, SubmenuPlacement::RightEnd,
-                                            SubmenuPlacement::LeftEnd};
+    std::vector<SubmenuPlacement> fallbacks = default_fallbacks();
     float gap = 2.0f;
     float margin = 8.0f;
     bool flip_horizontal = true;
@@ -48,7 +51,17 @@ struct SubmenuEntry {
 
 class SubmenuManager : public std::enable_shared_from_this<SubmenuManager> {
 public:
+    // What the parent menu does when one of its submenus asks; set by the parent popup.
+    struct ParentHooks {
+        // The keyboard went back from the submenu of this item (Left): close it, focus back.
+        std::function<void(std::size_t)> returned_from;
+        // The submenu of this item left the tree without the parent asking.
+        std::function<void(std::size_t)> forgotten;
+    };
+
     SubmenuManager(canvas::ViewId parent_menu_id, MenuItems items);
+
+    void set_parent_hooks(ParentHooks hooks) { hooks_ = std::move(hooks); }
 
     // Only inside a structural effect: shows the submenu of an item beside `anchor`, within
     // `viewport`, hiding another item's submenu first. The submenu's view, or none.
@@ -78,6 +91,7 @@ private:
     canvas::ViewId parent_menu_id_;
     reactive::RwSignal<std::optional<std::size_t>> active_index_;
     std::map<std::size_t, SubmenuEntry> submenus_;
+    ParentHooks hooks_;
 };
 
 // The size a popup menu over these items takes.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
@@ -65,12 +67,16 @@ protected:
         root = tree.create_view(std::make_unique<BackgroundView>());
         tree.set_root(root);
         tree.mount_all();
+        job_effect = reactive::create_structural_effect_with_deps({job_trigger.id()}, [this] {
+            if (job) std::exchange(job, {})();
+        });
         driver.set_viewport(WIDTH, HEIGHT);
         driver.request_layout();
         frame();
     }
 
     void TearDown() override {
+        reactive::dispose_effect(job_effect);
         set_menu_clock({});
         canvas::register_click_outside_dismiss_callback(nullptr);
         MenuStack::clear();
@@ -90,7 +96,7 @@ protected:
     ViewId open_popup(MenuItems items, float x = 40.0f, float y = 30.0f, bool focus = true) {
         auto id = std::make_shared<ViewId>(ViewId::null());
         auto view = std::make_shared<MenuView>(std::move(items));
-        reactive::create_structural_effect_with_deps({}, [=] {
+        in_structural_flush([=] {
             const float w = view->intrinsic_width().get_untracked();
             const float h = view->intrinsic_height().get_untracked();
             *id = canvas::create_overlay_on_layer_in_effect(std::move(*view), MENU_LAYER,
@@ -100,8 +106,15 @@ protected:
             if (focus) canvas::set_focus_in_effect(*id);
         });
         frame();
-        frame();
         return *id;
+    }
+
+    // Runs `work` as an owner's structural effect would, in the next frame's structural flush.
+    // One effect serves every call, so a test's own effects do not pile up.
+    void in_structural_flush(std::function<void()> work) {
+        job = std::move(work);
+        job_trigger.set(job_trigger.get_untracked() + 1);
+        frame();
     }
 
     MenuViewState& menu(ViewId id) {
@@ -168,6 +181,9 @@ protected:
     canvas::FrameDriver driver{tree, [this] { return now; }};
     ViewId root;
     std::vector<canvas::RenderCommand> recorded;
+    std::function<void()> job;
+    reactive::RwSignal<int> job_trigger = reactive::create_signal(0);
+    reactive::EffectId job_effect;
 };
 
 }  // namespace zelkor::menu::testing

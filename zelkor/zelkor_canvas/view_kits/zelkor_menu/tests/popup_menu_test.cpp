@@ -131,13 +131,12 @@ TEST_F(PopupMenu, ABoundaryHandlerHearsCloseAndTheArrowsAtTheEdges) {
         MenuBoundaryHandler{root, std::make_shared<std::function<void(MenuBoundaryEvent)>>(
                                       [&](MenuBoundaryEvent e) { heard.push_back(e); })};
     ViewId popup;
-    reactive::create_structural_effect_with_deps({}, [&] {
+    in_structural_flush([&] {
         popup = canvas::create_overlay_on_layer_in_effect(std::move(*view), MENU_LAYER,
                                                           canvas::DISMISS_CLICK_OUTSIDE);
         canvas::set_view_bounds_in_effect(popup, Rect{10, 10, 200, 200});
         canvas::set_focus_in_effect(popup);
     });
-    frame();
     frame();
     key(KeyCode::ArrowLeft);
     key(KeyCode::ArrowRight);
