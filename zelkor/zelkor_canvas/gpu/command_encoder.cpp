@@ -90,6 +90,8 @@ GlAttribute gl_attribute(VertexFormat format) {
             return {1, GL_UNSIGNED_INT, true, false};
         case VertexFormat::Uint32x2:
             return {2, GL_UNSIGNED_INT, true, false};
+        case VertexFormat::Uint32x4:
+            return {4, GL_UNSIGNED_INT, true, false};
         case VertexFormat::Sint32:
             return {1, GL_INT, true, false};
         case VertexFormat::Unorm8x4:
@@ -342,6 +344,20 @@ bool RenderPass::ready_to_draw() {
     for (const auto& slot : pipeline_->bindings().samplers) {
         const auto& group = groups_[slot.group];
         const BindGroupEntry* entry = group ? group->find(slot.texture_binding) : nullptr;
+        if (slot.gl_type == GL_SAMPLER_BUFFER) {
+            const auto* storage = entry ? std::get_if<BufferBinding>(&entry->resource) : nullptr;
+            if (!storage || !storage->buffer ||
+                !(storage->buffer->usage() & BufferUsage::STORAGE) || storage->offset != 0) {
+                device_->report(
+                    fmt::format("Pipeline '{}' needs a whole storage buffer at group {} binding {}",
+                                d.label, slot.group, slot.texture_binding));
+                return false;
+            }
+            glActiveTexture(GL_TEXTURE0 + slot.unit);
+            glBindTexture(GL_TEXTURE_BUFFER, storage->buffer->gl_buffer_texture());
+            glBindSampler(slot.unit, 0);
+            continue;
+        }
         const auto* view =
             entry ? std::get_if<std::shared_ptr<TextureView>>(&entry->resource) : nullptr;
         if (!view || !*view) {

@@ -74,6 +74,7 @@ bool is_sampler_type(GLenum type) {
         case GL_SAMPLER_CUBE:
         case GL_SAMPLER_BUFFER:
         case GL_SAMPLER_2D_ARRAY:
+        case GL_SAMPLER_CUBE_SHADOW:
         case GL_INT_SAMPLER_2D:
         case GL_UNSIGNED_INT_SAMPLER_2D:
         case GL_INT_SAMPLER_BUFFER:
@@ -110,8 +111,11 @@ GLuint compile_stage(detail::DeviceState& device, GLenum stage, const std::strin
 // vertex `main` turns the portable clip space (y up on a target stored top row first, depth
 // 0..1) into GL's (y up on a target stored bottom row first, depth -1..1): negating y stores
 // the top of the picture in row 0, which is what keeps row 0 the top everywhere.
+// `ENTRY_<name>` names the stage's entry point, so that one file can give two entry points
+// resources of the same binding name but different kinds (GLSL has one namespace for both).
 std::string stage_source(const std::string& body, GLenum stage, const std::string& entry) {
     std::string text = "#version 330 core\n";
+    if (!entry.empty()) text += fmt::format("#define ENTRY_{} 1\n", entry);
     if (stage == GL_VERTEX_SHADER) {
         text += "#define VERTEX_STAGE 1\n#define VARYING out\n#line 1\n";
         text += body;
@@ -292,8 +296,24 @@ Buffer::Buffer(std::shared_ptr<detail::DeviceState> device, BufferDescriptor des
 
 Buffer::~Buffer() {
     if (mapped_) unmap();
+    if (gl_buffer_texture_) {
+        GLuint texture = gl_buffer_texture_;
+        glDeleteTextures(1, &texture);
+    }
     GLuint name = gl_name_;
     glDeleteBuffers(1, &name);
+}
+
+unsigned Buffer::gl_buffer_texture() const {
+    if (!gl_buffer_texture_) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_BUFFER, texture);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, gl_name_);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+        gl_buffer_texture_ = texture;
+    }
+    return gl_buffer_texture_;
 }
 
 std::span<const std::uint8_t> Buffer::map_read() {
@@ -497,6 +517,8 @@ std::expected<std::shared_ptr<Device>, std::string> Device::create() {
     state->info.min_uniform_buffer_offset_alignment = static_cast<std::uint32_t>(value);
     // Writes to sRGB targets are encoded, as the portable API does; other formats are unaffected.
     glEnable(GL_FRAMEBUFFER_SRGB);
+    // Cube maps filter across face edges, as the portable API does.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     detail::reset_state();
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -596,7 +618,24 @@ std::shared_ptr<Texture> Device::create_texture(const TextureDescriptor& request
     }
     glBindTexture(target, 0);
     state_->check_gl("create_texture");
-    return std::make_shared<Texture>(state_, std::move(d), name, target);
+    auto texture = std::make_shared<Texture>(state_, std::move(d), name, target);
+    // GL leaves new storage undefined. A depth texture starts at the far plane, so that one
+    // read before anything was drawn into it (a shadow map before its first shadow pass)
+    // occludes nothing.
+    if (is_depth_format(texture->format()) && target != GL_TEXTURE_CUBE_MAP) {
+        TextureView view(texture);
+        if (GLuint framebuffer = detail::make_framebuffer(*state_, nullptr, &view)) {
+            [[maybe_unused]] detail::DriverAllocations driver;
+            glDisable(GL_SCISSOR_TEST);
+            glDepthMask(GL_TRUE);
+            const GLfloat far_plane = 1.0f;
+            glClearBufferfv(GL_DEPTH, 0, &far_plane);
+            glDeleteFramebuffers(1, &framebuffer);
+        }
+        detail::reset_state();
+        state_->check_gl("create_texture (depth clear)");
+    }
+    return texture;
 }
 
 std::shared_ptr<TextureView> Device::create_view(const std::shared_ptr<Texture>& texture) const {
@@ -654,7 +693,9 @@ std::shared_ptr<BindGroup> Device::create_bind_group(BindGroupDescriptor descrip
                         (slot.type == BindingType::Texture &&
                          std::holds_alternative<std::shared_ptr<TextureView>>(entry.resource)) ||
                         (slot.type == BindingType::Sampler &&
-                         std::holds_alternative<std::shared_ptr<Sampler>>(entry.resource));
+                         std::holds_alternative<std::shared_ptr<Sampler>>(entry.resource)) ||
+                        (slot.type == BindingType::StorageBuffer &&
+                         std::holds_alternative<BufferBinding>(entry.resource));
             }
             if (!found) {
                 state_->report(

@@ -33,6 +33,9 @@ public:
     std::uint32_t usage() const { return descriptor_.usage; }
     const std::string& label() const { return descriptor_.label; }
     unsigned gl_name() const { return gl_name_; }
+    // The RGBA32F buffer texture over the whole buffer, made on first use, through which
+    // shaders read a STORAGE buffer.
+    unsigned gl_buffer_texture() const;
 
     // Maps a MAP_READ buffer for reading. Read-back is synchronous: the copies recorded before
     // have finished when this returns. The bytes stay valid until `unmap`.
@@ -43,6 +46,7 @@ private:
     std::shared_ptr<detail::DeviceState> device_;
     BufferDescriptor descriptor_;
     unsigned gl_name_ = 0;
+    mutable unsigned gl_buffer_texture_ = 0;
     bool mapped_ = false;
 };
 

@@ -50,6 +50,8 @@ inline constexpr std::uint32_t COPY_DST = 1u << 2;
 inline constexpr std::uint32_t INDEX = 1u << 3;
 inline constexpr std::uint32_t VERTEX = 1u << 4;
 inline constexpr std::uint32_t UNIFORM = 1u << 5;
+// Read-only storage: shaders read it as an array of vec4 (a buffer texture).
+inline constexpr std::uint32_t STORAGE = 1u << 6;
 }  // namespace BufferUsage
 
 namespace TextureUsage {
@@ -141,9 +143,12 @@ struct SamplerDescriptor {
 //   through the sampler at binding S; one texture may be named by several such uniforms
 //   (a shadow map read through a compare sampler and through a plain one);
 // - a sampler uniform named `group{G}_binding{T}` reads the texture at binding T with
-//   texelFetch only (no sampler).
+//   texelFetch only (no sampler);
+// - a `samplerBuffer` uniform named `group{G}_binding{B}` reads the read-only storage buffer
+//   at binding B as RGBA32F texels with texelFetch (a mat4 is four consecutive texels). GL 3.3
+//   buffer textures cover a whole buffer, so such bindings take no offset or size.
 
-enum class BindingType : std::uint8_t { UniformBuffer, Texture, Sampler };
+enum class BindingType : std::uint8_t { UniformBuffer, Texture, Sampler, StorageBuffer };
 
 struct BindGroupLayoutEntry {
     std::uint32_t binding = 0;
@@ -186,6 +191,7 @@ enum class VertexFormat : std::uint8_t {
     Float32x4,
     Uint32,
     Uint32x2,
+    Uint32x4,
     Sint32,
     Unorm8x4,
 };
