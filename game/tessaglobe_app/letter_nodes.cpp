@@ -120,6 +120,8 @@ BoardScene add_board_to_scene(SceneGraph& scene, const core::Tessaglobe& board,
     BoardMeshes meshes =
         build_tessaglobe_meshes(board, std::nullopt, std::nullopt, groups, std::nullopt);
     BoardScene out;
+    // Four board nodes, at most three token groups, a letter and an overlay per cell.
+    scene.reserve_slots(scene.slot_count() + 7 + 2 * board.cells.size());
     out.nodes.skirts = scene.add_mesh_with_material(std::move(meshes.skirts), skirts_material());
     out.nodes.bevels = scene.add_mesh_with_material(std::move(meshes.bevels), bevels_material());
     const std::uint32_t wood = load_wood_texture(scene);

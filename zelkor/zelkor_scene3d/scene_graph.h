@@ -245,6 +245,8 @@ public:
     std::size_t node_count() const { return nodes_.size() - free_ids_.size(); }
     // Live and empty slots together: every id below it is either live or free.
     std::size_t slot_count() const { return nodes_.size(); }
+    // Room for this many slots, so that adding a known number of nodes moves none of them.
+    void reserve_slots(std::size_t slots) { nodes_.reserve(slots); }
 
     // Appends the texture and returns its index. Indices are never reused.
     std::uint32_t add_texture(TextureData data);
