@@ -313,7 +313,11 @@ void LabelViewState::record_render_ops(canvas::PaintContext& paint) {
     if (max_width_ && overflow.shortens_with_ellipsis()) {
         shown = apply_ellipsis_truncation(shown, spec, fs, lh, *text_metrics_, *max_width_);
     }
-    const auto run = text_metrics_->measure_run(shown, sized(spec, fs, lh), std::nullopt);
+    if (!drawn_run_ || drawn_run_->text != shown || drawn_run_->spec != &spec ||
+        drawn_run_->font_size != fs || drawn_run_->line_height != lh) {
+        drawn_run_ = text_metrics_->measure_run(shown, sized(spec, fs, lh), std::nullopt);
+    }
+    const canvas::MeasuredTextRun& run = *drawn_run_;
     float glyph_height = fs;
     float text_width = 0.0f;
     float layout_height = 0.0f;

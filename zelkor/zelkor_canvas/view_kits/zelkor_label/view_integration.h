@@ -147,6 +147,9 @@ private:
     std::unique_ptr<canvas::TextLayoutCachePolicy> cache_policy_;
     std::optional<LayoutCacheKey> layout_cache_key_;
     std::shared_ptr<const canvas::TextLayout> cached_layout_;
+    // The run last drawn and what it was shaped from: an unchanged label repaints without
+    // shaping its text again.
+    std::optional<canvas::MeasuredTextRun> drawn_run_;
 };
 
 // Sizes a label: a fixed or maximum width, or the text's natural width; the height of the text

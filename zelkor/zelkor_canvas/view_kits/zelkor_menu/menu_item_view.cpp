@@ -9,9 +9,11 @@
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/containers/fixed_width_container.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_icon/builder.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_activation.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_event_router.h"
-#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/row_parts.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_canvas/view_tree/flex_layout.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/simple_layouts.h"
@@ -28,10 +30,6 @@ using canvas::Color;
 using canvas::ViewId;
 using reactive::MaybeReadSignal;
 
-// Label kit sizes: step 2 of the type scale for texts, step 3 for the submenu arrow.
-constexpr float LABEL_FONT_SIZE = 14.0f;
-constexpr float ARROW_FONT_SIZE = 16.0f;
-
 std::string event_kind(const canvas::ViewEvent& event) {
     return fmt::format("Discriminant({})", event.index());
 }
@@ -45,19 +43,30 @@ struct RowBuild {
     std::shared_ptr<std::vector<reactive::EffectId>> effects;
 };
 
+// Row texts are drawn at the size their menu measures them with, so that a menu sized to its
+// widest label and shortcut holds them without squeezing its columns.
 std::unique_ptr<canvas::View> text_leaf(MaybeReadSignal<std::string> text,
-                                        MaybeReadSignal<Color> color, float size,
-                                        const std::shared_ptr<canvas::TextMetrics>& metrics) {
-    return std::make_unique<RowTextView>(std::move(text), std::move(color), size, metrics);
+                                        MaybeReadSignal<Color> color) {
+    return std::make_unique<label::LabelView>(label::LabelBuilder(std::move(text))
+                                                  .color(std::move(color))
+                                                  .font_size(MENU_TEXT_SIZE)
+                                                  .line_height(MENU_TEXT_LINE_HEIGHT)
+                                                  .build());
+}
+
+std::unique_ptr<canvas::View> arrow_leaf(MaybeReadSignal<Color> color) {
+    return std::make_unique<label::LabelView>(label::LabelBuilder(std::string("›"))
+                                                  .color(std::move(color))
+                                                  .size(label::LabelSize::Large)
+                                                  .build());
 }
 
 std::unique_ptr<canvas::View> empty_leaf() {
-    return std::make_unique<RowSpacerView>(false);
+    return std::make_unique<spacer::Spacer>(spacer::Spacer::fixed(0.0f, 0.0f));
 }
 
 void build_row_children(RowBuild& b) {
     const MenuItemView& v = b.view;
-    const auto& metrics = v.text_metrics;
     std::vector<ViewId> ids;
     const auto add = [&](std::unique_ptr<canvas::View> child) {
         ids.push_back(canvas::create_child_boxed_in_effect(std::move(child), b.row));
@@ -75,8 +84,7 @@ void build_row_children(RowBuild& b) {
             "[MenuItemView] Checkmark '{}': is_checkable={}, checked_signal={}, "
             "state.checked={}, result={}",
             label_text, true, base::debug(signal_value), state_checked, is_checked);
-        if (is_checked)
-            check = text_leaf(std::string("✓"), b.check_color, LABEL_FONT_SIZE, metrics);
+        if (is_checked) check = text_leaf(std::string("✓"), b.check_color);
     }
     add(std::make_unique<canvas::FixedWidthContainerView>(
         canvas::FixedWidthContainerView(v.column_widths.check_width).with_child(std::move(check))));
@@ -103,11 +111,12 @@ void build_row_children(RowBuild& b) {
             text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             text += static_cast<char>(0x80 | (c & 0x3F));
         }
-        icon = text_leaf(std::move(text), b.icon_color, LABEL_FONT_SIZE, metrics);
+        icon = text_leaf(std::move(text), b.icon_color);
     } else if (std::holds_alternative<MenuItemIcon::Source>(current_icon.value)) {
-        icon = text_leaf(std::string("◆"), b.icon_color, LABEL_FONT_SIZE, metrics);
+        icon = text_leaf(std::string("◆"), b.icon_color);
     } else if (const auto* named = std::get_if<MenuItemIcon::Named>(&current_icon.value)) {
-        icon = std::make_unique<RowIconView>(named->name, v.tokens.icon_size, b.icon_color);
+        icon = std::make_unique<icon::Icon>(
+            icon::IconBuilder(named->name).size(v.tokens.icon_size).color(b.icon_color).build());
     }
     add(std::make_unique<canvas::FixedWidthContainerView>(
         canvas::FixedWidthContainerView(v.column_widths.icon_width).with_child(std::move(icon))));
@@ -117,17 +126,17 @@ void build_row_children(RowBuild& b) {
     const reactive::Memo<std::string> display =
         reactive::create_memo([label] { return display_label(label.get()); });
     b.effects->push_back(display.effect_id());
-    add(text_leaf(display, b.text_color, LABEL_FONT_SIZE, metrics));
+    add(text_leaf(display, b.text_color));
 
-    add(std::make_unique<RowSpacerView>(true));
+    add(std::make_unique<spacer::Spacer>(spacer::Spacer::flexible_space()));
 
     if (const std::optional<KeyboardShortcut> shortcut = v.shortcut.get_untracked()) {
-        add(text_leaf(shortcut->display_string(), b.shortcut_color, LABEL_FONT_SIZE, metrics));
+        add(text_leaf(shortcut->display_string(), b.shortcut_color));
     }
     if (read_untracked(v.visual_state).has_submenu) {
         add(std::make_unique<canvas::FixedWidthContainerView>(
             canvas::FixedWidthContainerView(v.column_widths.arrow_width)
-                .with_child(text_leaf(std::string("›"), b.arrow_color, ARROW_FONT_SIZE, metrics))));
+                .with_child(arrow_leaf(b.arrow_color))));
     }
     *b.child_ids = std::move(ids);
 }
@@ -194,9 +203,7 @@ std::unique_ptr<canvas::LayoutAlgorithm> MenuItemView::layout_algorithm() const 
 
 // ---- MenuItemViewState ----
 
-MenuItemViewState::MenuItemViewState(const MenuItemView& view) : view_(view) {
-    if (!view_.text_metrics) view_.text_metrics = shared_text_metrics();
-}
+MenuItemViewState::MenuItemViewState(const MenuItemView& view) : view_(view) {}
 
 void MenuItemViewState::on_mount(canvas::ViewContext& ctx) {
     view_id_ = ctx.view_id;

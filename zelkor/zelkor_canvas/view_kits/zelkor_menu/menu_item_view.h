@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/text/text_metrics.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/types.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
@@ -58,8 +57,6 @@ public:
     std::size_t radio_value = std::numeric_limits<std::size_t>::max();
     MenuItemThemeTokens tokens;
     std::optional<reactive::RwSignal<std::size_t>> radio_group;
-    // Measures the row's texts; each row has its own unless its menu shares one.
-    std::shared_ptr<canvas::TextMetrics> text_metrics;
 };
 
 class MenuItemViewState : public canvas::ViewState {

@@ -42,9 +42,6 @@ void hover_log(log::Level level, fmt::format_string<Args...> f, Args&&... args) 
     }
 }
 
-// Labels and shortcuts are measured at this size when a menu sizes itself.
-constexpr float MEASURE_FONT_SIZE = 13.0f;
-constexpr float MEASURE_LINE_HEIGHT = 17.0f / 13.0f;
 constexpr float SEPARATOR_HEIGHT = 9.0f;
 // Where a submenu is placed when its item's row has no rectangle.
 constexpr float FALLBACK_ROW_HEIGHT = 28.0f;
@@ -96,13 +93,13 @@ reactive::MaybeReadSignal<float> MenuView::intrinsic_width() const {
         const std::string text = display_label(item.label.get_untracked());
         label = std::max(
             label,
-            text_metrics->measure_text(text, std::nullopt, MEASURE_FONT_SIZE, MEASURE_LINE_HEIGHT)
+            text_metrics->measure_text(text, std::nullopt, MENU_TEXT_SIZE, MENU_TEXT_LINE_HEIGHT)
                 ->bounds.width);
         if (item.shortcut) {
             shortcut =
                 std::max(shortcut, text_metrics
                                        ->measure_text(item.shortcut->display_string(), std::nullopt,
-                                                      MEASURE_FONT_SIZE, MEASURE_LINE_HEIGHT)
+                                                      MENU_TEXT_SIZE, MENU_TEXT_LINE_HEIGHT)
                                        ->bounds.width);
         }
         any_submenu |= item.submenu_source != nullptr;
@@ -225,7 +222,6 @@ void MenuViewState::Core::build_rows() {
         row.checked = item.checked;
         row.radio_group = item.radio_group;
         row.radio_value = item.radio_value;
-        row.text_metrics = text_metrics;
         if (item.radio_group) {
             const reactive::RwSignal<std::size_t> group = *item.radio_group;
             const std::size_t value = item.radio_value;

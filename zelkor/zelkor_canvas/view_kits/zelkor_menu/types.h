@@ -83,6 +83,10 @@ struct ReactiveColumnWidths {
     float horizontal_padding = 12.0f;
 };
 
+// The size and line height menus measure and draw their texts with.
+inline constexpr float MENU_TEXT_SIZE = 13.0f;
+inline constexpr float MENU_TEXT_LINE_HEIGHT = 17.0f / 13.0f;
+
 // A new text measurer over the process-wide font system; its caches are its own.
 std::shared_ptr<canvas::TextMetrics> shared_text_metrics();
 

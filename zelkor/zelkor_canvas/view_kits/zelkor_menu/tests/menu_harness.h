@@ -11,12 +11,12 @@
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_label/view_integration.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/hover_intent.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_event_router.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item_view.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_stack.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_view.h"
-#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/row_parts.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/submenu_commands.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
@@ -167,7 +167,7 @@ protected:
         while (!stack.empty()) {
             const ViewId at = stack.back();
             stack.pop_back();
-            if (const auto* text = tree.get_view(at)->as<RowTextView>()) {
+            if (const auto* text = tree.get_view(at)->as<label::LabelView>()) {
                 out.push_back(text->text.get_untracked());
             }
             const auto& kids = tree.children(at);
