@@ -138,8 +138,19 @@ void ViewTreeApp::build_view_tree() {
             if (!capture_platform_ || !capture_target_) {
                 return std::unexpected(std::string("No rendered frame to capture"));
             }
+            if (const auto* z = std::get_if<StableAction::Zelkshot>(&action.kind)) {
+                // Made on the first zelkshot and kept: its targets are reused at the same size.
+                if (!zelkshot_capture_) {
+                    zelkshot_capture_ = std::make_unique<zelkshot::ZelkshotCapture>(
+                        capture_platform_->shared_device());
+                }
+                const auto [width, height] = capture_platform_->window_size();
+                return zelkshot::capture_zelkshot_to_path(
+                    *zelkshot_capture_, frame_driver_.get(), width, height,
+                    capture_platform_->scale_factor(), z->output_path);
+            }
             const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
-            if (!shot) return std::unexpected(std::string("Zelkshot captures are not available"));
+            if (!shot) return std::unexpected(std::string("Unknown capture"));
             if (!capture_screenshot_to_path(capture_platform_->device(), *capture_target_->texture,
                                             shot->output_path)) {
                 return std::unexpected(

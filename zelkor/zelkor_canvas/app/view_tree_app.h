@@ -13,6 +13,7 @@
 #include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_canvas/zelkshot/zelkshot_capture.h"
 
 // The framework's application driver: it owns the view tree built from an application and the
 // 2D renderer, and runs them once per frame for the platform runner.
@@ -125,6 +126,7 @@ private:
     bool sequence_failed_ = false;
     // The frame that captures taken by stable actions read, while those actions run.
     platform::ZelkorPlatform* capture_platform_ = nullptr;
+    std::unique_ptr<zelkshot::ZelkshotCapture> zelkshot_capture_;
     const platform::RenderTarget* capture_target_ = nullptr;
     MsaaLevel msaa_level_ = MsaaLevel::X4;
 };

@@ -385,7 +385,7 @@ gpu::RenderPass GpuRenderer::begin_layer_pass(
     return encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Load));
 }
 
-std::vector<Layer> GpuRenderer::partition_commands_by_layer() {
+std::vector<CommandLayer> GpuRenderer::partition_commands_by_layer() {
     return canvas::partition_commands_by_layer(take_commands());
 }
 
@@ -667,7 +667,7 @@ void GpuRenderer::execute_rotated_text(gpu::RenderPass& pass, LayerState& state,
     count_draw(6);
 }
 
-void GpuRenderer::execute_layer(gpu::RenderPass& pass, Layer layer) {
+void GpuRenderer::execute_layer(gpu::RenderPass& pass, CommandLayer layer) {
     if (layer.empty()) return;
     LayerState state;
     state.samples = pass.sample_count();

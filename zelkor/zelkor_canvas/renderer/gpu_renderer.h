@@ -64,9 +64,9 @@ public:
     gpu::RenderPass begin_layer_pass(gpu::CommandEncoder& encoder,
                                      const std::shared_ptr<gpu::TextureView>& surface_view);
     // Takes the frame command list and splits it into layers.
-    std::vector<Layer> partition_commands_by_layer();
+    std::vector<CommandLayer> partition_commands_by_layer();
     // Plays one layer into an open pass: shapes in command order, then the layer's text.
-    void execute_layer(gpu::RenderPass& pass, Layer layer);
+    void execute_layer(gpu::RenderPass& pass, CommandLayer layer);
     // Copies the frame so far and blurs it; glass panels of the next pass sample the result.
     void capture_and_blur_backdrop(gpu::CommandEncoder& encoder, const gpu::Texture& source,
                                    float blur_radius);

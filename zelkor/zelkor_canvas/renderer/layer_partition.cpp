@@ -12,8 +12,8 @@ bool is_glass(const RenderCommand& command) {
 
 }  // namespace
 
-std::vector<Layer> partition_commands_by_layer(std::vector<RenderCommand> commands) {
-    std::vector<Layer> layers;
+std::vector<CommandLayer> partition_commands_by_layer(std::vector<RenderCommand> commands) {
+    std::vector<CommandLayer> layers;
     if (commands.empty()) return layers;
     layers.emplace_back();
     for (auto& command : commands) {
@@ -24,7 +24,7 @@ std::vector<Layer> partition_commands_by_layer(std::vector<RenderCommand> comman
         layers.back().push_back(std::move(command));
     }
 
-    std::vector<Layer> output;
+    std::vector<CommandLayer> output;
     output.reserve(layers.size());
     for (auto& layer : layers) {
         std::size_t glass_at = layer.size();
@@ -45,14 +45,14 @@ std::vector<Layer> partition_commands_by_layer(std::vector<RenderCommand> comman
             continue;
         }
         if (glass_at > 0) {
-            Layer before(
+            CommandLayer before(
                 std::make_move_iterator(layer.begin()),
                 std::make_move_iterator(layer.begin() + static_cast<std::ptrdiff_t>(glass_at)));
             for (std::size_t i = 0; i < open_clips.size(); ++i)
                 before.emplace_back(commands::PopClip{});
             output.push_back(std::move(before));
         }
-        Layer after = std::move(open_clips);
+        CommandLayer after = std::move(open_clips);
         after.insert(after.end(),
                      std::make_move_iterator(layer.begin() + static_cast<std::ptrdiff_t>(glass_at)),
                      std::make_move_iterator(layer.end()));
@@ -61,14 +61,14 @@ std::vector<Layer> partition_commands_by_layer(std::vector<RenderCommand> comman
     return output;
 }
 
-bool has_glass_commands(const Layer& layer) {
+bool has_glass_commands(const CommandLayer& layer) {
     for (const auto& command : layer) {
         if (is_glass(command)) return true;
     }
     return false;
 }
 
-float max_glass_blur_radius(const Layer& layer) {
+float max_glass_blur_radius(const CommandLayer& layer) {
     float radius = 0.0f;
     for (const auto& command : layer) {
         if (const auto* glass = std::get_if<commands::DrawGlassRect>(&command)) {

@@ -194,6 +194,35 @@ TEST_F(DemoDriver, ASemOpSequenceWhoseCaptureFailsEndsWithAFailingStatus) {
     EXPECT_FALSE(has_active_sequence());
 }
 
+// A "zelkshot:PATH" step captures the window at four times its size with the view geometry;
+// the frame on screen keeps its own theme.
+TEST_F(DemoDriver, ASemOpSequenceZelkshotWritesTheArchive) {
+    const fs::path path = folder / "deep" / "shot.zip";
+    SemOpSequence("scripted").execute("root", "zelkshot:" + path.string()).exit_when_done().run();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(driver.exit_status(), 0) << out;
+    auto read = zelkshot::read_zelkshot(path);
+    ASSERT_TRUE(read) << read.error().text() << out;
+    EXPECT_EQ(read->width, 640u * 4);
+    EXPECT_EQ(read->height, 480u * 4);
+    EXPECT_EQ(read->geometry["capture_mode"], "Full");
+}
+
+TEST_F(DemoDriver, AZelkshotThatCannotBeSavedFailsTheRun) {
+    fs::create_directories(folder / "taken.zip" / "x");
+    SemOpSequence("scripted")
+        .execute("root", "zelkshot:" + (folder / "taken.zip").string())
+        .exit_when_done()
+        .run();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(platform::run_app(driver, demo_window()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(driver.exit_status(), 1);
+    EXPECT_NE(out.find("[ViewTreeApp] Failed to save zelkshot: IO error: "), std::string::npos);
+}
+
 TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {
     Harness harness(driver);
     harness.after_frame = [&](std::uint32_t frame) {

@@ -12,7 +12,7 @@ namespace {
 
 // A compact picture of a layer list: one letter per command, layers separated by '|'.
 // R rect (its x as a digit), G glass, P push clip, O pop clip.
-std::string shape(const std::vector<Layer>& layers) {
+std::string shape(const std::vector<CommandLayer>& layers) {
     std::string out;
     for (std::size_t i = 0; i < layers.size(); ++i) {
         if (i) out += '|';
