@@ -2,6 +2,7 @@
 
 #include <hb.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -204,8 +205,17 @@ std::vector<LineSpan> wrap(const std::vector<RawGlyph>& glyphs, std::optional<fl
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> shaped_texts{0};
+}  // namespace
+
+std::uint64_t shaped_text_count() {
+    return shaped_texts.load(std::memory_order_relaxed);
+}
+
 ShapedBuffer shape_text(FontSystem& fonts, std::string_view text, const FontAttrs& attrs,
                         float font_size, float line_height_px, std::optional<float> width_limit) {
+    shaped_texts.fetch_add(1, std::memory_order_relaxed);
     ShapedBuffer buffer;
     buffer.text = std::string(text);
     buffer.font_size = font_size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -14,5 +15,9 @@ struct FontAttrs;
 // write lock. Lengths are pixels at font_size; line_height_px is the height of every line.
 ShapedBuffer shape_text(FontSystem& fonts, std::string_view text, const FontAttrs& attrs,
                         float font_size, float line_height_px, std::optional<float> width_limit);
+
+// How many texts shape_text has shaped in this process: a diagnostic counter for checking that
+// repainting an unchanged screen shapes nothing.
+std::uint64_t shaped_text_count();
 
 }  // namespace zelkor::canvas

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "menu_harness.h"
+#include "zelkor/zelkor_canvas/text/text_shaper.h"
 
 namespace zelkor::menu::testing {
 namespace {
@@ -79,6 +80,19 @@ TEST_F(PopupMenu, RowsAreBuiltAtTheFirstStructuralFlushWithLinedUpColumns) {
         ASSERT_GE(parts.size(), 3u);
         EXPECT_EQ(bounds(parts[2])->x, 12.0f + 20 + 4 + 0 + 4) << i;
     }
+}
+
+TEST_F(PopupMenu, RepaintingAnOpenMenuShapesNoText) {
+    const ViewId popup = open_popup(f.items());
+    frame();
+    const std::uint64_t shaped = canvas::shaped_text_count();
+    frame(16ms);
+    frame(16ms);
+    EXPECT_EQ(canvas::shaped_text_count(), shaped);
+    // A changed selection repaints the highlight, not the texts.
+    key(KeyCode::ArrowDown);
+    EXPECT_EQ(canvas::shaped_text_count(), shaped);
+    EXPECT_EQ(popups(), std::vector<ViewId>{popup});
 }
 
 TEST_F(PopupMenu, KeysMoveOverSeparatorsAndWrap) {
