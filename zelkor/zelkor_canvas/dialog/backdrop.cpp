@@ -14,7 +14,11 @@ BackdropView&& BackdropView::on_dismiss(std::function<void()> callback) && {
 }
 
 std::unique_ptr<ViewState> BackdropView::create_state() const {
-    return std::make_unique<BackdropViewState>(color, dismiss, dismiss_on_click);
+    return std::make_unique<BackdropViewState>(color, dismiss, dismiss_on_click, on_mounted);
+}
+
+void BackdropViewState::on_mount(ViewContext& ctx) {
+    if (on_mounted_ && *on_mounted_) (*on_mounted_)(ctx);
 }
 
 EventConfig BackdropView::event_config() const {
@@ -24,11 +28,11 @@ EventConfig BackdropView::event_config() const {
 }
 
 bool BackdropViewState::on_event(const ViewEvent& event, ViewContext&) {
-    if (std::holds_alternative<view_event::Click>(event)) {
+    if (std::holds_alternative<view_event::MouseDown>(event)) {
         if (dismiss_on_click_ && dismiss_ && *dismiss_) (*dismiss_)();
         return false;
     }
-    if (std::holds_alternative<view_event::MouseDown>(event) ||
+    if (std::holds_alternative<view_event::Click>(event) ||
         std::holds_alternative<view_event::MouseUp>(event)) {
         return false;
     }

@@ -10,7 +10,7 @@
 
 // The full-window layer behind a modal dialog: it covers everything behind the dialog with one
 // colour and takes the mouse, so nothing behind it can be clicked while the dialog is open.
-// A click on it dismisses the dialog when the dialog asks for that.
+// A press on it dismisses the dialog when the dialog asks for that.
 namespace zelkor::canvas {
 
 class ImmediateRenderer;
@@ -38,17 +38,24 @@ public:
     Color color;
     DismissCallback dismiss;
     bool dismiss_on_click = true;
+    // Told the backdrop's id (and lent the tree) when it is mounted, so an opener whose
+    // creation request was deferred still learns the real id.
+    std::shared_ptr<std::function<void(ViewContext&)>> on_mounted;
 };
 
 class BackdropViewState : public ViewState {
 public:
-    BackdropViewState(Color color, DismissCallback dismiss, bool dismiss_on_click)
-        : color_(color), dismiss_(std::move(dismiss)), dismiss_on_click_(dismiss_on_click) {}
+    BackdropViewState(Color color, DismissCallback dismiss, bool dismiss_on_click,
+                      std::shared_ptr<std::function<void(ViewContext&)>> on_mounted = nullptr)
+        : color_(color),
+          dismiss_(std::move(dismiss)),
+          dismiss_on_click_(dismiss_on_click),
+          on_mounted_(std::move(on_mounted)) {}
 
-    void on_mount(ViewContext&) override {}
+    void on_mount(ViewContext& ctx) override;
     // Presses, releases and clicks are consumed, so none reaches a view behind the backdrop;
-    // a click calls the dismiss callback when dismissal by click is on. Moves, keys and the
-    // wheel pass on.
+    // a press calls the dismiss callback when dismissal is on. Moves, keys and the wheel pass
+    // on.
     bool on_event(const ViewEvent& event, ViewContext& ctx) override;
     void record_render_ops(PaintContext& paint) override;
 
@@ -59,6 +66,7 @@ private:
     Color color_;
     DismissCallback dismiss_;
     bool dismiss_on_click_;
+    std::shared_ptr<std::function<void(ViewContext&)>> on_mounted_;
 };
 
 // How the tree itself may close a dialog's overlays: by a click outside only when the dialog

@@ -33,8 +33,8 @@ protected:
     int dismissed = 0;
 };
 
-TEST_F(BackdropTest, ClickCallsDismissOnlyWhenAskedAndIsAlwaysConsumed) {
-    const view_event::Click click{{MouseButton::left(), 5, 5}};
+TEST_F(BackdropTest, PressCallsDismissOnlyWhenAskedAndIsAlwaysConsumed) {
+    const view_event::MouseDown click{{MouseButton::left(), 5, 5}};
     struct Case {
         bool dismiss_on_click;
         bool with_callback;
@@ -54,7 +54,7 @@ TEST_F(BackdropTest, TakesTheMouseButtonsButLetsMovesKeysAndTheWheelPass) {
     view = std::move(view).on_dismiss([this] { ++dismissed; });
     EXPECT_TRUE(view.event_config().mask.mouse);
     EXPECT_TRUE(view.wants_events());
-    EXPECT_FALSE(send(view, view_event::MouseDown{{MouseButton::left(), 1, 1}}));
+    EXPECT_FALSE(send(view, view_event::Click{{MouseButton::left(), 1, 1}}));
     EXPECT_FALSE(send(view, view_event::MouseUp{{MouseButton::left(), 1, 1}}));
     EXPECT_TRUE(send(view, view_event::MouseMove{1, 1}));
     EXPECT_TRUE(send(view, view_event::KeyDown{{KeyCode::Escape}}));
