@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,8 +98,9 @@ void BM_DemoStartupToFirstFrame(benchmark::State& state) {
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        // The demo logs to standard output.
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         const char* argv[] = {ZELKOR_SHELL_DEMO_PATH, nullptr};
@@ -121,8 +123,15 @@ void BM_DemoStartupToFirstFrame(benchmark::State& state) {
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
         kill(pid, SIGTERM);
-        // Keep draining so the program never blocks on a full pipe while it shuts down.
-        while (read(pipe_fds[0], buffer, sizeof(buffer)) > 0) {
+        // Keep draining so the program never blocks on a full pipe while it shuts down; one
+        // that stays silent for five seconds after the request is ended for good.
+        for (;;) {
+            pollfd readable{pipe_fds[0], POLLIN, 0};
+            if (poll(&readable, 1, 5000) <= 0) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            if (read(pipe_fds[0], buffer, sizeof(buffer)) <= 0) break;
         }
         close(pipe_fds[0]);
         int status = 0;

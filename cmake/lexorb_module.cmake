@@ -1,8 +1,9 @@
-# lexorb_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+#lexorb_module(NAME <target>[DEPS <targets...>][TEST_DEPS <targets...>])
 #
-# A module is one folder: its *.cpp files (not recursive) form a static library named NAME;
-# tests/*_test.cpp, when present, form one test program NAME_tests whose cases CTest runs one
-# process each. Headers are included from the repository root ("zelkor/zelkor_base/log.h").
+#A module is one folder : its*.cpp files(not recursive) form a static library named NAME;
+#tests/*_test.cpp, when present, form one test program NAME_tests whose cases CTest runs one
+# process each, and once more whole and shuffled (NAME_tests.whole_shuffled). Headers are
+# included from the repository root ("zelkor/zelkor_base/log.h").
 function(lexorb_module)
     cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,5 +30,10 @@ function(lexorb_module)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 300)
+        # The same cases once more, all in one process in a random order: state that one case
+        # leaves behind (registries, shortcuts, environment) then breaks another.
+        add_test(NAME ${M_NAME}_tests.whole_shuffled COMMAND ${M_NAME}_tests --gtest_shuffle)
+        set_tests_properties(${M_NAME}_tests.whole_shuffled PROPERTIES
+            ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 600 LABELS whole_shuffled)
     endif()
 endfunction()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite; then builds the unit suite
-# with AddressSanitizer + UndefinedBehaviorSanitizer and runs it again.
+# Installs what is missing, checks the module include graph for cycles, builds, and runs the
+# whole test suite (each case in its own process, and each test program once more whole and
+# shuffled); then builds the unit suite with AddressSanitizer + UndefinedBehaviorSanitizer and
+# runs it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -9,6 +11,11 @@ jobs=$(nproc)
 # GPU tests draw with Mesa's software renderer through SDL's offscreen driver: no X server.
 export SDL_VIDEODRIVER=offscreen
 export LIBGL_ALWAYS_SOFTWARE=1
+
+echo "== module include graph"
+# Reporting only while the render and text modules still include each other; fatal once the
+# graph is acyclic.
+python3 "$root/scripts/check_include_cycles.py" --report-only
 
 echo "== build"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -102,12 +104,27 @@ std::expected<void, std::string> save_image(const std::filesystem::path& path,
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
 
-    std::filesystem::path temporary = path;
-    temporary += fmt::format(".tmp-{}", static_cast<long>(::getpid()));
-    File file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) {
+    // A short name of its own in the same folder, so that the rename below stays on one file
+    // system and a final name near the file-name limit does not push the temporary past it;
+    // created exclusively, so nothing already there is written through.
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::string name_template = (folder / ".shot-XXXXXX").string();
+    const int fd = ::mkstemp(name_template.data());
+    if (fd < 0) {
         return std::unexpected(
-            fmt::format("{}: {}", temporary.string(), std::generic_category().message(errno)));
+            fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
+    }
+    const std::filesystem::path temporary = name_template;
+    // The temporary is private; the screenshot gets the permissions of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    File file(::fdopen(fd, "wb"));
+    if (!file) {
+        ::close(fd);
+        std::filesystem::remove(temporary, ec);
+        return std::unexpected(
+            fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
     }
     auto written = write_png(file.get(), image);
     const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,9 +75,9 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
                                          : std::filesystem::path(argv[0]).filename().string();
     ZelkorArgs args;
     CLI::App app{"Command-line arguments for Zelkor Canvas applications", exe};
-    // Stop at the first argument the framework does not know; it and everything after it go
-    // to the application unparsed (its own flags such as "--capture <id>" included).
-    app.prefix_command(true);
+    // The framework's options are recognised wherever they stand; every other argument (the
+    // application's own, such as "--capture <id>") is passed on in order, unparsed.
+    app.allow_extras(true);
     app.set_version_flag("-V,--version", fmt::format("{} {}", COMMAND_NAME, VERSION));
     const auto once = CLI::MultiOptionPolicy::Throw;
 
@@ -107,7 +108,10 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
             [](std::string& value) -> std::string {
                 char* end = nullptr;
                 const double seconds = std::strtod(value.c_str(), &end);
-                if (!std::isfinite(seconds) || std::abs(seconds) > MAX_SCREENSHOT_DELAY_SECONDS) {
+                // An empty or partly numeric text is no delay, not a delay of 0.
+                const bool whole = !value.empty() && end == value.c_str() + value.size();
+                if (!whole || !std::isfinite(seconds) ||
+                    std::abs(seconds) > MAX_SCREENSHOT_DELAY_SECONDS) {
                     return fmt::format("the delay must be a finite number of seconds up to {}",
                                        MAX_SCREENSHOT_DELAY_SECONDS);
                 }
@@ -178,8 +182,9 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
     args.screenshot_delay = static_cast<float>(delay);
     args.trailing = app.remaining();
     // "--" only separates; what follows it is the application's.
-    if (!args.trailing.empty() && args.trailing.front() == "--") {
-        args.trailing.erase(args.trailing.begin());
+    if (auto separator = std::find(args.trailing.begin(), args.trailing.end(), "--");
+        separator != args.trailing.end()) {
+        args.trailing.erase(separator);
     }
     return args;
 }

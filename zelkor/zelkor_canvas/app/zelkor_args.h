@@ -28,9 +28,9 @@ struct ZelkorArgs {
     std::optional<std::string> specimen;
     std::optional<std::string> dimensions;
     bool show_input = false;
-    // Everything from the first argument the framework does not know (a positional value or
-    // an option of the application's own, such as "--capture <id>") to the end, in order and
-    // unparsed: framework options that follow it belong to the application too.
+    // Every argument the framework does not know (positional values and the application's own
+    // options, such as "--capture <id>"), in order and unparsed; the framework's options are
+    // taken out wherever they stand. Everything after "--" is the application's.
     std::vector<std::string> trailing;
 
     // Parses the process's arguments. Prints and ends the process on "--help" and "--version"

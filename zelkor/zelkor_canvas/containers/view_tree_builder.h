@@ -21,15 +21,15 @@ struct HasRoot {};
 template <typename Stage = NoRoot>
 class ViewTreeBuilder {
 public:
-    ViewTreeBuilder() = default;
+    ViewTreeBuilder() : tree_(std::make_unique<ViewTree>()) {}
 
     // Without a root: the view becomes the root and receives what `build` adds.
     // With a root: the view is added to the current container and receives what `build` adds.
     template <typename Build>
     ViewTreeBuilder<HasRoot> dud_container(std::unique_ptr<View> view, Build&& build) && {
-        const ViewId id = tree_.create_view(std::move(view));
+        const ViewId id = tree_->create_view(std::move(view));
         if constexpr (std::is_same_v<Stage, NoRoot>) {
-            tree_.set_root(id);
+            tree_->set_root(id);
             added_.push_back(id);
             ViewTreeBuilder<HasRoot> next(std::move(tree_), {}, std::move(added_), id);
             std::forward<Build>(build)(next);
@@ -37,7 +37,7 @@ public:
         } else {
             base::check(current_.has_value(),
                         "ViewTreeBuilder<HasRoot> must have current container");
-            tree_.add_child(*current_, id);
+            tree_->add_child(*current_, id);
             added_.push_back(id);
             container_stack_.push_back(*current_);
             current_ = id;
@@ -63,8 +63,8 @@ public:
 
     ViewTreeBuilder& add(std::unique_ptr<View> view) requires std::is_same_v<Stage, HasRoot> {
         base::check(current_.has_value(), "ViewTreeBuilder<HasRoot> must have current container");
-        const ViewId id = tree_.create_view(std::move(view));
-        tree_.add_child(*current_, id);
+        const ViewId id = tree_->create_view(std::move(view));
+        tree_->add_child(*current_, id);
         added_.push_back(id);
         return *this;
     }
@@ -74,7 +74,10 @@ public:
         return add(std::unique_ptr<View>(std::make_unique<std::decay_t<V>>(std::forward<V>(view))));
     }
 
-    ViewTree build() && requires std::is_same_v<Stage, HasRoot> { return std::move(tree_); }
+    // The tree is handed out on the heap: it cannot move once views point into it.
+    std::unique_ptr<ViewTree> build() && requires std::is_same_v<Stage, HasRoot> {
+        return std::move(tree_);
+    }
 
     // Every view the builder created, in creation order.
     const std::vector<ViewId>& added() const { return added_; }
@@ -84,8 +87,8 @@ private:
     template <typename>
     friend class ViewTreeBuilder;
 
-    ViewTreeBuilder(ViewTree tree, std::vector<ViewId> stack, std::vector<ViewId> added,
-                    std::optional<ViewId> current)
+    ViewTreeBuilder(std::unique_ptr<ViewTree> tree, std::vector<ViewId> stack,
+                    std::vector<ViewId> added, std::optional<ViewId> current)
         : tree_(std::move(tree)),
           container_stack_(std::move(stack)),
           added_(std::move(added)),
@@ -100,7 +103,7 @@ private:
         }
     }
 
-    ViewTree tree_;
+    std::unique_ptr<ViewTree> tree_;
     std::vector<ViewId> container_stack_;
     std::vector<ViewId> added_;
     std::optional<ViewId> current_;

@@ -7,6 +7,8 @@
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_i18n/locale_context.h"
@@ -19,19 +21,27 @@ namespace {
 
 using TxnMap = std::unordered_map<ViewId, std::optional<std::uint64_t>>;
 
-thread_local std::optional<ViewId> CURRENT_VIEW;
-thread_local bool IN_LAYOUT_PHASE = false;
-thread_local ViewTree* VIEW_TREE_REF = nullptr;
-thread_local TxnMap VIEW_UPDATE_QUEUE;
-thread_local TxnMap LAYOUT_INVALIDATION_QUEUE;
-thread_local std::unordered_set<ViewId> PAINT_INVALIDATION_QUEUE;
-thread_local std::vector<CommandId> COMMAND_DISPATCH_QUEUE;
-thread_local std::unordered_map<ViewId, ThemeContext> THEME_OVERRIDES;
-thread_local std::unordered_map<ViewId, std::string> LOCALE_OVERRIDES;
-thread_local std::optional<ThemeContext> OWNED_PAINT_THEME;
-thread_local const ThemeContext* CURRENT_PAINT_THEME = nullptr;
-thread_local std::optional<reactive::RwSignal<std::string>> VIEW_TREE_LOCALE;
-thread_local std::optional<std::string> CURRENT_EFFECTIVE_LOCALE;
+// Everything the bridge keeps for the tree it serves, in one place so that it can be
+// forgotten at once when that tree goes away.
+struct BridgeState {
+    std::optional<ViewId> current_view;
+    bool in_layout_phase = false;
+    ViewTree* tree = nullptr;
+    TxnMap view_update_queue;
+    TxnMap layout_invalidation_queue;
+    std::unordered_set<ViewId> paint_invalidation_queue;
+    std::vector<CommandId> command_dispatch_queue;
+    std::unordered_map<ViewId, ThemeContext> theme_overrides;
+    std::unordered_map<ViewId, std::string> locale_overrides;
+    std::optional<ThemeContext> owned_paint_theme;
+    const ThemeContext* current_paint_theme = nullptr;
+    std::optional<reactive::RwSignal<std::string>> view_tree_locale;
+    std::optional<std::string> current_effective_locale;
+    base::SharedCell<LayoutDependencyRegistry> layout_registry;
+    base::SharedCell<ViewSignalRegistry> view_signal_registry;
+};
+
+thread_local BridgeState STATE;
 
 // The transaction that work started now is counted against.
 std::optional<std::uint64_t> attributed_transaction() {
@@ -53,7 +63,7 @@ template <typename Map>
 const typename Map::mapped_type* find_override(const Map& map, ViewId view) {
     if (map.empty()) return nullptr;
     if (auto it = map.find(view); it != map.end()) return &it->second;
-    ViewTree* tree = VIEW_TREE_REF;
+    ViewTree* tree = STATE.tree;
     if (!tree || !tree->contains(view)) return nullptr;
     for (auto at = tree->parent(view); at; at = tree->parent(*at)) {
         if (auto it = map.find(*at); it != map.end()) return &it->second;
@@ -108,27 +118,25 @@ const std::unordered_set<reactive::SignalId>* ViewSignalRegistry::signals_for(Vi
 }
 
 std::optional<ViewId> current_view() {
-    return CURRENT_VIEW;
+    return STATE.current_view;
 }
 void set_current_view(std::optional<ViewId> view) {
-    CURRENT_VIEW = view;
+    STATE.current_view = view;
 }
 
 bool in_layout_phase() {
-    return IN_LAYOUT_PHASE;
+    return STATE.in_layout_phase;
 }
 void set_in_layout_phase(bool in_layout) {
-    IN_LAYOUT_PHASE = in_layout;
+    STATE.in_layout_phase = in_layout;
 }
 
 const base::SharedCell<LayoutDependencyRegistry>& layout_registry() {
-    thread_local base::SharedCell<LayoutDependencyRegistry> registry;
-    return registry;
+    return STATE.layout_registry;
 }
 
 const base::SharedCell<ViewSignalRegistry>& view_signal_registry() {
-    thread_local base::SharedCell<ViewSignalRegistry> registry;
-    return registry;
+    return STATE.view_signal_registry;
 }
 
 // ---- Start-up and tree ----
@@ -149,23 +157,33 @@ void init_transaction_callbacks() {
 }
 
 void set_view_tree(ViewTree* tree) {
-    VIEW_TREE_REF = tree;
+    STATE.tree = tree;
 }
 
 ViewTree* view_tree_ref() {
-    return VIEW_TREE_REF;
+    return STATE.tree;
 }
 
 void clear_view_tree(const ViewTree* tree) {
-    if (VIEW_TREE_REF == tree) VIEW_TREE_REF = nullptr;
+    if (STATE.tree == tree) STATE.tree = nullptr;
+}
+
+void reset_bridge_state() {
+    base::check(!STATE.layout_registry.is_borrowed() && !STATE.view_signal_registry.is_borrowed(),
+                "reset_bridge_state() while a dependency registry is in use");
+    STATE = BridgeState{};
+    reset_transactions();
+    clear_menu_shortcuts();
+    register_click_outside_dismiss_callback(nullptr);
+    clear_deferred_structural_commands();
 }
 
 // ---- Dependency tracking ----
 
 void track_signal_read(reactive::SignalId signal) {
-    if (!CURRENT_VIEW) return;
-    const ViewId view = *CURRENT_VIEW;
-    if (IN_LAYOUT_PHASE) {
+    if (!STATE.current_view) return;
+    const ViewId view = *STATE.current_view;
+    if (STATE.in_layout_phase) {
         const auto& cell = layout_registry();
         if (cell.is_borrowed()) {
             log::error(
@@ -195,14 +213,14 @@ void queue_signal_dependents(reactive::SignalId signal) {
         if (const auto* views = registry->views_for(signal)) {
             std::uint64_t added = 0;
             for (ViewId view : *views) {
-                if (VIEW_UPDATE_QUEUE.try_emplace(view, txn).second) ++added;
+                if (STATE.view_update_queue.try_emplace(view, txn).second) ++added;
             }
             if (added > 0 && txn) increment_pending_updates(*txn, added);
         }
     }
     auto registry = layout_registry().borrow();
     if (const auto* views = registry->views_for(signal); views && !views->empty()) {
-        for (ViewId view : *views) LAYOUT_INVALIDATION_QUEUE.try_emplace(view, txn);
+        for (ViewId view : *views) STATE.layout_invalidation_queue.try_emplace(view, txn);
         if (txn) mark_transaction_pending_layout(*txn);
     }
 }
@@ -211,21 +229,21 @@ void queue_signal_dependents(reactive::SignalId signal) {
 
 void queue_layout_invalidation(ViewId view) {
     const std::optional<std::uint64_t> txn = attributed_transaction();
-    LAYOUT_INVALIDATION_QUEUE.try_emplace(view, txn);
+    STATE.layout_invalidation_queue.try_emplace(view, txn);
     if (txn) mark_transaction_pending_layout(*txn);
 }
 
 void queue_paint_invalidation(ViewId view) {
-    PAINT_INVALIDATION_QUEUE.insert(view);
+    STATE.paint_invalidation_queue.insert(view);
 }
 
 bool dispatch_command(CommandId id) {
-    if (!VIEW_TREE_REF) {
+    if (!STATE.tree) {
         log::warn("[dispatch_command] VIEW_TREE_REF is None, cannot queue command: {}",
                   display(id));
         return false;
     }
-    COMMAND_DISPATCH_QUEUE.push_back(id);
+    STATE.command_dispatch_queue.push_back(id);
     return true;
 }
 
@@ -234,33 +252,33 @@ void request_global_repaint() {
 }
 
 std::size_t pending_view_update_count() {
-    return VIEW_UPDATE_QUEUE.size();
+    return STATE.view_update_queue.size();
 }
 std::size_t pending_layout_invalidation_count() {
-    return LAYOUT_INVALIDATION_QUEUE.size();
+    return STATE.layout_invalidation_queue.size();
 }
 std::size_t pending_paint_invalidation_count() {
-    return PAINT_INVALIDATION_QUEUE.size();
+    return STATE.paint_invalidation_queue.size();
 }
 std::size_t pending_command_count() {
-    return COMMAND_DISPATCH_QUEUE.size();
+    return STATE.command_dispatch_queue.size();
 }
 
 std::optional<std::optional<std::uint64_t>> queued_update_transaction(ViewId view) {
-    auto it = VIEW_UPDATE_QUEUE.find(view);
-    if (it == VIEW_UPDATE_QUEUE.end()) return std::nullopt;
+    auto it = STATE.view_update_queue.find(view);
+    if (it == STATE.view_update_queue.end()) return std::nullopt;
     return it->second;
 }
 
 // ---- Drains ----
 
 void process_pending_view_updates() {
-    if (VIEW_UPDATE_QUEUE.empty()) return;
+    if (STATE.view_update_queue.empty()) return;
     // Taken whole first: updates may queue more work, which waits for the next drain.
-    std::vector<std::pair<ViewId, std::optional<std::uint64_t>>> entries(VIEW_UPDATE_QUEUE.begin(),
-                                                                         VIEW_UPDATE_QUEUE.end());
-    VIEW_UPDATE_QUEUE.clear();
-    if (!VIEW_TREE_REF) {
+    std::vector<std::pair<ViewId, std::optional<std::uint64_t>>> entries(
+        STATE.view_update_queue.begin(), STATE.view_update_queue.end());
+    STATE.view_update_queue.clear();
+    if (!STATE.tree) {
         for (const auto& [view, txn] : entries) {
             if (txn) decrement_pending_updates(*txn);
         }
@@ -273,63 +291,64 @@ void process_pending_view_updates() {
     for (const auto& [view, txn] : entries) {
         set_current_transaction(txn);
         // The tree may be destroyed by an update; look it up again for every entry.
-        if (ViewTree* tree = VIEW_TREE_REF) tree->update_view(view);
+        if (ViewTree* tree = STATE.tree) tree->update_view(view);
         set_current_transaction(std::nullopt);
         if (txn) decrement_pending_updates(*txn);
     }
 }
 
 void process_layout_invalidation_queue() {
-    if (LAYOUT_INVALIDATION_QUEUE.empty()) return;
+    if (STATE.layout_invalidation_queue.empty()) return;
     std::vector<ViewId> views;
-    views.reserve(LAYOUT_INVALIDATION_QUEUE.size());
-    for (const auto& entry : LAYOUT_INVALIDATION_QUEUE) views.push_back(entry.first);
-    LAYOUT_INVALIDATION_QUEUE.clear();
-    if (!VIEW_TREE_REF) {
+    views.reserve(STATE.layout_invalidation_queue.size());
+    for (const auto& entry : STATE.layout_invalidation_queue) views.push_back(entry.first);
+    STATE.layout_invalidation_queue.clear();
+    if (!STATE.tree) {
         base::stop(fmt::format(
             "BUG: VIEW_TREE_REF is None but we have {} queued layout invalidations! These "
             "invalidations have been LOST because the queue was already drained. This indicates "
             "process_layout_invalidation_queue() was called outside the ViewTree lifecycle.",
             views.size()));
     }
-    for (ViewId view : views) VIEW_TREE_REF->mark_needs_layout(view);
+    for (ViewId view : views) STATE.tree->mark_needs_layout(view);
 }
 
 void process_paint_invalidation_queue() {
-    if (PAINT_INVALIDATION_QUEUE.empty()) return;
-    std::vector<ViewId> views(PAINT_INVALIDATION_QUEUE.begin(), PAINT_INVALIDATION_QUEUE.end());
-    PAINT_INVALIDATION_QUEUE.clear();
-    if (!VIEW_TREE_REF) {
+    if (STATE.paint_invalidation_queue.empty()) return;
+    std::vector<ViewId> views(STATE.paint_invalidation_queue.begin(),
+                              STATE.paint_invalidation_queue.end());
+    STATE.paint_invalidation_queue.clear();
+    if (!STATE.tree) {
         log::warn(
             "[process_paint_invalidation_queue] VIEW_TREE_REF is None but {} paint invalidations "
             "were queued. These are lost.",
             views.size());
         return;
     }
-    for (ViewId view : views) VIEW_TREE_REF->mark_needs_paint(view);
+    for (ViewId view : views) STATE.tree->mark_needs_paint(view);
 }
 
 void process_global_repaint_flag() {
     if (!base::take_global_repaint_request()) return;
-    if (!VIEW_TREE_REF) {
+    if (!STATE.tree) {
         log::warn("[process_global_repaint_flag] VIEW_TREE_REF is None - global repaint lost");
         return;
     }
-    VIEW_TREE_REF->mark_all_needs_paint();
-    VIEW_TREE_REF->mark_all_needs_layout();
+    STATE.tree->mark_all_needs_paint();
+    STATE.tree->mark_all_needs_layout();
 }
 
 void process_command_dispatch_queue() {
-    if (COMMAND_DISPATCH_QUEUE.empty()) return;
-    std::vector<CommandId> commands = std::move(COMMAND_DISPATCH_QUEUE);
-    COMMAND_DISPATCH_QUEUE.clear();
-    if (!VIEW_TREE_REF) {
+    if (STATE.command_dispatch_queue.empty()) return;
+    std::vector<CommandId> commands = std::move(STATE.command_dispatch_queue);
+    STATE.command_dispatch_queue.clear();
+    if (!STATE.tree) {
         log::warn("[process_command_dispatch_queue] VIEW_TREE_REF is None, {} commands lost",
                   commands.size());
         return;
     }
     for (CommandId id : commands) {
-        if (ViewTree* tree = VIEW_TREE_REF) (void)tree->dispatch_command(id);
+        if (ViewTree* tree = STATE.tree) (void)tree->dispatch_command(id);
     }
 }
 
@@ -337,71 +356,71 @@ void process_command_dispatch_queue() {
 
 void set_theme_override(ViewId view, std::optional<ThemeContext> theme) {
     if (theme) {
-        THEME_OVERRIDES.insert_or_assign(view, std::move(*theme));
+        STATE.theme_overrides.insert_or_assign(view, std::move(*theme));
     } else {
-        THEME_OVERRIDES.erase(view);
+        STATE.theme_overrides.erase(view);
     }
 }
 
 void set_locale_override(ViewId view, std::optional<std::string> locale) {
     if (locale) {
-        LOCALE_OVERRIDES.insert_or_assign(view, std::move(*locale));
+        STATE.locale_overrides.insert_or_assign(view, std::move(*locale));
     } else {
-        LOCALE_OVERRIDES.erase(view);
+        STATE.locale_overrides.erase(view);
     }
 }
 
 bool has_theme_overrides() {
-    return !THEME_OVERRIDES.empty();
+    return !STATE.theme_overrides.empty();
 }
 
 ThemeContext get_effective_theme_for_view(ViewId view) {
-    if (const ThemeContext* theme = find_override(THEME_OVERRIDES, view)) return *theme;
+    if (const ThemeContext* theme = find_override(STATE.theme_overrides, view)) return *theme;
     return view_tree::theme::view_tree_theme_or_init().get();
 }
 
 std::string get_effective_locale_for_view(ViewId view) {
-    if (const std::string* locale = find_override(LOCALE_OVERRIDES, view)) return *locale;
-    if (VIEW_TREE_LOCALE) return VIEW_TREE_LOCALE->get_untracked();
+    if (const std::string* locale = find_override(STATE.locale_overrides, view)) return *locale;
+    if (STATE.view_tree_locale) return STATE.view_tree_locale->get_untracked();
     return i18n::current_locale_tag();
 }
 
 void set_current_paint_theme(std::optional<ThemeContext> theme) {
-    OWNED_PAINT_THEME = std::move(theme);
-    CURRENT_PAINT_THEME = OWNED_PAINT_THEME ? &*OWNED_PAINT_THEME : nullptr;
+    STATE.owned_paint_theme = std::move(theme);
+    STATE.current_paint_theme = STATE.owned_paint_theme ? &*STATE.owned_paint_theme : nullptr;
 }
 
 void set_current_paint_theme_ref(const ThemeContext* theme) {
-    OWNED_PAINT_THEME.reset();
-    CURRENT_PAINT_THEME = theme;
+    STATE.owned_paint_theme.reset();
+    STATE.current_paint_theme = theme;
 }
 
 std::optional<ThemeContext> get_current_paint_theme() {
-    if (!CURRENT_PAINT_THEME) return std::nullopt;
-    return *CURRENT_PAINT_THEME;
+    if (!STATE.current_paint_theme) return std::nullopt;
+    return *STATE.current_paint_theme;
 }
 
 void with_effective_locale(std::string locale, const std::function<void()>& f) {
     std::optional<std::string> previous =
-        std::exchange(CURRENT_EFFECTIVE_LOCALE, std::move(locale));
+        std::exchange(STATE.current_effective_locale, std::move(locale));
     struct Restore {
         std::optional<std::string>& slot;
         std::optional<std::string>& previous;
         ~Restore() { slot = std::move(previous); }
-    } restore{CURRENT_EFFECTIVE_LOCALE, previous};
+    } restore{STATE.current_effective_locale, previous};
     f();
 }
 
 std::optional<std::string> current_effective_locale() {
-    return CURRENT_EFFECTIVE_LOCALE;
+    return STATE.current_effective_locale;
 }
 
 void set_view_tree_locale(std::optional<reactive::RwSignal<std::string>> locale) {
-    VIEW_TREE_LOCALE = std::move(locale);
+    STATE.view_tree_locale = std::move(locale);
 }
 
 std::optional<reactive::RwSignal<std::string>> view_tree_locale() {
-    return VIEW_TREE_LOCALE;
+    return STATE.view_tree_locale;
 }
 
 }  // namespace zelkor::canvas

@@ -75,12 +75,17 @@ const base::SharedCell<ViewSignalRegistry>& view_signal_registry();
 void initialize_reactive_bridge();
 // Installs only the structural callbacks (the same behaviour as above).
 void init_transaction_callbacks();
-// The tree the drains work on. The tree clears the slot when it is destroyed, so the bridge
-// never holds a dangling pointer; a tree must not be moved while it is set.
+// The tree the drains work on. The tree resets the bridge when it is destroyed, so the bridge
+// never holds a dangling pointer (trees cannot move).
 void set_view_tree(ViewTree* tree);
 ViewTree* view_tree_ref();
 // Clears the slot when it holds this tree.
 void clear_view_tree(const ViewTree* tree);
+// Forgets everything kept for the tree the bridge served: queues, dependencies, overrides,
+// the paint theme and locale, transactions and stable actions, menu shortcuts, the
+// click-outside callback and deferred tree changes. The hooks in the reactive runtime stay.
+// The tree the bridge points at runs it when it is destroyed, so none of this outlives it.
+void reset_bridge_state();
 
 // ---- Dependency tracking (called through the runtime's hooks) ----
 

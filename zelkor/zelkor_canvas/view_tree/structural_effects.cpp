@@ -202,6 +202,10 @@ void increment_txn_pending(std::optional<std::uint64_t> txn) {
 
 // ---- Deferred commands ----
 
+void clear_deferred_structural_commands() {
+    COMMAND_QUEUE.clear();
+}
+
 std::size_t pending_structural_command_count() {
     return COMMAND_QUEUE.size();
 }

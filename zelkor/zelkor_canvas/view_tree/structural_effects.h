@@ -128,6 +128,8 @@ struct StructuralCommand {
 
 // The number of commands waiting in this thread's queue.
 std::size_t pending_structural_command_count();
+// Drops the deferred tree changes without running them (their tree is going away).
+void clear_deferred_structural_commands();
 
 // Runs every queued command, oldest first, including those queued while it runs. Each runs
 // with its own transaction as the effect context, which is none afterwards.

@@ -32,6 +32,13 @@ void decrement(std::uint64_t& counter) {
 
 }  // namespace
 
+void reset_transactions() {
+    TRANSACTIONS.clear();
+    CURRENT_TRANSACTION.reset();
+    STABLE_ACTION_QUEUE.clear();
+    STRUCTURAL_EFFECTS_THIS_FRAME = 0;
+}
+
 std::uint64_t begin_transaction() {
     const std::uint64_t id = NEXT_TXN_ID++;
     TRANSACTIONS.emplace(id, TransactionState{});

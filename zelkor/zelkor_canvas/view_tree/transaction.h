@@ -82,6 +82,10 @@ void clear_all_pending_layout();
 bool is_transaction_complete(std::uint64_t id);
 // A copy of an open transaction's counters, for diagnostics and tests.
 std::optional<TransactionState> transaction_state(std::uint64_t id);
+// Forgets every open transaction, the current one, the stable actions and the frame's
+// structural-effect count (the bridge does it when its tree goes away). Ids keep counting up,
+// so an id from before never names a later transaction.
+void reset_transactions();
 
 // ---- Stable actions ----
 

@@ -220,7 +220,9 @@ void ViewTree::update_view(ViewId id) {
 }
 
 ViewTree::~ViewTree() {
-    clear_view_tree(this);
+    // What the bridge keeps (queued views, transactions, menu shortcuts) was made for this
+    // tree and must not reach the next one.
+    if (view_tree_ref() == this) reset_bridge_state();
 }
 
 void ViewTree::remove_view_subtree(ViewId id) {

@@ -103,9 +103,11 @@ public:
     ViewTree();
     ViewTree(const ViewTree&) = delete;
     ViewTree& operator=(const ViewTree&) = delete;
-    ViewTree(ViewTree&&) = default;
-    ViewTree& operator=(ViewTree&&) = default;
-    // Clears the bridge's reference when it names this tree.
+    // The bridge, the frame driver and the structural-effect scope point at the tree, so it
+    // stays where it was made.
+    ViewTree(ViewTree&&) = delete;
+    ViewTree& operator=(ViewTree&&) = delete;
+    // Resets the bridge when the bridge points at this tree.
     ~ViewTree();
 
     // ---- Store ----
@@ -264,7 +266,8 @@ public:
     void paint(ImmediateRenderer& renderer, gpu::Device* device, const gpu::Queue* queue,
                std::uint32_t surface_width, std::uint32_t surface_height);
     void paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                                       const gpu::Queue* queue, std::pair<float, float> parent_origin,
+                                       const gpu::Queue* queue,
+                                       std::pair<float, float> parent_origin,
                                        std::uint32_t surface_width, std::uint32_t surface_height);
 
     // ---- Structural flush ----
@@ -301,9 +304,9 @@ private:
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
     void update_command_provider(ViewId target);
-    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device, const gpu::Queue* queue,
-                    std::pair<float, float> parent_origin, std::uint32_t surface_width,
-                    std::uint32_t surface_height,
+    void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
+                    const gpu::Queue* queue, std::pair<float, float> parent_origin,
+                    std::uint32_t surface_width, std::uint32_t surface_height,
                     const view_tree::theme::ThemeContext* shared_theme);
     std::pair<float, float> measure_child(ViewId child, Constraints constraints,
                                           std::pair<AvailableSpace, AvailableSpace> space);

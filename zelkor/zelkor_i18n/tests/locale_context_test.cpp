@@ -8,8 +8,11 @@ namespace zelkor::i18n {
 namespace {
 
 TEST(CurrentLocale, FallsBackToEnUsWithoutALocale) {
-    EXPECT_EQ(current_locale_tag(), "en-US");
-    EXPECT_DEATH(current_locale(), "i18n system not initialized! Call init_i18n\\(\\) first.");
+    // The slot is per thread: a fresh thread has none installed, whatever earlier cases did.
+    std::thread([] {
+        EXPECT_EQ(current_locale_tag(), "en-US");
+        EXPECT_DEATH(current_locale(), "i18n system not initialized! Call init_i18n\\(\\) first.");
+    }).join();
 }
 
 TEST(CurrentLocale, FollowsTheThreadsSignal) {

@@ -116,34 +116,39 @@ TEST_F(DiagnosticsTest, EmptyThreadDumpsEmptySections) {
 }
 
 TEST_F(DiagnosticsTest, DumpShowsOrphansFormerSubscriptionsAndHexIds) {
-    auto flag = create_signal(true);
-    auto s = create_signal(0);
-    const EffectId orphan = create_effect_with_kind([] {});
-    const EffectId reader = create_effect_with_kind([&] {
-        if (flag.get()) (void)s.get();
-    });
-    flag.set(false);
-    flush_sync();  // `s` loses its only subscriber but stays listed
-    TrackingScope scope(TrackingMode::WriteOnly);
-    const std::string dump = format_reactive_graph_human();
-    EXPECT_NE(dump.find(fmt::format("  E{:x} @ effect_{}\n    └─ dependencies: (NONE - ORPHAN "
-                                    "EFFECT!)\n",
-                                    orphan.value, orphan.value)),
-              std::string::npos)
-        << dump;
-    EXPECT_NE(dump.find(fmt::format("  S{:x}\n    └─ subscribers: (none)\n", s.id().value)),
-              std::string::npos)
-        << dump;
-    EXPECT_NE(
-        dump.find(fmt::format("  S{:x} -> E{:x} (depth: 2)\n", flag.id().value, reader.value)),
-        std::string::npos);
-    EXPECT_EQ(dump.find(fmt::format("  S{:x} -> ", s.id().value)), std::string::npos);
-    EXPECT_NE(dump.find("Tracking Mode: WriteOnly\n"), std::string::npos);
+    // A thread of its own: effects never die, and those of earlier tests would crowd the chain
+    // section, which lists ten.
+    std::thread([] {
+        install_quiet_hooks();
+        auto flag = create_signal(true);
+        auto s = create_signal(0);
+        const EffectId orphan = create_effect_with_kind([] {});
+        const EffectId reader = create_effect_with_kind([&] {
+            if (flag.get()) (void)s.get();
+        });
+        flag.set(false);
+        flush_sync();  // `s` loses its only subscriber but stays listed
+        TrackingScope scope(TrackingMode::WriteOnly);
+        const std::string dump = format_reactive_graph_human();
+        EXPECT_NE(dump.find(fmt::format("  E{:x} @ effect_{}\n    └─ dependencies: (NONE - ORPHAN "
+                                        "EFFECT!)\n",
+                                        orphan.value, orphan.value)),
+                  std::string::npos)
+            << dump;
+        EXPECT_NE(dump.find(fmt::format("  S{:x}\n    └─ subscribers: (none)\n", s.id().value)),
+                  std::string::npos)
+            << dump;
+        EXPECT_NE(
+            dump.find(fmt::format("  S{:x} -> E{:x} (depth: 2)\n", flag.id().value, reader.value)),
+            std::string::npos);
+        EXPECT_EQ(dump.find(fmt::format("  S{:x} -> ", s.id().value)), std::string::npos);
+        EXPECT_NE(dump.find("Tracking Mode: WriteOnly\n"), std::string::npos);
 
-    const DependencySnapshot snapshot = export_dependency_graph();
-    EXPECT_EQ(snapshot.tracking_mode, "WriteOnly");
-    EXPECT_EQ(snapshot.effect_names.at(orphan.value), fmt::format("effect_{}", orphan.value));
-    EXPECT_TRUE(snapshot.signal_subscribers.at(s.id().value).empty());
+        const DependencySnapshot snapshot = export_dependency_graph();
+        EXPECT_EQ(snapshot.tracking_mode, "WriteOnly");
+        EXPECT_EQ(snapshot.effect_names.at(orphan.value), fmt::format("effect_{}", orphan.value));
+        EXPECT_TRUE(snapshot.signal_subscribers.at(s.id().value).empty());
+    }).join();
 }
 
 TEST_F(DiagnosticsTest, ChainSectionListsAtMostTenChains) {

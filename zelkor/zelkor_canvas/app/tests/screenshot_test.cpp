@@ -57,6 +57,17 @@ TEST_F(ScreenshotFiles, APngIsWrittenIntoNewFoldersAndReadsBackUnchanged) {
     EXPECT_EQ(files_in(folder), std::vector<fs::path>{path});
 }
 
+TEST_F(ScreenshotFiles, NamesUpToTheFileNameLimitSave) {
+    for (const std::size_t length : {246u, 255u}) {
+        const fs::path path = folder / (std::string(length - 4, 'n') + ".png");
+        ASSERT_TRUE(save_image(path, gradient(3, 2))) << length;
+        EXPECT_TRUE(load_png(path)) << length;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+        fs::remove(path);
+    }
+    EXPECT_TRUE(files_in(folder).empty());
+}
+
 TEST_F(ScreenshotFiles, APathThatCannotBeWrittenFailsAndLeavesNothing) {
     std::ofstream(folder / "blocker") << "a file where a folder should be";
     const fs::path cases[] = {folder / "no_extension", folder / "picture.jpg",

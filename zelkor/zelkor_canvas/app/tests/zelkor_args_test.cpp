@@ -56,12 +56,13 @@ TEST(ZelkorArgs, TheApplicationsOwnArgumentsPassThroughInOrder) {
         {{"--regenerate-markdown"}, {"--regenerate-markdown"}, std::nullopt},
         {{"--capture", "intro"}, {"--capture", "intro"}, std::nullopt},
         {{"-s", "a.png", "--capture-all"}, {"--capture-all"}, "a.png"},
-        // Everything after the application's first argument is the application's.
-        {{"--capture", "intro", "--screenshot", "b.png"},
-         {"--capture", "intro", "--screenshot", "b.png"},
-         std::nullopt},
-        {{"file.txt", "-v", "--x"}, {"file.txt", "-v", "--x"}, std::nullopt},
+        // The framework's options count wherever they stand.
+        {{"--capture", "intro", "--screenshot", "b.png"}, {"--capture", "intro"}, "b.png"},
+        {{"foo", "--screenshot", "x.png"}, {"foo"}, "x.png"},
+        {{"file.txt", "-v", "--x", "y"}, {"file.txt", "--x", "y"}, std::nullopt},
+        // After "--" everything is the application's.
         {{"--", "-s", "c.png"}, {"-s", "c.png"}, std::nullopt},
+        {{"a", "--", "-s", "c.png"}, {"a", "-s", "c.png"}, std::nullopt},
     };
     for (const Case& c : cases) {
         auto args = parse(c.argv);
@@ -75,6 +76,8 @@ TEST(ZelkorArgs, CommandLineErrorsEndWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--log-level"},
         {"--screenshot-delay", "soon"},
+        {"--screenshot-delay", ""},
+        {"--screenshot-delay", "2s"},
         {"--screenshot-delay", "nan"},
         {"--screenshot-delay", "inf"},
         {"--screenshot-delay", "1e30"},

@@ -52,17 +52,19 @@ protected:
 };
 
 TEST_F(ContainersTest, BuilderNestsContainersAndAddsViewsInOrderWithoutMounting) {
-    ViewTree tree = ViewTreeBuilder<>()
-                        .dud_container(DUDContainerView::column(4),
-                                       [](ViewTreeBuilder<HasRoot>& b) {
-                                           b.add(Leaf("a", 10, 10));
-                                           b.container(DUDContainerView::row(2),
-                                                       [](ViewTreeBuilder<HasRoot>& inner) {
-                                                           inner.add(Leaf("b", 5, 5));
-                                                       });
-                                           b.add(Leaf("c", 10, 10));
-                                       })
-                        .build();
+    const std::unique_ptr<ViewTree> built =
+        ViewTreeBuilder<>()
+            .dud_container(DUDContainerView::column(4),
+                           [](ViewTreeBuilder<HasRoot>& b) {
+                               b.add(Leaf("a", 10, 10));
+                               b.container(DUDContainerView::row(2),
+                                           [](ViewTreeBuilder<HasRoot>& inner) {
+                                               inner.add(Leaf("b", 5, 5));
+                                           });
+                               b.add(Leaf("c", 10, 10));
+                           })
+            .build();
+    ViewTree& tree = *built;
     ASSERT_TRUE(tree.root());
     const auto& kids = tree.children(*tree.root());
     ASSERT_EQ(kids.size(), 3u);
@@ -183,13 +185,14 @@ TEST(ContainersInFrames, BuiltRowsAndColumnsAppearAndPaintTheirVisuals) {
     column.shadows = {{{0, 0, 0, 0.5f}, 0, 2, 6, 0}};
     auto row = DUDContainerView::row(2).with_background(Background::solid({0, 1, 0, 1}));
     std::move(row).with_child(Leaf("x", 10, 10));
-    ViewTree tree = ViewTreeBuilder<>()
-                        .dud_container(std::move(column),
-                                       [&](ViewTreeBuilder<HasRoot>& b) {
-                                           b.add(std::move(row));
-                                           b.add(Leaf("y", 20, 20));
-                                       })
-                        .build();
+    const std::unique_ptr<ViewTree> built = ViewTreeBuilder<>()
+                                                .dud_container(std::move(column),
+                                                               [&](ViewTreeBuilder<HasRoot>& b) {
+                                                                   b.add(std::move(row));
+                                                                   b.add(Leaf("y", 20, 20));
+                                                               })
+                                                .build();
+    ViewTree& tree = *built;
     const ViewId root = *tree.root();
     const ViewId inner = tree.children(root)[0];
     FrameDriver driver(tree);

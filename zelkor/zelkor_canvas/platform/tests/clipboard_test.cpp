@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "zelkor/zelkor_base/tests/fresh_process.h"
+
 namespace zelkor::canvas::platform {
 namespace {
 
@@ -30,27 +32,31 @@ TEST(Clipboard, HasTextAsksTheClipboard) {
 }
 
 TEST(Clipboard, WithoutADisplayEveryCopyReportsNoClipboard) {
-    // X11 without a display to connect to: the system clipboard cannot be opened.
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("DISPLAY");
-    testing::internal::CaptureStderr();
-    auto first = copy_text("csv");
-    const std::string first_err = testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(first);
-    EXPECT_EQ(first.error(), ClipboardError::not_available());
-    EXPECT_EQ(display(first.error()), "Clipboard not available");
-    EXPECT_TRUE(first_err.starts_with("Failed to initialize clipboard: Platform error: "))
-        << first_err;
+    // Its own process: the clipboard is opened once per process, and the display settings
+    // below must not reach the other cases.
+    testing_support::in_fresh_process([] {
+        // X11 without a display to connect to: the system clipboard cannot be opened.
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("DISPLAY");
+        testing::internal::CaptureStderr();
+        auto first = copy_text("csv");
+        const std::string first_err = testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(first);
+        EXPECT_EQ(first.error(), ClipboardError::not_available());
+        EXPECT_EQ(display(first.error()), "Clipboard not available");
+        EXPECT_TRUE(first_err.starts_with("Failed to initialize clipboard: Platform error: "))
+            << first_err;
 
-    testing::internal::CaptureStderr();
-    auto second = copy_text("csv");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    ASSERT_FALSE(second);
-    EXPECT_EQ(second.error(), ClipboardError::not_available());
+        testing::internal::CaptureStderr();
+        auto second = copy_text("csv");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.error(), ClipboardError::not_available());
 
-    DummyClipboard dummy;
-    EXPECT_FALSE(dummy.has_text());
-    EXPECT_FALSE(dummy.get_text());
+        DummyClipboard dummy;
+        EXPECT_FALSE(dummy.has_text());
+        EXPECT_FALSE(dummy.get_text());
+    });
 }
 
 TEST(Clipboard, ErrorTexts) {

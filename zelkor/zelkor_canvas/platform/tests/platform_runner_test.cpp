@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/tests/fresh_process.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/readback.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
@@ -148,27 +149,37 @@ TEST(PlatformRunner, AResizedWindowReconfiguresTheSurfaceAndTellsTheApp) {
 }
 
 TEST(PlatformRunner, AWindowThatCannotBeCreatedIsReturnedAsAnError) {
-    // The offscreen driver loads EGL for an OpenGL window; without it the window fails.
-    setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
-    RecordingApp app;
-    log::Capture capture;
-    auto result = run_app(app, small_window());
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, PlatformError::Kind::WindowCreation);
-    EXPECT_EQ(app.init_calls, 0);
-    EXPECT_TRUE(capture.contains(log::Level::Error, "Failed to create window: "));
-    EXPECT_TRUE(display(result.error()).starts_with("Window creation failed: "));
+    // Its own process: EGL is loaded once per process, and the setting must not reach the
+    // other cases.
+    testing_support::in_fresh_process([] {
+        // The offscreen driver loads EGL for an OpenGL window; without it the window fails.
+        setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
+        RecordingApp app;
+        app.exit_after = 2;  // ends the loop should a window be made after all
+        log::Capture capture;
+        auto result = run_app(app, small_window());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, PlatformError::Kind::WindowCreation);
+        EXPECT_EQ(app.init_calls, 0);
+        EXPECT_TRUE(capture.contains(log::Level::Error, "Failed to create window: "));
+        EXPECT_TRUE(display(result.error()).starts_with("Window creation failed: "));
+    });
 }
 
 TEST(PlatformRunner, ADeviceThatCannotBeCreatedIsReturnedAsAnError) {
-    // Mesa then offers no OpenGL 3.3 core context.
-    setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
-    RecordingApp app;
-    auto result = run_app(app, small_window());
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind, PlatformError::Kind::DeviceCreation);
-    EXPECT_EQ(app.init_calls, 0);
-    EXPECT_TRUE(display(result.error()).starts_with("Device creation failed: "));
+    // Its own process: the driver reads the override when it is loaded, which an earlier case
+    // may have done, and the override must not reach the other cases.
+    testing_support::in_fresh_process([] {
+        // Mesa then offers no OpenGL 3.3 core context.
+        setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+        RecordingApp app;
+        app.exit_after = 2;  // ends the loop should a device be made after all
+        auto result = run_app(app, small_window());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, PlatformError::Kind::DeviceCreation);
+        EXPECT_EQ(app.init_calls, 0);
+        EXPECT_TRUE(display(result.error()).starts_with("Device creation failed: "));
+    });
 }
 
 TEST(PlatformRunner, ErrorTexts) {

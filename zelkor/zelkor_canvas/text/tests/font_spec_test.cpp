@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "zelkor/zelkor_canvas/render/structural_defaults.h"
 #include "zelkor/zelkor_canvas/render/theme_context.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -24,12 +26,15 @@ TEST(FontSpec, StandardSpecsHaveOneAddressAndTheirWeights) {
 }
 
 TEST(TypographySize, StopsBeforeTheThemeIsInstalled) {
-    EXPECT_DEATH(resolve(TypographySize::Base),
-                 "TypographySize::resolve\\(\\) called before theme initialization!");
-    EXPECT_DEATH(SizedFontSpec::from_size_token(UI_FONT_SEMIBOLD(), TypographySize::Lg),
-                 "Ensure init_theme_system\\(\\) is called before any UI code runs.");
-    EXPECT_DEATH(theme::theme_strict(),
-                 "Theme system not initialized! Call init_theme_system\\(\\) first");
+    // The slot is per thread: a fresh thread has none installed, whatever earlier cases did.
+    std::thread([] {
+        EXPECT_DEATH(resolve(TypographySize::Base),
+                     "TypographySize::resolve\\(\\) called before theme initialization!");
+        EXPECT_DEATH(SizedFontSpec::from_size_token(UI_FONT_SEMIBOLD(), TypographySize::Lg),
+                     "Ensure init_theme_system\\(\\) is called before any UI code runs.");
+        EXPECT_DEATH(theme::theme_strict(),
+                     "Theme system not initialized! Call init_theme_system\\(\\) first");
+    }).join();
 }
 
 TEST(TypographySize, ResolvesThroughTheCanvasTheme) {

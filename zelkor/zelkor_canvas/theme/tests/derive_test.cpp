@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/tests/fresh_process.h"
 #include "zelkor/zelkor_canvas/theme/color_math.h"
 #include "zelkor/zelkor_canvas/theme/family_derivers.h"
 #include "zelkor/zelkor_canvas/theme/view_kit_registry.h"
@@ -219,23 +220,29 @@ TEST(Derive, LightMenusAreDarkWhateverTheAnchors) {
 }
 
 TEST(ViewKitRegistry, ARegistrationAfterTheFirstLookupReplacesTheBuiltIn) {
-    DeriveContext c = light_ctx();
-    EXPECT_EQ(color_of("components.button.ghost.bg:idle", c), TRANSPARENT);
-    view_kit_registry::register_view_kit_deriver(
-        "button", [](std::string_view, const DeriveContext&) {
-            return ThemeValue::of(ThemeValueKind::Size, 42.0f);
-        });
-    EXPECT_EQ(derive("components.button.ghost.bg:idle", c), ThemeValue::of(K::Size, 42.0f));
-    EXPECT_EQ(derive("components.button", c), ThemeValue::of(K::Size, 42.0f));
-    EXPECT_FALSE(view_kit_registry::get_view_kit_deriver("Button"));
+    // The deriver registry is process-wide and filled once: the case needs it untouched.
+    testing_support::in_fresh_process([] {
+        DeriveContext c = light_ctx();
+        EXPECT_EQ(color_of("components.button.ghost.bg:idle", c), TRANSPARENT);
+        view_kit_registry::register_view_kit_deriver(
+            "button", [](std::string_view, const DeriveContext&) {
+                return ThemeValue::of(ThemeValueKind::Size, 42.0f);
+            });
+        EXPECT_EQ(derive("components.button.ghost.bg:idle", c), ThemeValue::of(K::Size, 42.0f));
+        EXPECT_EQ(derive("components.button", c), ThemeValue::of(K::Size, 42.0f));
+        EXPECT_FALSE(view_kit_registry::get_view_kit_deriver("Button"));
+    });
 }
 
 TEST(ViewKitRegistry, ARegistrationBeforeTheFirstLookupIsOverwritten) {
-    view_kit_registry::register_view_kit_deriver(
-        "menu", [](std::string_view, const DeriveContext&) {
-            return ThemeValue::of(ThemeValueKind::Size, 42.0f);
-        });
-    EXPECT_EQ(color_of("components.menu.border", light_ctx()), light_ctx().border());
+    // The deriver registry is process-wide and filled once: the case needs it untouched.
+    testing_support::in_fresh_process([] {
+        view_kit_registry::register_view_kit_deriver(
+            "menu", [](std::string_view, const DeriveContext&) {
+                return ThemeValue::of(ThemeValueKind::Size, 42.0f);
+            });
+        EXPECT_EQ(color_of("components.menu.border", light_ctx()), light_ctx().border());
+    });
 }
 
 }  // namespace

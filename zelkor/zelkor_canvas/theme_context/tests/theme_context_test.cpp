@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
@@ -134,11 +135,15 @@ TEST(ThemeContext, ShadowsFollowTheBackgroundLuma) {
 }
 
 TEST(ViewTreeTheme, StartsEmptyAndStops) {
-    EXPECT_FALSE(is_view_tree_theme_initialized());
-    EXPECT_DEATH(view_tree_theme(), "ViewTree theme system not initialized!");
-    EXPECT_DEATH(view_tree_theme_or_init(),
-                 "ViewTree theme not initialized. Call set_view_tree_theme\\(\\) with a Tintora "
-                 "theme first.");
+    // The slot is per thread: a fresh thread has none installed, whatever earlier cases did.
+    std::thread([] {
+        EXPECT_FALSE(is_view_tree_theme_initialized());
+        EXPECT_DEATH(view_tree_theme(), "ViewTree theme system not initialized!");
+        EXPECT_DEATH(
+            view_tree_theme_or_init(),
+            "ViewTree theme not initialized. Call set_view_tree_theme\\(\\) with a Tintora "
+            "theme first.");
+    }).join();
 }
 
 TEST(ViewTreeTheme, InstallingKeepsOneSignalAndWakesMemos) {

@@ -96,6 +96,8 @@ TEST_F(FocusCommandsFrameTest, EditCommandsFollowTheFocusedView) {
 }
 
 TEST(MenuShortcutsTest, TheFirstMatchingChordWins) {
+    ViewTree tree;
+    FrameDriver driver(tree);  // the shortcuts go with the tree
     std::vector<std::string> ran;
     const auto action = [&](std::string name) {
         return std::make_shared<std::function<void()>>([&ran, name] { ran.push_back(name); });
@@ -113,6 +115,24 @@ TEST(MenuShortcutsTest, TheFirstMatchingChordWins) {
                            std::make_shared<std::function<void()>>([] { clear_menu_shortcuts(); }));
     EXPECT_TRUE(try_dispatch_menu_shortcut(KeyCode::KeyR, false, false, false, true));
     EXPECT_FALSE(try_dispatch_menu_shortcut(KeyCode::KeyR, false, false, false, true));
+}
+
+TEST(MenuShortcutsTest, AShortcutFromADestroyedTreeNeverFires) {
+    const view_event::KeyDown save{{KeyCode::KeyS, false, false, false, true}};
+    auto saves = std::make_shared<int>(0);
+    {
+        ViewTree tree;
+        FrameDriver driver(tree);
+        register_menu_shortcut(KeyCode::KeyS, false, false, false, true,
+                               std::make_shared<std::function<void()>>([saves] { ++*saves; }));
+        EXPECT_EQ(driver.route_command_chord(save), FrameDriver::ChordOutcome::MenuShortcut);
+    }
+    ViewTree next;
+    FrameDriver driver(next);
+    EXPECT_EQ(driver.route_command_chord(save), FrameDriver::ChordOutcome::None);
+    EXPECT_FALSE(try_dispatch_menu_shortcut(KeyCode::KeyS, false, false, false, true));
+    EXPECT_EQ(*saves, 1);
+    EXPECT_EQ(saves.use_count(), 1);  // the action itself is gone
 }
 
 TEST_F(FocusCommandsFrameTest, TheFrameTriesMenuShortcutsForUnhandledCommandChords) {

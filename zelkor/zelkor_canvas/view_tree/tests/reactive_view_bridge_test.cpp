@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/event_views.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/test_views.h"
@@ -185,39 +187,45 @@ TEST(BridgeTreeRefTest, ADestroyedTreeIsForgotten) {
         EXPECT_TRUE(dispatch_command(command_ids::EDIT_COPY));
     }
     EXPECT_EQ(view_tree_ref(), nullptr);
-    // The queued command is dropped with a warning rather than sent to a dead tree.
+    // The queued command went with its tree: nothing reaches a later one.
+    EXPECT_EQ(pending_command_count(), 0u);
+    ViewTree next;
+    set_view_tree(&next);
     log::Capture capture;
     process_command_dispatch_queue();
-    EXPECT_TRUE(capture.contains("commands lost"));
+    EXPECT_TRUE(capture.records().empty());
 }
 
 // ---- Transactions and stability ----
 
 TEST(TransactionTest, CountersCompleteAndWarnOnUnknownIds) {
-    const std::uint64_t first = begin_transaction();
-    EXPECT_EQ(first, 1u);
-    const std::uint64_t t = begin_transaction();
-    EXPECT_EQ(t, 2u);
-    increment_pending_updates(t, 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(is_transaction_complete(t));
+    // Ids count from 1 on each thread: a fresh thread has handed out none.
+    std::thread([] {
+        const std::uint64_t first = begin_transaction();
+        EXPECT_EQ(first, 1u);
+        const std::uint64_t t = begin_transaction();
+        EXPECT_EQ(t, 2u);
+        increment_pending_updates(t, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(is_transaction_complete(t));
+            decrement_pending_updates(t);
+        }
+        EXPECT_TRUE(is_transaction_complete(t));
+        log::Capture capture;
         decrement_pending_updates(t);
-    }
-    EXPECT_TRUE(is_transaction_complete(t));
-    log::Capture capture;
-    decrement_pending_updates(t);
-    EXPECT_TRUE(capture.contains(log::Level::Warn,
-                                 "[Transaction] txn=2 NOT FOUND for decrement_pending_updates"));
+        EXPECT_TRUE(capture.contains(
+            log::Level::Warn, "[Transaction] txn=2 NOT FOUND for decrement_pending_updates"));
 
-    decrement_pending_actions(first);  // never below 0
-    EXPECT_EQ(transaction_state(first)->pending_actions, 0u);
-    mark_transaction_pending_layout(first);
-    EXPECT_FALSE(is_transaction_complete(first));
-    clear_all_pending_layout();
-    increment_pending_structural(first);
-    EXPECT_FALSE(is_transaction_complete(first));
-    decrement_pending_structural(first);
-    EXPECT_TRUE(is_transaction_complete(first));
+        decrement_pending_actions(first);  // never below 0
+        EXPECT_EQ(transaction_state(first)->pending_actions, 0u);
+        mark_transaction_pending_layout(first);
+        EXPECT_FALSE(is_transaction_complete(first));
+        clear_all_pending_layout();
+        increment_pending_structural(first);
+        EXPECT_FALSE(is_transaction_complete(first));
+        decrement_pending_structural(first);
+        EXPECT_TRUE(is_transaction_complete(first));
+    }).join();
 }
 
 TEST(TransactionTest, StabilityThresholds) {

@@ -173,31 +173,39 @@ TEST_F(StructuralEffectsTest, NestedScopedFlushOnlyRunsTheReactiveFlush) {
 TEST_F(StructuralEffectsTest, NonConvergingEffectsStopAfterTenIterationsWithAWarning) {
     // Every run creates a child whose mount hook (the context busy) defers a second child; the
     // command flush creates that one, and its mount hook makes a new effect pending.
-    std::function<void()> step;
-    int runs = 0;
-    step = [&] {
-        ++runs;
+    // Effects never die, so what they hold is shared and the loop is ended before the test
+    // ends: no pending effect may reach a later test.
+    auto step = std::make_shared<std::function<void()>>();
+    auto runs = std::make_shared<int>(0);
+    auto stopped = std::make_shared<bool>(false);
+    const ViewId parent = root;
+    *step = [step, runs, stopped, parent] {
+        if (*stopped) return;
+        ++*runs;
         testing::Hooks outer;
-        outer.on_mount = [&](ViewContext&) {
+        outer.on_mount = [step, parent](ViewContext&) {
             testing::Hooks inner;
-            inner.on_mount = [&](ViewContext&) {
-                reactive::create_structural_effect_with_deps({}, [&] { step(); });
+            inner.on_mount = [step](ViewContext&) {
+                reactive::create_structural_effect_with_deps({}, [step] { (*step)(); });
             };
-            EXPECT_TRUE(
-                create_child_boxed_in_effect(testing::named("n", nullptr, inner), root).is_null());
+            EXPECT_TRUE(create_child_boxed_in_effect(testing::named("n", nullptr, inner), parent)
+                            .is_null());
         };
-        create_child_boxed_in_effect(testing::named("m", nullptr, outer), root);
+        create_child_boxed_in_effect(testing::named("m", nullptr, outer), parent);
     };
     log::Capture capture;
-    reactive::create_structural_effect_with_deps({}, [&] { step(); });
+    reactive::create_structural_effect_with_deps({}, [step] { (*step)(); });
     EXPECT_EQ(flush_structural_effects_scoped(tree), 10u);
-    EXPECT_EQ(runs, 10);
+    EXPECT_EQ(*runs, 10);
     EXPECT_TRUE(capture.contains(
         log::Level::Warn,
         "[flush_structural_effects_scoped] Hit max iterations (10) - possible infinite loop in "
         "structural effects"));
     // The effect made pending by the last command flush waits for the next scoped flush.
     EXPECT_EQ(reactive::get_pending_structural_effects().size(), 1u);
+    *stopped = true;
+    flush_structural_effects_scoped(tree);
+    EXPECT_TRUE(reactive::get_pending_structural_effects().empty());
 }
 
 TEST_F(StructuralEffectsTest, OverlaysFocusAndMouseTransparencyAtOnceAndDeferred) {

@@ -52,13 +52,13 @@ protected:
         auto created = gpu::HeadlessContext::create();
         ASSERT_TRUE(created) << created.error();
         context = std::move(*created);
-        tree.emplace(ViewTreeBuilder<>()
-                         .dud_container(DUDContainerView::column(0),
-                                        [](ViewTreeBuilder<HasRoot>& b) {
-                                            b.add(Accent());
-                                            b.add(Accent());
-                                        })
-                         .build());
+        tree = (ViewTreeBuilder<>()
+                    .dud_container(DUDContainerView::column(0),
+                                   [](ViewTreeBuilder<HasRoot>& b) {
+                                       b.add(Accent());
+                                       b.add(Accent());
+                                   })
+                    .build());
         driver = std::make_unique<FrameDriver>(*tree);
         view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
         driver->set_viewport(40, 20);
@@ -75,7 +75,7 @@ protected:
     }
 
     std::unique_ptr<gpu::HeadlessContext> context;
-    std::optional<ViewTree> tree;
+    std::unique_ptr<ViewTree> tree;
     std::unique_ptr<FrameDriver> driver;
     fs::path folder;
 };
