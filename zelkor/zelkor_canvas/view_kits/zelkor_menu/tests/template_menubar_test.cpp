@@ -6,7 +6,9 @@
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_bar.h"
 #include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
+#include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -138,6 +140,65 @@ TEST_F(ReadyMade, EditCommandsReportWhetherTheyWereQueued) {
     EXPECT_EQ(canvas::pending_command_count(), before + 1);
     EXPECT_EQ(status.get_untracked(), "Select All");
     canvas::clear_view_tree(&tree);
+}
+
+struct AllEdits : canvas::FocusCommandProvider {
+    reactive::RwSignal<bool> enabled = reactive::create_signal(true);
+    std::vector<canvas::CommandId> supported_commands() const override {
+        namespace ids = canvas::command_ids;
+        return {ids::EDIT_UNDO, ids::EDIT_REDO,  ids::EDIT_CUT,
+                ids::EDIT_COPY, ids::EDIT_PASTE, ids::EDIT_SELECT_ALL};
+    }
+    std::optional<reactive::MaybeReadSignal<bool>> command_enabled(
+        canvas::CommandId) const override {
+        return reactive::MaybeReadSignal<bool>(enabled);
+    }
+};
+
+// The key chords reach the same commands as the rows, through the shortcut table the bar
+// fills, and do nothing while the focused view cannot run them.
+TEST_F(ReadyMade, EditShortcutsRunTheEditCommands) {
+    canvas::clear_menu_shortcuts();
+    MenuItem nested = MenuItem::submenu("&More").submenu_items(create_edit_menu_items(status));
+    register_menu_item_shortcuts({std::move(nested)});
+    AllEdits provider;
+    canvas::focus_command_registry().register_provider(provider, canvas::ViewId{5, 1});
+    reactive::flush_sync();
+    canvas::ViewTree tree;
+    canvas::set_view_tree(&tree);
+
+    struct Chord {
+        KeyCode key;
+        bool shift;
+        const char* status;
+    };
+    for (const Chord& c :
+         {Chord{KeyCode::KeyZ, false, "Undo"}, Chord{KeyCode::KeyZ, true, "Redo"},
+          Chord{KeyCode::KeyX, false, "Cut"}, Chord{KeyCode::KeyC, false, "Copy"},
+          Chord{KeyCode::KeyV, false, "Paste"}, Chord{KeyCode::KeyA, false, "Select All"}}) {
+        const KeyChord chord = KeyboardShortcut{c.shift, true, false, false, c.key}.chord();
+        status.set("");
+        EXPECT_TRUE(canvas::try_dispatch_menu_shortcut(chord.key, chord.shift, chord.ctrl,
+                                                       chord.alt, chord.cmd));
+        EXPECT_EQ(status.get_untracked(), c.status);
+    }
+
+    provider.enabled.set(false);
+    reactive::flush_sync();
+    status.set("");
+    const KeyChord undo = KeyboardShortcut{false, true, false, false, KeyCode::KeyZ}.chord();
+    canvas::try_dispatch_menu_shortcut(undo.key, undo.shift, undo.ctrl, undo.alt, undo.cmd);
+    EXPECT_EQ(status.get_untracked(), "");
+    canvas::clear_view_tree(&tree);
+    canvas::clear_menu_shortcuts();
+}
+
+TEST(KeyToChar, LetterKeysOnly) {
+    EXPECT_EQ(key_to_char(KeyCode::KeyA), 'A');
+    EXPECT_EQ(key_to_char(KeyCode::KeyG), 'G');
+    EXPECT_EQ(key_to_char(KeyCode::KeyZ), 'Z');
+    EXPECT_EQ(key_to_char(KeyCode::Digit1), std::nullopt);
+    EXPECT_EQ(key_to_char(KeyCode::Minus), std::nullopt);
 }
 
 }  // namespace
