@@ -1,7 +1,7 @@
-#lexorb_module(NAME <target>[DEPS <targets...>][TEST_DEPS <targets...>])
+# lexorb_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
-#A module is one folder : its*.cpp files(not recursive) form a static library named NAME;
-#tests/*_test.cpp, when present, form one test program NAME_tests whose cases CTest runs one
+# A module is one folder: its *.cpp files (not recursive) form a static library named NAME;
+# tests/*_test.cpp, when present, form one test program NAME_tests whose cases CTest runs one
 # process each, and once more whole and shuffled (NAME_tests.whole_shuffled). Headers are
 # included from the repository root ("zelkor/zelkor_base/log.h").
 function(lexorb_module)

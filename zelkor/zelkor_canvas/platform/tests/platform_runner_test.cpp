@@ -118,20 +118,23 @@ TEST(PlatformRunner, PushedInputArrivesTranslatedAndACloseRequestEndsTheLoop) {
 }
 
 TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
-    RecordingApp early_key;
-    early_key.exit_after = 2;
-    ASSERT_TRUE(run_app(early_key, small_window()));
-    EXPECT_TRUE(early_key.events.empty());
+    // Its own process: an earlier case's run leaves the event subsystem and its queue behind,
+    // and the key pushed here must be the first event the loop ever sees.
+    testing_support::in_fresh_process([] {        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+        RecordingApp early_key;
+        early_key.exit_after = 2;
+        ASSERT_TRUE(run_app(early_key, small_window()));
+        EXPECT_TRUE(early_key.events.empty());
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    RecordingApp closed;
-    ASSERT_TRUE(run_app(closed, small_window()));
-    EXPECT_EQ(closed.init_calls, 0);
-    EXPECT_EQ(closed.frames, 0);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        RecordingApp closed;
+        ASSERT_TRUE(run_app(closed, small_window()));
+        EXPECT_EQ(closed.init_calls, 0);
+        EXPECT_EQ(closed.frames, 0);
+    });
 }
 
 TEST(PlatformRunner, AResizedWindowReconfiguresTheSurfaceAndTellsTheApp) {
