@@ -1,0 +1,225 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "zelkor/zelkor_canvas/gpu/device.h"
+#include "zelkor/zelkor_canvas/gpu/gpu_types.h"
+#include "zelkor/zelkor_scene3d/renderer/render_records.h"
+#include "zelkor/zelkor_scene3d/scene_graph.h"
+
+// Draws a SceneGraph into an offscreen colour texture of its own: a shadow pass from the
+// shadow-casting light into a 2048 x 2048 depth map, a 4x multisampled main pass resolved into
+// "scene3d_color", and the optional post passes (ambient occlusion, accumulation blur). The
+// returned texture view is what the 2D renderer composites into the scene view.
+//
+// Ownership: every GPU object belongs to the renderer and is made on the device passed to
+// `SceneRenderer` and to each call; everything made for one frame is released when `render`
+// returns, except the vertex and index buffers of shared meshes, which are kept while their
+// mesh lives so that an unchanged mesh is not uploaded again every frame.
+namespace zelkor::scene3d {
+
+namespace gpu = canvas::gpu;
+
+// What the last frame did, for tests and benchmarks.
+struct SceneFrameStats {
+    std::uint32_t opaque_draws = 0;
+    std::uint32_t transparent_draws = 0;
+    std::uint32_t shadow_draws = 0;
+    std::uint32_t line_draws = 0;
+    std::uint32_t wireframe_draws = 0;
+    bool outline_drawn = false;
+    bool shadow_pass = false;
+    bool ssao_pass = false;
+    bool accumulation_pass = false;
+    // Vertex and index buffers created and filled for meshes this frame.
+    std::uint32_t mesh_buffer_uploads = 0;
+};
+
+// A texture with its default view.
+struct GpuTarget {
+    std::shared_ptr<gpu::Texture> texture;
+    std::shared_ptr<gpu::TextureView> view;
+};
+
+// The GPU passes of a frame, in order, as reported to a pass observer.
+enum class ScenePass : std::uint8_t { Shadow, Main, Occlusion, Accumulation };
+
+class SceneRenderer {
+public:
+    // Builds every layout, pipeline, sampler, default texture and render target up front.
+    // `surface_format` is the 2D renderer's, so that its output composites without conversion.
+    // A zero width or height makes 1-pixel targets but is stored as given.
+    SceneRenderer(const gpu::Device& device, gpu::TextureFormat surface_format, std::uint32_t width,
+                  std::uint32_t height);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Recreates the size-dependent targets when the clamped size changed; the post passes'
+    // textures are then dropped and made again on demand. Free when nothing changed.
+    void resize(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
+
+    // Draws one frame and answers the view of its final image. The scene must have an active
+    // camera.
+    std::shared_ptr<gpu::TextureView> render(const SceneGraph& scene, const gpu::Device& device);
+
+    // ---- Resources ----
+
+    // Uploads scene texture `index` with a mip chain once per (index, sRGB) pair. An index
+    // with no pixels uploads nothing; the slot then reads its default texture.
+    void ensure_gpu_texture(const gpu::Device& device, const SceneGraph& scene, std::uint32_t index,
+                            bool srgb);
+    // Group 1 of a mesh draw: the material's five textures (or the defaults) and the sampler.
+    std::shared_ptr<gpu::BindGroup> resolve_material_bind_group(
+        const gpu::Device& device, const SceneGraph& scene,
+        const std::optional<Material>& material);
+    struct BoneBinding {
+        std::shared_ptr<gpu::Buffer> buffer;
+        std::shared_ptr<gpu::BindGroup> group;
+    };
+    // Group 3 of a skinned draw; an empty list uploads one identity matrix.
+    BoneBinding create_bone_bind_group(const gpu::Device& device, std::span<const Mat4> joints);
+    struct CubeTexture {
+        std::shared_ptr<gpu::Texture> texture;
+        std::shared_ptr<gpu::TextureView> view;
+    };
+    // A cube texture of the map's levels. A level with fewer texels than its square is not
+    // written (its texels stay black) and levels past the declared count are ignored, so
+    // malformed data is never read past its end.
+    CubeTexture upload_cubemap(const gpu::Device& device, std::string label,
+                               const CubeMapData& cube);
+
+    // ---- Inspection ----
+
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    gpu::TextureFormat surface_format() const { return surface_format_; }
+    const SceneFrameStats& last_frame_stats() const { return stats_; }
+    const std::shared_ptr<gpu::Texture>& color_texture() const { return color_texture_; }
+    const std::shared_ptr<gpu::Texture>& shadow_map() const { return shadow_map_; }
+    bool environment_uploaded() const { return environment_uploaded_; }
+    float environment_intensity() const { return environment_intensity_; }
+    std::size_t cached_texture_count() const { return texture_cache_.size(); }
+    std::size_t cached_mesh_count() const { return mesh_cache_.size(); }
+    bool has_ssao_pipelines() const { return ssao_ != nullptr; }
+    bool has_ssao_targets() const { return ssao_raw_ != nullptr; }
+    bool has_accumulation() const { return accumulation_ != nullptr; }
+    const std::shared_ptr<gpu::Texture>& accumulation_texture() const { return accumulation_; }
+
+    // Called after each GPU pass has been issued; benchmarks time the passes with it.
+    void set_pass_observer(std::function<void(ScenePass)> observer) {
+        pass_observer_ = std::move(observer);
+    }
+
+private:
+    using Target = GpuTarget;
+    // An uploaded scene texture.
+    using GpuTextureEntry = GpuTarget;
+    // The buffers of one shared mesh, kept while the mesh lives.
+    struct GpuMeshBuffers {
+        std::weak_ptr<const void> owner;
+        std::shared_ptr<gpu::Buffer> vertices;
+        std::shared_ptr<gpu::Buffer> indices;
+        std::uint32_t vertex_count = 0;
+        std::uint32_t index_count = 0;
+    };
+    struct SsaoResources;
+    struct BlendResources;
+    struct Frame;
+
+    void create_size_targets(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
+    void upload_environment(const gpu::Device& device, const IblEnvironment& environment);
+    const GpuMeshBuffers& mesh_buffers(const gpu::Device& device,
+                                       const std::shared_ptr<const void>& owner,
+                                       std::span<const std::uint8_t> vertex_bytes,
+                                       std::uint32_t vertex_count,
+                                       std::span<const std::uint32_t> indices);
+    void build_draw_lists(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
+    void upload_draw_uniforms(const gpu::Device& device, Frame& frame);
+    void encode_shadow_pass(const gpu::Device& device, Frame& frame);
+    void encode_main_pass(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
+    std::shared_ptr<gpu::TextureView> run_post_passes(const SceneGraph& scene,
+                                                      const gpu::Device& device,
+                                                      const Mat4& projection);
+    void notify(ScenePass pass) const {
+        if (pass_observer_) pass_observer_(pass);
+    }
+
+    gpu::TextureFormat surface_format_;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+
+    std::shared_ptr<gpu::BindGroupLayout> uniforms_layout_;
+    std::shared_ptr<gpu::BindGroupLayout> texture_layout_;
+    std::shared_ptr<gpu::BindGroupLayout> shadow_ibl_layout_;
+    std::shared_ptr<gpu::BindGroupLayout> bone_layout_;
+
+    // Indexed by skinned * 4 + double_sided * 2 + transparent.
+    std::array<std::shared_ptr<gpu::RenderPipeline>, 8> mesh_pipelines_;
+    std::shared_ptr<gpu::RenderPipeline> line_pipeline_;
+    std::shared_ptr<gpu::RenderPipeline> wireframe_pipeline_;
+    std::shared_ptr<gpu::RenderPipeline> outline_pipeline_;
+    std::shared_ptr<gpu::RenderPipeline> shadow_pipeline_;
+    std::shared_ptr<gpu::RenderPipeline> shadow_skinned_pipeline_;
+
+    std::shared_ptr<gpu::Sampler> material_sampler_;
+    std::shared_ptr<gpu::Sampler> shadow_sampler_;
+    std::shared_ptr<gpu::Sampler> ibl_sampler_;
+
+    // Albedo, normal, metallic-roughness, occlusion, emissive.
+    std::array<Target, 5> default_textures_;
+    std::shared_ptr<gpu::BindGroup> default_texture_group_;
+    std::array<Target, 3> default_environment_;
+    // Irradiance, prefiltered, BRDF lookup: the defaults until an environment is uploaded.
+    std::array<std::shared_ptr<gpu::TextureView>, 3> environment_views_;
+    std::array<std::shared_ptr<gpu::Texture>, 3> uploaded_environment_;
+    bool environment_uploaded_ = false;
+    float environment_intensity_ = 0.0f;
+
+    std::shared_ptr<gpu::Texture> shadow_map_;
+    std::shared_ptr<gpu::TextureView> shadow_map_view_;
+    std::shared_ptr<gpu::BindGroup> dummy_shadow_group_;
+    std::shared_ptr<gpu::Buffer> shadow_config_buffer_;
+
+    std::shared_ptr<gpu::Texture> color_texture_;
+    Target msaa_color_;
+    Target msaa_depth_;
+
+    std::map<std::pair<std::uint32_t, bool>, GpuTextureEntry> texture_cache_;
+    std::unordered_map<const void*, GpuMeshBuffers> mesh_cache_;
+
+    // Per-draw uniforms live in one buffer, one 256-byte-aligned slot per draw; the bind
+    // group of each slot is kept with it.
+    std::shared_ptr<gpu::Buffer> draw_uniforms_;
+    std::uint32_t draw_uniform_stride_ = 0;
+    std::vector<std::shared_ptr<gpu::BindGroup>> draw_groups_;
+
+    std::unique_ptr<SsaoResources> ssao_;
+    std::shared_ptr<gpu::Texture> ssao_raw_;
+    std::shared_ptr<gpu::Texture> ssao_color_;
+    std::unique_ptr<BlendResources> blend_;
+    std::shared_ptr<gpu::Texture> accumulation_;
+
+    SceneFrameStats stats_;
+    std::function<void(ScenePass)> pass_observer_;
+};
+
+// Creates the multisampled targets of the main pass, each side clamped to at least 1.
+std::pair<std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::TextureView>>
+create_msaa_color_texture(const gpu::Device& device, gpu::TextureFormat format, std::uint32_t width,
+                          std::uint32_t height);
+std::pair<std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::TextureView>>
+create_msaa_depth_texture(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
+
+}  // namespace zelkor::scene3d

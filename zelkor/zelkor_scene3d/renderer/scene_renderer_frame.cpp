@@ -1,0 +1,487 @@
+#include <algorithm>
+#include <cstring>
+#include <variant>
+
+#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
+#include "zelkor/zelkor_scene3d/mesh.h"
+#include "zelkor/zelkor_scene3d/picking.h"
+#include "zelkor/zelkor_scene3d/renderer/renderer_detail.h"
+#include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
+
+// ---- Sections ----
+// Draw records and uniforms
+// Frame: camera, lights, shadow fit, draw lists
+// Passes: shadow, main
+namespace zelkor::scene3d {
+
+namespace BufferUsage = gpu::BufferUsage;
+
+// ---- Draw records and uniforms ----
+
+namespace {
+
+struct MeshDrawCmd {
+    std::shared_ptr<gpu::Buffer> vertices;
+    std::shared_ptr<gpu::Buffer> indices;
+    std::uint32_t uniform_slot = 0;
+    std::shared_ptr<gpu::BindGroup> material;
+    SceneRenderer::BoneBinding bones;
+    std::uint32_t vertex_count = 0;
+    std::uint32_t index_count = 0;
+    float sort_depth = 0.0f;
+    bool transparent = false;
+    bool skinned = false;
+    bool double_sided = false;
+};
+
+struct ShadowDrawCmd {
+    std::shared_ptr<gpu::Buffer> vertices;
+    std::shared_ptr<gpu::Buffer> indices;
+    std::uint32_t uniform_slot = 0;
+    SceneRenderer::BoneBinding bones;
+    std::uint32_t vertex_count = 0;
+    std::uint32_t index_count = 0;
+    bool skinned = false;
+};
+
+struct LineDrawCmd {
+    std::shared_ptr<gpu::Buffer> vertices;
+    std::uint32_t uniform_slot = 0;
+    std::uint32_t vertex_count = 0;
+};
+
+Float4 float4(Vec3 v, float w) {
+    return {v.x, v.y, v.z, w};
+}
+
+bool is_rendered(const SceneNode& node) {
+    return node.visible && metadata_flag(node, META_RENDERED) != false;
+}
+
+bool is_clay(RenderDebugMode mode) {
+    return mode == RenderDebugMode::Clay || mode == RenderDebugMode::CodedClay;
+}
+
+float flat_shading(RenderDebugMode mode) {
+    return mode == RenderDebugMode::Flat || is_clay(mode) ? 1.0f : 0.0f;
+}
+
+float alpha_mode_value(AlphaMode mode) {
+    return static_cast<float>(static_cast<std::uint8_t>(mode));
+}
+
+}  // namespace
+
+struct SceneRenderer::Frame {
+    RenderDebugMode mode = RenderDebugMode::Normal;
+    Mat4 projection;
+    Mat4 view_projection;
+    Vec3 eye;
+    PackedLights lights;
+    Mat4 light_view_projection = Mat4::identity();
+    float light_size = 0.0f;
+    std::vector<Uniforms> uniforms;
+    std::vector<MeshDrawCmd> opaque;
+    std::vector<MeshDrawCmd> transparent;
+    std::vector<ShadowDrawCmd> shadows;
+    std::vector<LineDrawCmd> wireframes;
+    std::vector<LineDrawCmd> lines;
+    std::optional<MeshDrawCmd> outline;
+    std::shared_ptr<gpu::BindGroup> shadow_ibl_group;
+
+    std::uint32_t add_uniforms(const Uniforms& u) {
+        uniforms.push_back(u);
+        return static_cast<std::uint32_t>(uniforms.size() - 1);
+    }
+
+    Uniforms base_uniforms(const Mat4& mvp, const Mat4& model) const {
+        Uniforms u;
+        u.mvp = mvp;
+        u.model = model;
+        u.camera_pos = float4(eye, 0.0f);
+        u.lights = lights.lights;
+        return u;
+    }
+
+    Uniforms mesh_uniforms(const Mat4& mvp, const Mat4& model, const Material& m,
+                           float environment) const {
+        Uniforms u = base_uniforms(mvp, model);
+        u.material_color = m.base_color;
+        u.material_params = {m.roughness, m.metallic, m.emissive[0], m.emissive[1]};
+        u.material_params2 = {m.emissive[2], static_cast<float>(lights.count), 0.0f, environment};
+        u.material_params3 = {m.normal_scale, m.occlusion_strength, m.normal_texture ? 1.0f : 0.0f,
+                              flat_shading(mode)};
+        u.material_params4 = {m.alpha_cutoff, m.double_sided ? 1.0f : 0.0f, m.emissive_strength,
+                              alpha_mode_value(m.alpha_mode)};
+        return u;
+    }
+
+    Uniforms line_uniforms(const Mat4& mvp, const Mat4& model) const {
+        Uniforms u = base_uniforms(mvp, model);
+        u.material_color = {0.8f, 0.8f, 0.8f, 1.0f};
+        u.material_params = {0.5f, 0.0f, 0.0f, 0.0f};
+        u.material_params2 = {0.0f, static_cast<float>(lights.count), 0.0f, 0.0f};
+        u.material_params3 = {1.0f, 1.0f, 0.0f, 0.0f};
+        u.material_params4 = {0.5f, 0.0f, 1.0f, 0.0f};
+        return u;
+    }
+
+    Uniforms outline_uniforms(const Mat4& model, const SceneSettings& settings) const {
+        Uniforms u = base_uniforms(view_projection * model, model);
+        u.camera_pos = {};
+        u.material_color = settings.outline_color;
+        u.material_params2 = {0.0f, static_cast<float>(lights.count), settings.outline_thickness,
+                              0.0f};
+        u.material_params3 = {1.0f, 1.0f, 0.0f, 0.0f};
+        return u;
+    }
+
+    // A shadow caster reads only its light-space matrix.
+    static Uniforms shadow_uniforms(const Mat4& mvp) {
+        Uniforms u;
+        u.mvp = mvp;
+        u.model = Mat4::identity();
+        return u;
+    }
+};
+
+// ---- Frame ----
+
+std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
+                                                        const gpu::Device& device) {
+    stats_ = {};
+    Frame frame;
+    frame.mode = scene.settings.render_debug_mode;
+
+    const float aspect = static_cast<float>(width_) / static_cast<float>(std::max(height_, 1u));
+    const Mat4 view = scene.camera_view_matrix();
+    frame.projection = scene.camera_projection_matrix(aspect);
+    frame.view_projection = frame.projection * view;
+    frame.eye = scene.camera().eye();
+
+    if (!environment_uploaded_ && scene.environment) upload_environment(device, *scene.environment);
+
+    frame.lights = pack_scene_lights(scene);
+    if (frame.lights.shadow_node) {
+        const SceneNode& light_node = scene.node(*frame.lights.shadow_node);
+        const auto& light = std::get<node_content::Light>(light_node.content).light;
+        const Mat4 world = scene.world_transform(light_node.id);
+        const Aabb box = compute_scene_aabb(scene);
+        const Vec3 axis =
+            normalize_or(-Mat4::transform_direction(world, {0.0f, 0.0f, 1.0f}), Vec3{}, 1e-10f);
+        if (light.kind == LightKind::Directional) {
+            frame.light_view_projection = directional_shadow_view_proj(box, axis);
+            frame.light_size = 0.008f;
+        } else {
+            frame.light_view_projection =
+                spot_shadow_view_proj(box, world.translation_part(), axis, light.outer_cone_angle);
+            frame.light_size = 0.03f;
+        }
+    }
+
+    build_draw_lists(scene, device, frame);
+    std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
+                     [](const MeshDrawCmd& a, const MeshDrawCmd& b) {
+                         // Far to near; a NaN depth never counts as smaller.
+                         return a.sort_depth > b.sort_depth;
+                     });
+
+    // The shader is told about a shadow only in a frame whose shadow pass runs: otherwise the
+    // map holds an earlier frame's casters (or nothing) and would darken the wrong places.
+    stats_.shadow_pass = frame.lights.shadow_node && frame.mode != RenderDebugMode::Wireframe &&
+                         !frame.shadows.empty();
+    ShadowConfig config;
+    config.light_view_proj = frame.light_view_projection;
+    config.shadow_params = {stats_.shadow_pass ? 1.0f : 0.0f, 0.0f, 0.0f, 1.0f};
+    config.scene_params = {scene.settings.exposure, scene.settings.hemisphere_intensity,
+                           static_cast<float>(frame.lights.shadow_index), frame.light_size};
+    const auto& sky = scene.settings.hemisphere_sky_color;
+    const auto& ground = scene.settings.hemisphere_ground_color;
+    config.hemisphere_sky = {sky[0], sky[1], sky[2], 0.0f};
+    config.hemisphere_ground = {ground[0], ground[1], ground[2], 0.0f};
+    device.queue().write_buffer(*shadow_config_buffer_, 0, detail::bytes_of(config));
+    frame.shadow_ibl_group =
+        device.create_bind_group({"scene3d_shadow_ibl_bg",
+                                  shadow_ibl_layout_,
+                                  {{0, shadow_map_view_},
+                                   {1, shadow_sampler_},
+                                   {2, gpu::BufferBinding{shadow_config_buffer_}},
+                                   {3, environment_views_[0]},
+                                   {4, environment_views_[1]},
+                                   {5, environment_views_[2]},
+                                   {6, ibl_sampler_}}});
+
+    upload_draw_uniforms(device, frame);
+    if (stats_.shadow_pass) encode_shadow_pass(device, frame);
+    encode_main_pass(scene, device, frame);
+
+    // Meshes whose last holder went are forgotten with their buffers.
+    std::erase_if(mesh_cache_, [](const auto& entry) { return entry.second.owner.expired(); });
+    return run_post_passes(scene, device, frame.projection);
+}
+
+void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device& device,
+                                     Frame& frame) {
+    const bool wireframe = frame.mode == RenderDebugMode::Wireframe;
+    const bool clay = is_clay(frame.mode);
+    const bool casts = frame.lights.shadow_node.has_value();
+    const auto line_buffer = [&](const char* label, const std::vector<LineVertex3D>& vertices) {
+        return device.create_buffer_init(
+            label, BufferUsage::VERTEX,
+            detail::bytes_of_span(vertices.data(), vertices.size() * sizeof(LineVertex3D)));
+    };
+    const auto add_wireframe = [&](const std::vector<LineVertex3D>& edges, const Mat4& mvp,
+                                   const Mat4& model) {
+        if (edges.empty()) return;
+        frame.wireframes.push_back({line_buffer("scene3d_wireframe_vb", edges),
+                                    frame.add_uniforms(frame.line_uniforms(mvp, model)),
+                                    static_cast<std::uint32_t>(edges.size())});
+    };
+
+    std::vector<NodeId> stack{ROOT_NODE};
+    while (!stack.empty()) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const SceneNode* node = scene.find_node(id);
+        if (!node || !is_rendered(*node)) continue;
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+            stack.push_back(*child);
+        }
+
+        if (const auto* content = std::get_if<node_content::Mesh>(&node->content)) {
+            const SharedMesh& mesh = content->mesh;
+            if (!mesh || mesh->vertices.empty()) continue;
+            const Mat4 world = scene.world_transform(id);
+            const Mat4 mvp = frame.view_projection * world;
+            if (wireframe) {
+                add_wireframe(extract_wireframe_edges(*mesh), mvp, world);
+                continue;
+            }
+            const Material material =
+                effective_material(node->material, id, clay, scene.color_overrides)
+                    .value_or(node->material.value_or(default_material()));
+            const auto& buffers =
+                mesh_buffers(device, mesh,
+                             detail::bytes_of_span(mesh->vertices.data(),
+                                                   mesh->vertices.size() * sizeof(Vertex3D)),
+                             static_cast<std::uint32_t>(mesh->vertices.size()), mesh->indices);
+            MeshDrawCmd draw;
+            draw.vertices = buffers.vertices;
+            draw.indices = buffers.indices;
+            draw.vertex_count = buffers.vertex_count;
+            draw.index_count = buffers.index_count;
+            draw.uniform_slot = frame.add_uniforms(
+                frame.mesh_uniforms(mvp, world, material, environment_intensity_));
+            draw.material = clay ? default_texture_group_
+                                 : resolve_material_bind_group(device, scene, node->material);
+            draw.transparent = node->material && node->material->alpha_mode == AlphaMode::Blend;
+            draw.double_sided = node->material && node->material->double_sided;
+            if (draw.transparent) {
+                const Vec3 to_eye = world.translation_part() - frame.eye;
+                draw.sort_depth = dot(to_eye, to_eye);
+            }
+            if (!draw.transparent && casts) {
+                frame.shadows.push_back({buffers.vertices,
+                                         buffers.indices,
+                                         frame.add_uniforms(Frame::shadow_uniforms(
+                                             frame.light_view_projection * world)),
+                                         {},
+                                         buffers.vertex_count,
+                                         buffers.index_count,
+                                         false});
+            }
+            if (scene.outlined_node == id) {
+                MeshDrawCmd outline = draw;
+                outline.transparent = outline.double_sided = false;
+                outline.material = default_texture_group_;
+                outline.uniform_slot =
+                    frame.add_uniforms(frame.outline_uniforms(world, scene.settings));
+                frame.outline = std::move(outline);
+            }
+            (draw.transparent ? frame.transparent : frame.opaque).push_back(std::move(draw));
+        } else if (const auto* skinned = std::get_if<node_content::Skinned>(&node->content)) {
+            const auto& mesh = skinned->mesh;
+            if (!mesh || mesh->vertices.empty()) continue;
+            const auto& joints = skinned->pose.final_matrices;
+            if (wireframe) {
+                add_wireframe(extract_skinned_wireframe_edges_posed(*mesh, joints),
+                              frame.view_projection, Mat4::identity());
+                continue;
+            }
+            const Material material =
+                effective_material(node->material, id, clay, scene.color_overrides)
+                    .value_or(node->material.value_or(default_material()));
+            const auto& buffers =
+                mesh_buffers(device, mesh,
+                             detail::bytes_of_span(mesh->vertices.data(),
+                                                   mesh->vertices.size() * sizeof(SkinnedVertex3D)),
+                             static_cast<std::uint32_t>(mesh->vertices.size()), mesh->indices);
+            MeshDrawCmd draw;
+            draw.vertices = buffers.vertices;
+            draw.indices = buffers.indices;
+            draw.vertex_count = buffers.vertex_count;
+            draw.index_count = buffers.index_count;
+            draw.uniform_slot = frame.add_uniforms(frame.mesh_uniforms(
+                frame.view_projection, Mat4::identity(), material, environment_intensity_));
+            draw.material = clay ? default_texture_group_
+                                 : resolve_material_bind_group(device, scene, node->material);
+            draw.bones = create_bone_bind_group(device, joints);
+            draw.skinned = true;
+            draw.transparent = node->material && node->material->alpha_mode == AlphaMode::Blend;
+            draw.double_sided = node->material && node->material->double_sided;
+            if (draw.transparent) draw.sort_depth = dot(frame.eye, frame.eye);
+            if (!draw.transparent && casts) {
+                frame.shadows.push_back(
+                    {buffers.vertices, buffers.indices,
+                     frame.add_uniforms(Frame::shadow_uniforms(frame.light_view_projection)),
+                     create_bone_bind_group(device, joints), buffers.vertex_count,
+                     buffers.index_count, true});
+            }
+            (draw.transparent ? frame.transparent : frame.opaque).push_back(std::move(draw));
+        } else if (const auto* lines = std::get_if<node_content::Lines>(&node->content)) {
+            const auto& vertices = lines->strip.vertices;
+            if (vertices.size() < 2) continue;
+            const Mat4 world = scene.world_transform(id);
+            frame.lines.push_back(
+                {line_buffer("scene3d_line_vb", vertices),
+                 frame.add_uniforms(frame.line_uniforms(frame.view_projection * world, world)),
+                 static_cast<std::uint32_t>(vertices.size())});
+        }
+    }
+    stats_.opaque_draws = static_cast<std::uint32_t>(frame.opaque.size());
+    stats_.transparent_draws = static_cast<std::uint32_t>(frame.transparent.size());
+    stats_.shadow_draws = static_cast<std::uint32_t>(frame.shadows.size());
+    stats_.wireframe_draws = static_cast<std::uint32_t>(frame.wireframes.size());
+    stats_.line_draws = static_cast<std::uint32_t>(frame.lines.size());
+    stats_.outline_drawn = frame.outline.has_value() && !wireframe;
+}
+
+void SceneRenderer::upload_draw_uniforms(const gpu::Device& device, Frame& frame) {
+    const std::size_t count = frame.uniforms.size();
+    if (count == 0) return;
+    const std::uint64_t needed = static_cast<std::uint64_t>(count) * draw_uniform_stride_;
+    if (!draw_uniforms_ || draw_uniforms_->size() < needed) {
+        // Grown with headroom so that a scene that gains a few draws does not reallocate.
+        const std::uint64_t capacity = needed + needed / 2;
+        draw_uniforms_ = device.create_buffer(
+            {"scene3d_draw_ub", capacity, BufferUsage::UNIFORM | BufferUsage::COPY_DST});
+        draw_groups_.clear();
+    }
+    std::vector<std::uint8_t> bytes(needed);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(bytes.data() + i * draw_uniform_stride_, &frame.uniforms[i], sizeof(Uniforms));
+    }
+    device.queue().write_buffer(*draw_uniforms_, 0, bytes);
+    while (draw_groups_.size() < count) {
+        const std::uint64_t offset = draw_groups_.size() * draw_uniform_stride_;
+        draw_groups_.push_back(device.create_bind_group(
+            {"scene3d_draw_bg",
+             uniforms_layout_,
+             {{0, gpu::BufferBinding{draw_uniforms_, offset, sizeof(Uniforms)}}}}));
+    }
+}
+
+// ---- Passes ----
+
+namespace {
+
+template <typename Draw>
+void issue_draw(gpu::RenderPass& pass, const Draw& draw) {
+    pass.set_vertex_buffer(0, draw.vertices);
+    if (draw.indices) {
+        pass.set_index_buffer(draw.indices, gpu::IndexFormat::Uint32);
+        pass.draw_indexed(draw.index_count);
+    } else {
+        pass.draw(draw.vertex_count);
+    }
+}
+
+}  // namespace
+
+void SceneRenderer::encode_shadow_pass(const gpu::Device& device, Frame& frame) {
+    auto encoder = device.create_command_encoder("scene3d_encoder");
+    {
+        auto pass = encoder.begin_render_pass(
+            {"scene3d_shadow_pass", std::nullopt,
+             gpu::RenderPassDepthAttachment{shadow_map_view_, gpu::LoadOp::Clear, 1.0f,
+                                            gpu::StoreOp::Store}});
+        std::optional<bool> previous_skinned;
+        for (const auto& draw : frame.shadows) {
+            if (previous_skinned != draw.skinned) {
+                if (draw.skinned) {
+                    pass.set_pipeline(shadow_skinned_pipeline_);
+                    pass.set_bind_group(1, default_texture_group_);
+                    pass.set_bind_group(2, dummy_shadow_group_);
+                } else {
+                    pass.set_pipeline(shadow_pipeline_);
+                }
+                previous_skinned = draw.skinned;
+            }
+            pass.set_bind_group(0, draw_groups_[draw.uniform_slot]);
+            if (draw.bones.group) pass.set_bind_group(3, draw.bones.group);
+            issue_draw(pass, draw);
+        }
+    }
+    device.queue().submit(encoder);
+    notify(ScenePass::Shadow);
+}
+
+void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device& device,
+                                     Frame& frame) {
+    const auto& clear = scene.settings.clear_color;
+    auto encoder = device.create_command_encoder("scene3d_encoder");
+    {
+        auto pass = encoder.begin_render_pass(
+            {"scene3d_main_pass",
+             gpu::RenderPassColorAttachment{msaa_color_.view,
+                                            device.create_view(color_texture_),
+                                            gpu::LoadOp::Clear,
+                                            {clear[0], clear[1], clear[2], clear[3]},
+                                            gpu::StoreOp::Store},
+             gpu::RenderPassDepthAttachment{msaa_depth_.view, gpu::LoadOp::Clear, 1.0f,
+                                            gpu::StoreOp::Store}});
+        const bool wireframe = frame.mode == RenderDebugMode::Wireframe;
+        if (!wireframe) {
+            for (bool transparent : {false, true}) {
+                const auto& list = transparent ? frame.transparent : frame.opaque;
+                std::optional<std::pair<bool, bool>> previous;
+                for (const auto& draw : list) {
+                    const std::pair<bool, bool> kind{draw.skinned, draw.double_sided};
+                    if (previous != kind) {
+                        pass.set_pipeline(
+                            mesh_pipelines_[(draw.skinned ? 4 : 0) + (draw.double_sided ? 2 : 0) +
+                                            (transparent ? 1 : 0)]);
+                        pass.set_bind_group(2, frame.shadow_ibl_group);
+                        previous = kind;
+                    }
+                    pass.set_bind_group(0, draw_groups_[draw.uniform_slot]);
+                    pass.set_bind_group(1, draw.material);
+                    if (draw.bones.group) pass.set_bind_group(3, draw.bones.group);
+                    issue_draw(pass, draw);
+                }
+            }
+            if (frame.outline) {
+                pass.set_pipeline(outline_pipeline_);
+                pass.set_bind_group(0, draw_groups_[frame.outline->uniform_slot]);
+                pass.set_bind_group(1, default_texture_group_);
+                pass.set_bind_group(2, frame.shadow_ibl_group);
+                issue_draw(pass, *frame.outline);
+            }
+        }
+        for (const auto* list : {&frame.wireframes, &frame.lines}) {
+            if (list->empty()) continue;
+            pass.set_pipeline(list == &frame.wireframes ? wireframe_pipeline_ : line_pipeline_);
+            pass.set_bind_group(1, default_texture_group_);
+            pass.set_bind_group(2, frame.shadow_ibl_group);
+            for (const auto& draw : *list) {
+                pass.set_bind_group(0, draw_groups_[draw.uniform_slot]);
+                pass.set_vertex_buffer(0, draw.vertices);
+                pass.draw(draw.vertex_count);
+            }
+        }
+    }
+    device.queue().submit(encoder);
+    notify(ScenePass::Main);
+}
+
+}  // namespace zelkor::scene3d
