@@ -91,8 +91,8 @@ UndoCommandResult TileActionCommand::undo() {
     return UndoCommandResult::success();
 }
 
-std::string TileActionCommand::description() const {
-    switch (kind_) {
+std::string_view action_label(WordActionKind kind) {
+    switch (kind) {
         case WordActionKind::SwapEnds:
             return "Swap Ends";
         case WordActionKind::Reverse:
@@ -105,6 +105,10 @@ std::string TileActionCommand::description() const {
             return "Randomize";
     }
     return "?";
+}
+
+std::string TileActionCommand::description() const {
+    return std::string(action_label(kind_));
 }
 
 std::string TileActionCommand::debug_string() const {

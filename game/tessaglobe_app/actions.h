@@ -31,6 +31,10 @@ enum class WordActionKind : std::uint8_t {
 // The variant name, as the game log writes it: "SwapEnds", "CycleForward", ...
 std::string_view action_type_name(WordActionKind kind);
 
+// The name the player reads: "Swap Ends", "Reverse", "Cycle Forward", "Cycle Backward",
+// "Randomize" (command descriptions, tutorial steps and keyboard-event labels).
+std::string_view action_label(WordActionKind kind);
+
 // Coins charged for the action on a chain of n tiles:
 //   Swap Ends max(0, 2n - 3); Reverse n(n - 1)/2; both Cycles n - 1 (0 for n = 0);
 //   Randomize 3n. Costs beyond 32 bits saturate (no real chain comes near).

@@ -48,11 +48,13 @@ spdlog::level::level_enum to_spdlog(Level level) {
     return spdlog::level::info;
 }
 
+constexpr const char* LINE_PATTERN = "%Y-%m-%dT%H:%M:%S.%fZ %5l %v";
+
 spdlog::logger& logger() {
     static std::shared_ptr<spdlog::logger> instance = [] {
         auto l = std::make_shared<spdlog::logger>(
             "lexorb", std::make_shared<spdlog::sinks::stdout_sink_mt>());
-        l->set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %5l %v", spdlog::pattern_time_type::utc);
+        l->set_pattern(LINE_PATTERN, spdlog::pattern_time_type::utc);
         l->set_level(spdlog::level::trace);  // our own level check comes first
         l->flush_on(spdlog::level::trace);
         return l;
@@ -83,6 +85,13 @@ Level init(Level requested) {
     }
     set_level(chosen);
     return chosen;
+}
+
+void write_to_standard_error() {
+    auto& sinks = logger().sinks();
+    sinks.clear();
+    sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    logger().set_pattern(LINE_PATTERN, spdlog::pattern_time_type::utc);
 }
 
 void set_level(Level level) {

@@ -28,6 +28,10 @@ struct ModuleLevel {
     Level level = Level::Info;
 };
 
+// Sends every further line to standard error instead of standard output: for offline jobs
+// whose standard output is not a log. Call it before the first line is written.
+void write_to_standard_error();
+
 void set_level(Level level);
 // The default level plus per-module levels; a later entry for the same path wins.
 void set_filter(Level default_level, std::vector<ModuleLevel> modules);
