@@ -119,6 +119,30 @@ public:
         }
     }
 
+    T get_untracked() const {
+        switch (value_.index()) {
+            case 0:
+                return std::get<0>(value_).get_untracked();
+            case 1:
+                return std::get<1>(value_);
+            default:
+                return std::get<2>(value_).get_untracked();
+        }
+    }
+
+    // The same value as a read-only property: the signal's read half, a copy of the constant,
+    // or the memo itself.
+    MaybeReadSignal<T> read_only() const {
+        switch (value_.index()) {
+            case 0:
+                return MaybeReadSignal<T>(std::get<0>(value_).reader());
+            case 1:
+                return MaybeReadSignal<T>(std::get<1>(value_));
+            default:
+                return MaybeReadSignal<T>(std::get<2>(value_));
+        }
+    }
+
     // The writer of the read-write variant, or an empty one.
     MaybeWriteSignal<T> writer() const {
         if (value_.index() == 0) return MaybeWriteSignal<T>(std::get<0>(value_).writer());

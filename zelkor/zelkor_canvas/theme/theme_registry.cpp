@@ -102,6 +102,10 @@ void set_current_theme_id(std::string_view id) {
         [&](std::optional<std::string>& current) { current = std::string(id); });
 }
 
+void clear_current_theme_id() {
+    current_theme_id().write([](std::optional<std::string>& current) { current.reset(); });
+}
+
 std::optional<std::string> get_current_theme_id() {
     return current_theme_id().read([](const std::optional<std::string>& id) { return id; });
 }
@@ -109,6 +113,10 @@ std::optional<std::string> get_current_theme_id() {
 void set_current_theme_snapshot(ThemeSnapshot snapshot) {
     current_snapshot().write(
         [&](std::optional<ThemeSnapshot>& current) { current = std::move(snapshot); });
+}
+
+void clear_current_theme_snapshot() {
+    current_snapshot().write([](std::optional<ThemeSnapshot>& current) { current.reset(); });
 }
 
 bool has_current_tintora_theme() {

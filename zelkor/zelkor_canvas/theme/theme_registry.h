@@ -74,10 +74,14 @@ std::vector<ThemeManifest> list_theme_manifests();
 
 // ---- Current theme id ----
 void set_current_theme_id(std::string_view id);
+// Back to no current theme id (tests that need a process without one).
+void clear_current_theme_id();
 std::optional<std::string> get_current_theme_id();
 
 // ---- Current theme snapshot ----
 void set_current_theme_snapshot(ThemeSnapshot snapshot);
+// Back to no current snapshot (tests that need a process without one).
+void clear_current_theme_snapshot();
 bool has_current_tintora_theme();
 std::optional<std::string> get_current_theme_name();
 // True for a snapshot whose name, lower-cased, begins with "macos-".
