@@ -75,26 +75,40 @@ std::shared_ptr<const TextLayout> TextMetrics::measure_sized(
     return measure_text_with_spec(text, width_limit, *spec.spec, spec.size, spec.line_height);
 }
 
+namespace {
+
+LayoutKeySpec layout_key(std::string_view text, std::optional<float> width_limit,
+                         const FontSpec& spec, float font_size, float line_height) {
+    return {std::string(text), std::bit_cast<std::uint32_t>(font_size),
+            std::bit_cast<std::uint32_t>(line_height),
+            width_limit ? std::optional(rounded_width_key(*width_limit)) : std::nullopt, &spec};
+}
+
+}  // namespace
+
+TextMetrics::Entry& TextMetrics::entry_for(LayoutKeySpec key,
+                                           std::shared_ptr<const TextLayout> layout) const {
+    if (cache_.size() >= CACHE_LIMIT) {
+        cache_.erase(cache_.begin());
+    }
+    return cache_.emplace(std::move(key), Entry{std::move(layout), nullptr, 0}).first->second;
+}
+
 std::shared_ptr<const TextLayout> TextMetrics::measure_text_with_spec(
     std::string_view text, std::optional<float> width_limit, const FontSpec& spec, float font_size,
     float line_height) const {
     UseGuard guard(in_use_);
-    LayoutKeySpec key{std::string(text), std::bit_cast<std::uint32_t>(font_size),
-                      std::bit_cast<std::uint32_t>(line_height),
-                      width_limit ? std::optional(rounded_width_key(*width_limit)) : std::nullopt,
-                      &spec};
+    LayoutKeySpec key = layout_key(text, width_limit, spec, font_size, line_height);
     auto found = cache_.find(key);
     if (found != cache_.end()) {
-        return found->second;
+        return found->second.layout;
     }
     // The limit is passed unrounded: the first request of a rounded width decides the layout
     // that later requests of the same rounded width share.
+    ++shape_count_;
     auto layout = std::make_shared<const TextLayout>(perform_layout_with_attrs(
         *fonts_, text, width_limit, FontAttrs::from_spec(spec), font_size, line_height));
-    if (cache_.size() >= CACHE_LIMIT) {
-        cache_.erase(cache_.begin());
-    }
-    cache_.emplace(std::move(key), layout);
+    entry_for(std::move(key), layout);
     return layout;
 }
 
@@ -173,21 +187,36 @@ TextLayout TextMetrics::perform_layout_with_attrs(SharedFontSystem& fonts, std::
 
 MeasuredTextRun TextMetrics::measure_run(std::string_view text, const SizedFontSpec& spec,
                                          std::optional<float> width_limit) const {
-    std::shared_ptr<const ShapedBuffer> buffer;
-    {
-        std::unique_lock lock(fonts_->lock);
-        buffer = std::make_shared<const ShapedBuffer>(
-            fonts_->system.shape(text, FontAttrs::from_spec(*spec.spec), spec.size,
-                                 spec.size * spec.line_height, width_limit));
+    UseGuard guard(in_use_);
+    LayoutKeySpec key = layout_key(text, width_limit, *spec.spec, spec.size, spec.line_height);
+    auto found = cache_.find(key);
+    Entry* entry = found != cache_.end() ? &found->second : nullptr;
+    if (!entry || !entry->buffer) {
+        // One shaping gives both the buffer and, when it is not cached yet, the layout.
+        ++shape_count_;
+        std::shared_ptr<const ShapedBuffer> buffer;
+        {
+            std::unique_lock lock(fonts_->lock);
+            buffer = std::make_shared<const ShapedBuffer>(
+                fonts_->system.shape(text, FontAttrs::from_spec(*spec.spec), spec.size,
+                                     spec.size * spec.line_height, width_limit));
+        }
+        if (!entry) {
+            entry =
+                &entry_for(std::move(key), std::make_shared<const TextLayout>(layout_from_buffer(
+                                               *buffer, text, spec.size, spec.line_height)));
+        }
+        entry->buffer = std::move(buffer);
+        entry->run_id = NEXT_TEXT_RUN_ID.fetch_add(1, std::memory_order_relaxed);
     }
     MeasuredTextRun run;
-    run.layout = measure_text_with_spec(text, width_limit, *spec.spec, spec.size, spec.line_height);
+    run.layout = entry->layout;
     run.text = std::string(text);
     run.spec = spec.spec;
     run.font_size = spec.size;
     run.line_height = spec.line_height;
-    run.buffer = std::move(buffer);
-    run.id = NEXT_TEXT_RUN_ID.fetch_add(1, std::memory_order_relaxed);
+    run.buffer = entry->buffer;
+    run.id = entry->run_id;
     return run;
 }
 

@@ -54,7 +54,9 @@ public:
                                                              std::optional<float> width_limit,
                                                              const FontSpec& spec, float font_size,
                                                              float line_height) const;
-    // A run for drawing: the cached layout plus a shaped buffer of the same text.
+    // A run for drawing: the cached layout plus a shaped buffer of the same text. The buffer is
+    // cached with the layout, so measuring the same run again (every frame, for a label)
+    // shapes nothing and returns the same run, id included.
     MeasuredTextRun measure_run(std::string_view text, const SizedFontSpec& spec,
                                 std::optional<float> width_limit) const;
 
@@ -65,6 +67,8 @@ public:
                                                 float line_height);
 
     std::size_t cache_size() const { return cache_.size(); }
+    // How many times this measurer shaped text: its cache misses.
+    std::uint64_t shape_count() const { return shape_count_; }
     const std::shared_ptr<SharedFontSystem>& font_system() const { return fonts_; }
 
 private:
@@ -74,7 +78,16 @@ private:
     };
 
     std::shared_ptr<SharedFontSystem> fonts_;
-    mutable std::unordered_map<LayoutKeySpec, std::shared_ptr<const TextLayout>, KeyHash> cache_;
+    // A layout, and once the text was measured as a run, the run's shaped buffer and id.
+    struct Entry {
+        std::shared_ptr<const TextLayout> layout;
+        std::shared_ptr<const ShapedBuffer> buffer;
+        std::uint64_t run_id = 0;
+    };
+    Entry& entry_for(LayoutKeySpec key, std::shared_ptr<const TextLayout> layout) const;
+
+    mutable std::unordered_map<LayoutKeySpec, Entry, KeyHash> cache_;
+    mutable std::uint64_t shape_count_ = 0;
     mutable bool in_use_ = false;
 };
 

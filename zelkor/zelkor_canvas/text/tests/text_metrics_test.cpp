@@ -221,11 +221,18 @@ TEST_F(TextMetricsTest, TheCacheEvictsOneEntryPerMissAtItsLimit) {
 TEST_F(TextMetricsTest, MeasuredRunsShareTheCachedLayout) {
     SizedFontSpec spec{&UI_FONT_SEMIBOLD(), 18, 1.5f};
     MeasuredTextRun first = metrics.measure_run("File  Edit", spec, std::nullopt);
+    EXPECT_EQ(metrics.shape_count(), 1u);  // one shaping gives the buffer and the layout
     MeasuredTextRun second = metrics.measure_run("File  Edit", spec, std::nullopt);
+    EXPECT_EQ(metrics.shape_count(), 1u);  // measuring the run again shapes nothing
     EXPECT_EQ(first.layout, second.layout);
-    EXPECT_NE(first.buffer, second.buffer);
+    EXPECT_EQ(first.buffer, second.buffer);
     EXPECT_GT(first.id, 0u);
-    EXPECT_EQ(second.id, first.id + 1);
+    EXPECT_EQ(second.id, first.id);
+    // A text measured for layout first is shaped once more when it is first drawn, then never.
+    metrics.measure_sized("Edit", spec, std::nullopt);
+    EXPECT_NE(metrics.measure_run("Edit", spec, std::nullopt).id, first.id);
+    metrics.measure_run("Edit", spec, std::nullopt);
+    EXPECT_EQ(metrics.shape_count(), 3u);
     EXPECT_EQ(first.spec, &UI_FONT_SEMIBOLD());
     ASSERT_EQ(first.buffer->lines.size(), 1u);
     EXPECT_EQ(first.buffer->lines[0].width, first.layout->bounds.width);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/tests/button_fixture.h"
+#include "zelkor/zelkor_reactive/view_hooks.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -26,7 +27,12 @@ const ButtonStyle DEFAULTS{};
 
 class ButtonStyleTest : public ::testing::Test {
 protected:
-    void SetUp() override { use_no_theme(); }
+    void SetUp() override {
+        // No view tree here: signal writes have no views to update.
+        reactive::set_queue_updates_hook([](reactive::SignalId) {});
+        reactive::set_process_view_updates_hook([] {});
+        use_no_theme();
+    }
 };
 
 // The fill as a colour, or none for the empty background.
