@@ -63,6 +63,7 @@ protected:
         flex.gap = 10;
         flex.align_items = AlignItems::Start;
         DUDContainerView row(DUDLayout::flex(flex));
+        row.padding = flex.padding;  // the container's padding is the one the layout uses
         for (ButtonView& b : buttons) (void)std::move(row).with_child(std::move(b));
         root = tree.create_view(std::make_unique<DUDContainerView>(std::move(row)));
         tree.set_root(root);
