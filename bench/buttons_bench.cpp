@@ -24,9 +24,9 @@ constexpr float WIDTH = 1500.0f;
 constexpr float HEIGHT = 900.0f;
 
 void BM_PaintFiftyButtons(benchmark::State& state) {
-    view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
     ViewTree tree;
-    FrameDriver driver(tree);
+    FrameDriver driver(tree);  // installs the bridge hooks that installing a theme needs
+    view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
     FlexLayout flex;
     flex.padding = {10, 10, 10, 10};
     flex.gap = 8;
