@@ -29,7 +29,7 @@ std::string took(Clock::time_point start) {
     return base::debug(Clock::now() - start);
 }
 
-std::pair<float, float> logical_size(platform::ZelkorPlatform& platform) {
+Size logical_size(platform::ZelkorPlatform& platform) {
     const auto [width, height] = platform.window_size();
     const auto scale = static_cast<float>(platform.scale_factor());
     return {static_cast<float>(width) / scale, static_cast<float>(height) / scale};

@@ -19,4 +19,22 @@ std::string to_string(const Bounds& bounds) {
            " }";
 }
 
+std::string to_string(const Rect& rect) {
+    return "Rect { x: " + debug(rect.x) + ", y: " + debug(rect.y) +
+           ", width: " + debug(rect.width) + ", height: " + debug(rect.height) + " }";
+}
+
+std::string debug(const Point& point) {
+    return to_string(point);
+}
+std::string debug(const Size& size) {
+    return to_string(size);
+}
+std::string debug(const Bounds& bounds) {
+    return to_string(bounds);
+}
+std::string debug(const Rect& rect) {
+    return to_string(rect);
+}
+
 }  // namespace zelkor::canvas

@@ -30,7 +30,7 @@ const CoordinateTransform& ImmediateRenderer::top_transform() const {
     return transforms_.back();
 }
 
-ClipRect ImmediateRenderer::transformed(float x, float y, float width, float height) const {
+Rect ImmediateRenderer::transformed(float x, float y, float width, float height) const {
     const CoordinateTransform& t = top_transform();
     return {t.offset_x + x * t.scale, t.offset_y + y * t.scale, width * t.scale, height * t.scale};
 }
@@ -38,7 +38,7 @@ ClipRect ImmediateRenderer::transformed(float x, float y, float width, float hei
 // ---- Recording ----
 
 void ImmediateRenderer::draw_rect(Color color, float x, float y, float width, float height) {
-    ClipRect r = transformed(x, y, width, height);
+    Rect r = transformed(x, y, width, height);
     commands_.push_back(commands::DrawRect{r.x, r.y, r.width, r.height, color});
 }
 
@@ -49,7 +49,7 @@ void ImmediateRenderer::draw_rect_with_custom_corners(Color fill, Color border, 
                                                       float radius_bottom_right, float border_width,
                                                       float shadow_offset_x, float shadow_offset_y,
                                                       float shadow_blur, float shadow_spread) {
-    ClipRect r = transformed(x, y, width, height);
+    Rect r = transformed(x, y, width, height);
     float s = top_transform().scale;
     commands::DrawRoundedRect command;
     command.x = r.x;
@@ -84,7 +84,7 @@ void ImmediateRenderer::draw_rect_with_shadow(Color fill, Color border, Color sh
 void ImmediateRenderer::draw_glass_rect_with_custom_corners(
     const GlassParams& glass, float x, float y, float width, float height, float radius_top_left,
     float radius_top_right, float radius_bottom_left, float radius_bottom_right) {
-    ClipRect r = transformed(x, y, width, height);
+    Rect r = transformed(x, y, width, height);
     float s = top_transform().scale;
     commands_.push_back(commands::DrawGlassRect{r.x, r.y, r.width, r.height, radius_top_left * s,
                                                 radius_top_right * s, radius_bottom_left * s,
@@ -161,14 +161,14 @@ void ImmediateRenderer::draw_svg_icon(std::string_view name, Color color, float 
 void ImmediateRenderer::draw_image(std::vector<std::uint8_t> pixels, std::uint32_t pixel_width,
                                    std::uint32_t pixel_height, float x, float y, float width,
                                    float height) {
-    ClipRect r = transformed(x, y, width, height);
+    Rect r = transformed(x, y, width, height);
     commands_.push_back(commands::DrawImage{pixel_width, pixel_height, r.x, r.y, r.width, r.height,
                                             std::move(pixels)});
 }
 
 void ImmediateRenderer::draw_texture_view(std::shared_ptr<gpu::TextureView> view, float x, float y,
                                           float width, float height) {
-    ClipRect r = transformed(x, y, width, height);
+    Rect r = transformed(x, y, width, height);
     texture_views_.push_back(std::move(view));
     commands_.push_back(
         commands::DrawTextureView{r.x, r.y, r.width, r.height, texture_views_.size() - 1});
@@ -209,7 +209,7 @@ void ImmediateRenderer::pop_transform() {
 // ---- Clips ----
 
 void ImmediateRenderer::queue_push_clip(float x, float y, float width, float height) {
-    ClipRect r = transformed(x, y, width, height);
+    Rect r = transformed(x, y, width, height);
     commands_.push_back(commands::PushClip{r.x, r.y, r.width, r.height});
     clip_stack_.push_back(r);
 }
@@ -225,14 +225,14 @@ void ImmediateRenderer::pop_clip_stack() {
     }
 }
 
-std::optional<ClipRect> ImmediateRenderer::current_clip_local() const {
+std::optional<Rect> ImmediateRenderer::current_clip_local() const {
     if (clip_stack_.empty()) {
         return std::nullopt;
     }
     const CoordinateTransform& t = top_transform();
-    const ClipRect& c = clip_stack_.back();
-    return ClipRect{(c.x - t.offset_x) / t.scale, (c.y - t.offset_y) / t.scale, c.width / t.scale,
-                    c.height / t.scale};
+    const Rect& c = clip_stack_.back();
+    return Rect{(c.x - t.offset_x) / t.scale, (c.y - t.offset_y) / t.scale, c.width / t.scale,
+                c.height / t.scale};
 }
 
 // ---- Frame lists ----

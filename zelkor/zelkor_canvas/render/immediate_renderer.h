@@ -10,6 +10,7 @@
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/render/coordinate_transform.h"
 #include "zelkor/zelkor_canvas/render/font_config.h"
+#include "zelkor/zelkor_canvas/render/geometry.h"
 #include "zelkor/zelkor_canvas/render/render_command.h"
 
 namespace zelkor::canvas {
@@ -18,15 +19,6 @@ namespace gpu {
 // The GPU layer's texture view; the recording side only keeps handles to it.
 class TextureView;
 }  // namespace gpu
-
-// A rectangle of the recording clip stack, in frame coordinates (logical pixels).
-struct ClipRect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    friend bool operator==(const ClipRect&, const ClipRect&) = default;
-};
 
 // The recording side of the 2D renderer: views record their drawing here during painting, as
 // plain commands in one frame list. Nothing here touches the GPU; the layer partition takes
@@ -84,12 +76,12 @@ public:
     // ---- Clips ----
     void queue_push_clip(float x, float y, float width, float height);
     void queue_pop_clip();
-    const std::vector<ClipRect>& clip_stack() const { return clip_stack_; }
+    const std::vector<Rect>& clip_stack() const { return clip_stack_; }
     // Removes the top of the recording clip stack when there is one (the painter appends its
     // own PopClip command).
     void pop_clip_stack();
     // The top clip in the coordinates of the top transform, or none without a clip.
-    std::optional<ClipRect> current_clip_local() const;
+    std::optional<Rect> current_clip_local() const;
 
     // ---- Frame lists ----
     std::vector<RenderCommand>& commands() { return commands_; }
@@ -108,10 +100,10 @@ public:
     virtual void set_dpi_scale(float scale) { dpi_scale_ = scale; }
 
 private:
-    ClipRect transformed(float x, float y, float width, float height) const;
+    Rect transformed(float x, float y, float width, float height) const;
 
     std::vector<CoordinateTransform> transforms_;
-    std::vector<ClipRect> clip_stack_;
+    std::vector<Rect> clip_stack_;
     std::vector<RenderCommand> commands_;
     std::vector<std::shared_ptr<gpu::TextureView>> texture_views_;
     float dpi_scale_ = 1.0f;

@@ -13,7 +13,7 @@ std::uint32_t to_physical(float logical, float dpi_scale) {
     return static_cast<std::uint32_t>(value);
 }
 
-gpu::ScissorRect clip_to_scissor(const LogicalRect& clip, float dpi_scale,
+gpu::ScissorRect clip_to_scissor(const Rect& clip, float dpi_scale,
                                  const gpu::ScissorRect* enclosing, std::uint32_t surface_width,
                                  std::uint32_t surface_height) {
     std::uint32_t x = to_physical(clip.x, dpi_scale);
@@ -44,7 +44,7 @@ gpu::ScissorRect clip_to_scissor(const LogicalRect& clip, float dpi_scale,
     return {x, y, width, height};
 }
 
-LogicalRect intersect(const LogicalRect& inner, const LogicalRect& outer) {
+Rect intersect(const Rect& inner, const Rect& outer) {
     // std::fmax/fmin return the other operand when one is NaN: the enclosing value wins.
     const float left = std::fmax(inner.x, outer.x);
     const float top = std::fmax(inner.y, outer.y);

@@ -154,7 +154,7 @@ std::int32_t zoom_step(float zoom) {
 struct GpuRenderer::LayerState {
     std::shared_ptr<gpu::BindGroup> logical_transform;
     std::shared_ptr<gpu::BindGroup> surface_transform;
-    std::vector<LogicalRect> clips;
+    std::vector<Rect> clips;
     std::size_t open_clips = 0;
     std::vector<TextArea> text;
     // The open batch of shapes and the atlas page its icons come from.
@@ -465,7 +465,7 @@ void GpuRenderer::set_logical_viewport_size(float width, float height) {
 
 void GpuRenderer::push_clip(gpu::RenderPass& pass, LayerState& state, float x, float y, float width,
                             float height) {
-    const LogicalRect logical{x, y, width, height};
+    const Rect logical{x, y, width, height};
     const gpu::ScissorRect scissor = clip_to_scissor(
         logical, dpi_scale(), scissor_stack_.empty() ? nullptr : &scissor_stack_.back(),
         surface_width_, surface_height_);
@@ -899,7 +899,7 @@ void GpuRenderer::add_text(LayerState& state, const RenderCommand& command) {
             area.bounds_bottom =
                 static_cast<std::int32_t>(std::min<std::uint32_t>(surface_height_, 0x7FFFFFFF));
         } else {
-            const LogicalRect& clip = state.clips.back();
+            const Rect& clip = state.clips.back();
             area.bounds_left = to_i32_saturating(clip.x * s);
             area.bounds_top = to_i32_saturating(clip.y * s);
             area.bounds_right = to_i32_saturating((clip.x + clip.width) * s);

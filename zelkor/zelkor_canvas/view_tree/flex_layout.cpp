@@ -42,15 +42,16 @@ AlignSelf effective_alignment(const FlexItem& item, AlignItems container) {
     return AlignSelf::Start;
 }
 
-// Builds (width, height) pairs from main and cross values.
+// Turns main and cross values into width and height, and back.
 struct Axes {
     bool row;
-    template <typename T>
-    std::pair<T, T> pair(T main, T cross) const {
-        return row ? std::pair<T, T>{main, cross} : std::pair<T, T>{cross, main};
+    std::pair<AvailableSpace, AvailableSpace> space(AvailableSpace main,
+                                                    AvailableSpace cross) const {
+        return row ? std::pair{main, cross} : std::pair{cross, main};
     }
-    float main_of(std::pair<float, float> size) const { return row ? size.first : size.second; }
-    float cross_of(std::pair<float, float> size) const { return row ? size.second : size.first; }
+    Size size(float main, float cross) const { return row ? Size{main, cross} : Size{cross, main}; }
+    float main_of(Size size) const { return row ? size.width : size.height; }
+    float cross_of(Size size) const { return row ? size.height : size.width; }
     Constraints constraints(float min_main, float max_main, float min_cross,
                             float max_cross) const {
         return row ? Constraints{min_main, max_main, min_cross, max_cross}
@@ -170,7 +171,7 @@ void FlexLayout::compute_layout(LayoutContext& ctx) {
     // 4. First measurement, along the main axis.
     for (FlexItem& item : items) {
         const bool fill_cross = stretches(item) && cross_definite;
-        const auto space = axes.pair(
+        const auto space = axes.space(
             AvailableSpace::max_content(),
             fill_cross ? AvailableSpace::definite(inner_cross) : AvailableSpace::max_content());
         const Constraints constraints =
@@ -226,7 +227,7 @@ void FlexLayout::compute_layout(LayoutContext& ctx) {
         const bool fill_cross = stretches(item) && cross_definite;
         const Constraints constraints =
             axes.constraints(m, m, 0.0f, fill_cross ? inner_cross : INF);
-        const auto space = axes.pair(
+        const auto space = axes.space(
             AvailableSpace::definite(m),
             fill_cross ? AvailableSpace::definite(inner_cross) : AvailableSpace::max_content());
         const float measured =
@@ -323,13 +324,13 @@ void FlexLayout::compute_layout(LayoutContext& ctx) {
     }
     const float own_main = def_main ? *def_main : pad_main + content_main;
     const float own_cross = def_cross ? *def_cross : pad_cross + line_cross;
-    const auto own = axes.pair(own_main, own_cross);
-    ctx.set_size(own.first, own.second);
+    const Size own = axes.size(own_main, own_cross);
+    ctx.set_size(own.width, own.height);
 
     // 14. Children are placed only in the layout pass.
     if (!ctx.is_layout_pass) return;
     for (const FlexItem& item : items) {
-        const auto [w, h] = axes.pair(item.main_size, item.cross_size);
+        const auto [w, h] = axes.size(item.main_size, item.cross_size);
         const Constraints tight = Constraints::tight(w, h);
         Rect bounds;
         if (axes.row) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "zelkor/zelkor_canvas/render/geometry.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 
 // The records that layout passes between the view tree and the views' layout algorithms.
@@ -33,18 +34,6 @@ inline float clamp_into(float value, float min, float max) {
     const float v = std::isnan(value) ? min : (value < min ? min : value);
     return std::isnan(v) ? max : (max < v ? max : v);
 }
-
-struct Rect {
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// "Rect { x: 0.0, y: 0.0, width: 10.0, height: 5.5 }"
-std::string debug(const Rect& rect);
 
 struct Constraints {
     float min_width = 0.0f;
@@ -91,7 +80,7 @@ struct MeasurementCacheEntry {
     AvailableSpace available_width;
     AvailableSpace available_height;
     Constraints constraints;
-    std::pair<float, float> size;
+    Size size;
 };
 
 class LayoutContext;
@@ -135,8 +124,8 @@ public:
     bool is_layout_pass = true;
 
     // The size the child takes under these constraints and this space, without placing it.
-    std::pair<float, float> measure_child_with_space(
-        ViewId child, Constraints constraints, std::pair<AvailableSpace, AvailableSpace> space);
+    Size measure_child_with_space(ViewId child, Constraints constraints,
+                                  std::pair<AvailableSpace, AvailableSpace> space);
     // Records the view's own size, clamped into its constraints.
     void set_size(float width, float height);
     // The children in order, leaving out suspended ones.

@@ -6,7 +6,7 @@ namespace zelkor::canvas {
 
 namespace {
 
-std::pair<float, float> place(OverlayPlacement p, Rect a, float w, float h, float g) {
+Point place(OverlayPlacement p, Rect a, float w, float h, float g) {
     switch (p) {
         case OverlayPlacement::BottomStart:
             return {a.x, a.y + a.height + g};
@@ -68,16 +68,14 @@ OverlayPositionConfig OverlayPositionConfig::dropdown() {
     return {P::BottomStart, {P::TopStart, P::BottomEnd, P::TopEnd}, 4.0f, 8.0f, false, true, true};
 }
 
-std::pair<float, float> compute_overlay_position(Rect anchor, Rect bounds,
-                                                 const OverlayPositionConfig& config, float width,
-                                                 float height) {
+Point compute_overlay_position(Rect anchor, Rect bounds, const OverlayPositionConfig& config,
+                               float width, float height) {
     const float min_x = bounds.x + config.margin;
     const float min_y = bounds.y + config.margin;
     const float max_x = bounds.x + bounds.width - config.margin;
     const float max_y = bounds.y + bounds.height - config.margin;
-    const auto fits = [&](std::pair<float, float> p) {
-        return p.first >= min_x && p.second >= min_y && p.first + width <= max_x &&
-               p.second + height <= max_y;
+    const auto fits = [&](Point p) {
+        return p.x >= min_x && p.y >= min_y && p.x + width <= max_x && p.y + height <= max_y;
     };
     const auto preferred = place(config.preferred, anchor, width, height, config.gap);
     if (fits(preferred)) return preferred;

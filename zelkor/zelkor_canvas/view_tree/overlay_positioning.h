@@ -35,8 +35,7 @@ struct OverlayPositionConfig {
 };
 
 // The top-left corner of an overlay of this size next to the anchor, inside the bounds.
-std::pair<float, float> compute_overlay_position(Rect anchor, Rect bounds,
-                                                 const OverlayPositionConfig& config, float width,
-                                                 float height);
+Point compute_overlay_position(Rect anchor, Rect bounds, const OverlayPositionConfig& config,
+                               float width, float height);
 
 }  // namespace zelkor::canvas

@@ -21,9 +21,9 @@ class ViewTree;
 // What a view state records its drawing with, one per view per frame. The renderer's current
 // transform already maps the view's local coordinates to the window.
 struct PaintContext {
-    Rect local_bounds;                          // (0, 0, width, height): draw here
-    std::pair<float, float> absolute_position;  // the view's origin in window logical pixels
-    std::pair<float, float> size;
+    Rect local_bounds;        // (0, 0, width, height): draw here
+    Point absolute_position;  // the view's origin in window logical pixels
+    Size size;
     ViewId view_id;
     ImmediateRenderer& renderer;
     gpu::Device* device = nullptr;  // for views that render offscreen themselves

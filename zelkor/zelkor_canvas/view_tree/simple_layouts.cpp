@@ -39,13 +39,13 @@ void SingleChildLayout::compute_layout(LayoutContext& ctx) {
     if (is_definite(c.max_width)) {
         width = c.max_width;
     } else if (child) {
-        width = ctx.measure_child_with_space(*child, c, space).first;
+        width = ctx.measure_child_with_space(*child, c, space).width;
     }
     float height = 0.0f;
     if (is_definite(c.max_height)) {
         height = c.max_height;
     } else if (child) {
-        height = ctx.measure_child_with_space(*child, c, space).second;
+        height = ctx.measure_child_with_space(*child, c, space).height;
     }
     ctx.set_size(width, height);
     if (child) {

@@ -123,7 +123,7 @@ public:
     // Children's origin is moved by the translation and their coordinates scaled; hit testing
     // and absolute geometry apply these, painting does not.
     virtual float transform_scale() const { return 1.0f; }
-    virtual std::pair<float, float> transform_translate() const { return {0.0f, 0.0f}; }
+    virtual Point transform_translate() const { return {}; }
     virtual std::optional<FocusFrameConfig> focus_frame_config() const { return std::nullopt; }
 
     // The description as its concrete type, or null.

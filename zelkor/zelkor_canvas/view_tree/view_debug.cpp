@@ -19,11 +19,6 @@ std::string debug(ViewId id) {
     return fmt::format("ViewId({}v{})", id.index, id.version);
 }
 
-std::string debug(const Rect& r) {
-    return fmt::format("Rect {{ x: {}, y: {}, width: {}, height: {} }}", debug(r.x), debug(r.y),
-                       debug(r.width), debug(r.height));
-}
-
 std::string debug(const Constraints& c) {
     return fmt::format(
         "Constraints {{ min_width: {}, max_width: {}, min_height: {}, max_height: {} }}",

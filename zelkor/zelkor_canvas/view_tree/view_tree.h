@@ -166,7 +166,7 @@ public:
         return with_state_lent(id, f);
     }
     std::size_t view_count() const { return views_.size(); }
-    std::pair<float, float> viewport_size() const { return viewport_size_; }
+    Size viewport_size() const { return viewport_size_; }
     unsigned measure_depth() const { return measure_depth_; }
     const ThemeManager& theme_manager() const { return theme_manager_; }
     // A handle to the tree's theme signal (a copy of the current theme).
@@ -221,7 +221,7 @@ public:
     std::optional<ViewId> hovered() const { return hovered_; }
     std::optional<ViewId> pressed() const { return pressed_; }
     std::optional<ViewId> mouse_capture() const { return mouse_capture_; }
-    std::pair<float, float> mouse_position() const { return mouse_position_; }
+    Point mouse_position() const { return mouse_position_; }
 
     // ---- Focus ----
 
@@ -266,8 +266,7 @@ public:
     void paint(ImmediateRenderer& renderer, gpu::Device* device, const gpu::Queue* queue,
                std::uint32_t surface_width, std::uint32_t surface_height);
     void paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                                       const gpu::Queue* queue,
-                                       std::pair<float, float> parent_origin,
+                                       const gpu::Queue* queue, Point parent_origin,
                                        std::uint32_t surface_width, std::uint32_t surface_height);
 
     // ---- Structural flush ----
@@ -298,18 +297,18 @@ private:
     // Clears every reference the tree keeps to a view that is going away.
     void forget_view(ViewId id);
     void remove_view_subtree_inner(ViewId id);
-    std::optional<ViewId> hit_test_recursive(ViewId id, float x, float y,
-                                             std::pair<float, float> offset, float scale) const;
+    std::optional<ViewId> hit_test_recursive(ViewId id, float x, float y, Point offset,
+                                             float scale) const;
     bool deliver_local(ViewId id, const ViewEvent& event);
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
     void update_command_provider(ViewId target);
     void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                    const gpu::Queue* queue, std::pair<float, float> parent_origin,
-                    std::uint32_t surface_width, std::uint32_t surface_height,
+                    const gpu::Queue* queue, Point parent_origin, std::uint32_t surface_width,
+                    std::uint32_t surface_height,
                     const view_tree::theme::ThemeContext* shared_theme);
-    std::pair<float, float> measure_child(ViewId child, Constraints constraints,
-                                          std::pair<AvailableSpace, AvailableSpace> space);
+    Size measure_child(ViewId child, Constraints constraints,
+                       std::pair<AvailableSpace, AvailableSpace> space);
     std::unique_ptr<LayoutAlgorithm> take_layout_algorithm(ViewId id);
     void write_child_layout(ViewId child, Constraints constraints, Rect bounds);
 
@@ -319,7 +318,7 @@ private:
     base::SecondaryMap<ViewId, ViewId> parents_;
     base::SecondaryMap<Rect, ViewId> bounds_;
     base::SecondaryMap<Constraints, ViewId> constraints_;
-    base::SecondaryMap<std::pair<float, float>, ViewId> last_layout_size_;
+    base::SecondaryMap<Size, ViewId> last_layout_size_;
     detail::TransientViewMap<Rect> measurement_bounds_;
     detail::TransientViewMap<Constraints> measurement_constraints_;
     base::SecondaryMap<std::vector<MeasurementCacheEntry>, ViewId> measurement_cache_;
@@ -335,11 +334,11 @@ private:
     std::optional<ViewId> hovered_;
     std::optional<ViewId> mouse_capture_;
     std::optional<ViewId> pressed_;
-    std::pair<float, float> mouse_position_{0.0f, 0.0f};
+    Point mouse_position_;
     std::optional<ViewId> focused_;
     std::optional<ViewId> command_target_;
     base::SharedCell<FocusStack> focus_stack_;
-    std::pair<float, float> viewport_size_{0.0f, 0.0f};
+    Size viewport_size_;
     unsigned measure_depth_ = 0;
     bool force_layout_ = false;
     ThemeManager theme_manager_;

@@ -99,11 +99,11 @@ void ViewTree::dispatch_event(const ViewEvent& event) {
         case 5:  // Click
         {
             const auto [x, y] = std::visit(
-                [](const auto& e) -> std::pair<float, float> {
+                [](const auto& e) -> Point {
                     if constexpr (requires { e.x; }) {
                         return {e.x, e.y};
                     } else {
-                        return {0.0f, 0.0f};
+                        return {};
                     }
                 },
                 event);
@@ -133,7 +133,7 @@ void ViewTree::dispatch_event(const ViewEvent& event) {
             break;
         }
         case 13:  // MouseWheel
-            target = hit_test(mouse_position_.first, mouse_position_.second);
+            target = hit_test(mouse_position_.x, mouse_position_.y);
             if (!target) target = root_;
             break;
         case 6:   // KeyDown
@@ -162,12 +162,11 @@ std::optional<ViewId> ViewTree::hit_test(float x, float y) const {
         if (!bounds_.get(it->first)) continue;
         if (auto hit = hit_test_recursive(it->first, x, y, {0.0f, 0.0f}, 1.0f)) return hit;
     }
-    if (root_) return hit_test_recursive(*root_, x, y, {0.0f, 0.0f}, 1.0f);
+    if (root_) return hit_test_recursive(*root_, x, y, Point{}, 1.0f);
     return std::nullopt;
 }
 
-std::optional<ViewId> ViewTree::hit_test_recursive(ViewId id, float x, float y,
-                                                   std::pair<float, float> offset,
+std::optional<ViewId> ViewTree::hit_test_recursive(ViewId id, float x, float y, Point offset,
                                                    float scale) const {
     const View* view = get_view(id);
     if (const ViewLifecycleState* life = lifecycle_.get(id);
@@ -183,14 +182,14 @@ std::optional<ViewId> ViewTree::hit_test_recursive(ViewId id, float x, float y,
                   view ? view->type_name() : std::string_view("Unknown"));
         return std::nullopt;
     }
-    const float left = offset.first + b->x * scale;
-    const float top = offset.second + b->y * scale;
+    const float left = offset.x + b->x * scale;
+    const float top = offset.y + b->y * scale;
     const float width = b->width * scale;
     const float height = b->height * scale;
     if (left > x || x > left + width || top > y || y > top + height) return std::nullopt;
 
     const auto [tx, ty] = view->transform_translate();
-    const std::pair<float, float> child_offset{left + tx * scale, top + ty * scale};
+    const Point child_offset{left + tx * scale, top + ty * scale};
     const float child_scale = scale * view->transform_scale();
     const std::vector<ViewId>& kids = children(id);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
@@ -226,12 +225,12 @@ std::optional<AbsoluteViewInfo> ViewTree::get_absolute_view_info(ViewId id) cons
 }
 
 bool ViewTree::handle_mouse_move(float x, float y) {
-    if (viewport_size_.first > 0.0f && viewport_size_.second > 0.0f && any_needs_layout()) {
-        compute_layout(viewport_size_.first, viewport_size_.second);
+    if (viewport_size_.width > 0.0f && viewport_size_.height > 0.0f && any_needs_layout()) {
+        compute_layout(viewport_size_.width, viewport_size_.height);
     }
     mouse_position_ = {x, y};
     const auto local = [&](const AbsoluteViewInfo& info) {
-        return std::pair<float, float>{(x - info.x) / info.scale, (y - info.y) / info.scale};
+        return Point{(x - info.x) / info.scale, (y - info.y) / info.scale};
     };
     if (mouse_capture_) {
         const auto info = get_absolute_view_info(*mouse_capture_);
@@ -272,8 +271,8 @@ void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
 
 bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
                                   bool cmd) {
-    if (viewport_size_.first > 0.0f && viewport_size_.second > 0.0f && any_needs_layout()) {
-        compute_layout(viewport_size_.first, viewport_size_.second);
+    if (viewport_size_.width > 0.0f && viewport_size_.height > 0.0f && any_needs_layout()) {
+        compute_layout(viewport_size_.width, viewport_size_.height);
     }
     const auto [x, y] = mouse_position_;
     std::optional<ViewId> hit = hit_test(x, y);

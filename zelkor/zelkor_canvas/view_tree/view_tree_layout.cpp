@@ -132,8 +132,8 @@ void ViewTree::write_child_layout(ViewId child, Constraints constraints, Rect bo
 // ---- Passes ----
 
 void ViewTree::compute_layout(float width, float height) {
-    if (width == viewport_size_.first) {
-        const float old_height = viewport_size_.second;
+    if (width == viewport_size_.width) {
+        const float old_height = viewport_size_.height;
         viewport_size_ = {width, height};
         if (!any_needs_layout() && height == old_height && !force_layout_) return;
     } else {
@@ -164,9 +164,9 @@ void ViewTree::compute_layout_recursive(ViewId id, float aw, float ah) {
 
     if (!force_layout_) {
         const bool* mark = needs_layout_.borrow()->get(id);
-        const std::pair<float, float>* last = last_layout_size_.get(id);
-        if (mark && !*mark && last && std::abs(last->first - aw) < 0.5f &&
-            std::abs(last->second - ah) < 0.5f) {
+        const Size* last = last_layout_size_.get(id);
+        if (mark && !*mark && last && std::abs(last->width - aw) < 0.5f &&
+            std::abs(last->height - ah) < 0.5f) {
             return;
         }
     }
@@ -266,8 +266,8 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> ViewTree::measure_intrins
     return std::pair{saturate_u32(std::ceil(size.width)), saturate_u32(std::ceil(size.height))};
 }
 
-std::pair<float, float> ViewTree::measure_child(ViewId child, Constraints constraints,
-                                                std::pair<AvailableSpace, AvailableSpace> space) {
+Size ViewTree::measure_child(ViewId child, Constraints constraints,
+                             std::pair<AvailableSpace, AvailableSpace> space) {
     if (const auto* entries = measurement_cache_.get(child)) {
         for (const MeasurementCacheEntry& e : *entries) {
             if (same_bits(e.constraints, constraints) && e.available_width.matches(space.first) &&
@@ -303,7 +303,7 @@ std::pair<float, float> ViewTree::measure_child(ViewId child, Constraints constr
         layout_algorithms_.insert(child, std::move(algorithm));
 
         if (measured) {
-            const std::pair<float, float> size{measured->width, measured->height};
+            const Size size = measured->size();
             auto& entries = measurement_cache_.entry(child);
             if (entries.empty()) measurement_cache_keys_.push_back(child);
             entries.push_back(MeasurementCacheEntry{space.first, space.second, constraints, size});
@@ -317,8 +317,8 @@ std::pair<float, float> ViewTree::measure_child(ViewId child, Constraints constr
 
 // ---- LayoutContext ----
 
-std::pair<float, float> LayoutContext::measure_child_with_space(
-    ViewId child, Constraints child_constraints, std::pair<AvailableSpace, AvailableSpace> space) {
+Size LayoutContext::measure_child_with_space(ViewId child, Constraints child_constraints,
+                                             std::pair<AvailableSpace, AvailableSpace> space) {
     return tree.measure_child(child, child_constraints, space);
 }
 

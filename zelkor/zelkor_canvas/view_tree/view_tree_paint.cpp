@@ -25,21 +25,20 @@ void ViewTree::paint(ImmediateRenderer& renderer, gpu::Device* device, const gpu
     for (const auto& [id, layer] : get_visible_floating_views()) {
         if (previous && *previous != layer) renderer.push_command(commands::LayerBoundary{});
         previous = layer;
-        paint_view(id, renderer, device, queue, {0.0f, 0.0f}, surface_width, surface_height, theme);
+        paint_view(id, renderer, device, queue, Point{}, surface_width, surface_height, theme);
     }
 }
 
 void ViewTree::paint_recursive_with_absolute(ViewId id, ImmediateRenderer& renderer,
                                              gpu::Device* device, const gpu::Queue* queue,
-                                             std::pair<float, float> parent_origin,
-                                             std::uint32_t surface_width,
+                                             Point parent_origin, std::uint32_t surface_width,
                                              std::uint32_t surface_height) {
     paint_view(id, renderer, device, queue, parent_origin, surface_width, surface_height, nullptr);
 }
 
 void ViewTree::paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
-                          const gpu::Queue* queue, std::pair<float, float> parent_origin,
-                          std::uint32_t surface_width, std::uint32_t surface_height,
+                          const gpu::Queue* queue, Point parent_origin, std::uint32_t surface_width,
+                          std::uint32_t surface_height,
                           const view_tree::theme::ThemeContext* shared_theme) {
     const View* view = get_view(id);
     const Rect* stored = view ? bounds_.get(id) : nullptr;
@@ -56,11 +55,8 @@ void ViewTree::paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* d
     const view_tree::theme::ThemeContext& theme = shared_theme ? *shared_theme : *own_theme;
 
     std::optional<Rect> visible;
-    if (auto clip = renderer.current_clip_local()) {
-        visible = Rect{clip->x, clip->y, clip->width, clip->height};
-    }
-    const std::pair<float, float> origin{parent_origin.first + bounds.x,
-                                         parent_origin.second + bounds.y};
+    if (auto clip = renderer.current_clip_local()) visible = *clip;
+    const Point origin{parent_origin.x + bounds.x, parent_origin.y + bounds.y};
 
     {
         auto states = states_.borrow();
@@ -72,7 +68,7 @@ void ViewTree::paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* d
             }
             PaintContext paint{Rect{0.0f, 0.0f, bounds.width, bounds.height},
                                origin,
-                               {bounds.width, bounds.height},
+                               bounds.size(),
                                id,
                                renderer,
                                device,

@@ -113,7 +113,7 @@ struct Axis {
 PixelRegion visible_region(const ImmediateRenderer& renderer, const Axis& ax, const Axis& ay) {
     float lo_x = ax.origin, hi_x = ax.origin + ax.extent;
     float lo_y = ay.origin, hi_y = ay.origin + ay.extent;
-    if (std::optional<ClipRect> clip = renderer.current_clip_local()) {
+    if (std::optional<Rect> clip = renderer.current_clip_local()) {
         lo_x = std::max(lo_x, clip->x);
         hi_x = std::min(hi_x, clip->x + clip->width);
         lo_y = std::max(lo_y, clip->y);

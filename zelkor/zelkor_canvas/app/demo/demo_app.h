@@ -79,20 +79,20 @@ inline void paint_color_boxes(ViewTree& tree, ImmediateRenderer& renderer, std::
                               std::uint32_t) {
     const auto root = tree.root();
     if (!root) return;
-    std::vector<std::pair<ViewId, std::pair<float, float>>> stack{{*root, {0.0f, 0.0f}}};
+    std::vector<std::pair<ViewId, Point>> stack{{*root, Point{}}};
     while (!stack.empty()) {
         const auto [id, origin] = stack.back();
         stack.pop_back();
         const auto bounds = tree.get_bounds(id);
         if (!bounds) continue;
-        const float x = origin.first + bounds->x;
-        const float y = origin.second + bounds->y;
+        const float x = origin.x + bounds->x;
+        const float y = origin.y + bounds->y;
         if (const auto* box = tree.get_view(id) ? tree.get_view(id)->as<ColorBox>() : nullptr) {
             renderer.draw_rect(box->color(), x, y, bounds->width, bounds->height);
         }
         const auto& children = tree.children(id);
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            stack.push_back({*it, {x, y}});
+            stack.push_back({*it, Point{x, y}});
         }
     }
 }

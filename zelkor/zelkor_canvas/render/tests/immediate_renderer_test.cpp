@@ -108,9 +108,9 @@ TEST(ImmediateRenderer, ScaleAppliesToLengthsOnly) {
 
     r.commands().clear();
     r.queue_push_clip(0, 0, 10, 5);
-    EXPECT_EQ(r.clip_stack().back(), (ClipRect{20, 20, 20, 10}));
+    EXPECT_EQ(r.clip_stack().back(), (Rect{20, 20, 20, 10}));
     // The painter hands views their clip in local coordinates.
-    EXPECT_EQ(r.current_clip_local(), (ClipRect{0, 0, 10, 5}));
+    EXPECT_EQ(r.current_clip_local(), (Rect{0, 0, 10, 5}));
 }
 
 TEST(ImmediateRenderer, ImagesTakeOverTheirBytes) {
@@ -265,7 +265,7 @@ TEST(ImmediateRenderer, ClipStackRecordsWhatWasAskedWithoutIntersecting) {
     r.queue_push_clip(0, 0, 100, 100);
     r.push_transform(50, 50);
     r.queue_push_clip(0, 0, 100, 100);
-    EXPECT_EQ(r.clip_stack().back(), (ClipRect{50, 50, 100, 100}));
+    EXPECT_EQ(r.clip_stack().back(), (Rect{50, 50, 100, 100}));
     r.queue_pop_clip();
     r.queue_pop_clip();
     r.queue_pop_clip();  // nothing left to pop: the command is still recorded

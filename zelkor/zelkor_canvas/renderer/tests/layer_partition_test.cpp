@@ -84,7 +84,7 @@ TEST(LayerPartition, GlassQueries) {
 
 TEST(ClipMath, ScissorsRoundScaleIntersectAndClamp) {
     struct Case {
-        LogicalRect clip;
+        Rect clip;
         float dpi;
         std::optional<gpu::ScissorRect> enclosing;
         gpu::ScissorRect expected;
@@ -109,8 +109,8 @@ TEST(ClipMath, ScissorsRoundScaleIntersectAndClamp) {
 }
 
 TEST(ClipMath, LogicalIntersection) {
-    EXPECT_EQ(intersect({5, 5, 10, 10}, {0, 0, 8, 8}), (LogicalRect{5, 5, 3, 3}));
-    EXPECT_EQ(intersect({20, 20, 5, 5}, {0, 0, 8, 8}), (LogicalRect{20, 20, 0, 0}));
+    EXPECT_EQ(intersect({5, 5, 10, 10}, {0, 0, 8, 8}), (Rect{5, 5, 3, 3}));
+    EXPECT_EQ(intersect({20, 20, 5, 5}, {0, 0, 8, 8}), (Rect{20, 20, 0, 0}));
     EXPECT_EQ(intersect({std::nanf(""), 2, 4, 4}, {1, 1, 8, 8}).x, 1.0f);
     EXPECT_EQ(to_i32_saturating(std::nanf("")), 0);
     EXPECT_EQ(to_i32_saturating(1e20f), 2147483647);

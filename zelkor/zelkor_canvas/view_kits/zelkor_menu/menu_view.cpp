@@ -634,7 +634,7 @@ bool MenuViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext
 void MenuViewState::record_render_ops(canvas::PaintContext& paint) {
     Core& c = *core_;
     const auto [w, h] = paint.size;
-    c.paint_bounds = Rect{paint.absolute_position.first, paint.absolute_position.second, w, h};
+    c.paint_bounds = Rect{paint.absolute_position.x, paint.absolute_position.y, w, h};
     if (c.retry_after_paint && w > 0.0f && h > 0.0f) {
         c.retry_after_paint = false;
         // Writing the same request again runs the submenu effect at the next flush.

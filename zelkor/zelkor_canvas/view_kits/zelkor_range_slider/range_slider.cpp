@@ -170,7 +170,7 @@ bool RangeSliderState::on_event(const canvas::ViewEvent& event, canvas::ViewCont
 void RangeSliderState::record_render_ops(canvas::PaintContext& paint) {
     const float w = paint.local_bounds.width;
     const float h = paint.local_bounds.height;
-    last_bounds_ = {paint.absolute_position.first, paint.absolute_position.second, w, h};
+    last_bounds_ = {paint.absolute_position.x, paint.absolute_position.y, w, h};
     update_tick_cache();
 
     const float min = min_.get();

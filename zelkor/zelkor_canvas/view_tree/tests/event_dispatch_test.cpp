@@ -64,7 +64,6 @@ TEST_F(EventDispatchTest, MouseEventsCarryLocalCoordinatesThroughTransforms) {
     const ViewId r = root(make("root"));
     const ViewId p = child(r, std::move(parent_view), {10, 10, 200, 200});
     const ViewId c = child(p, make("c", mouse_events()), {10, 10, 20, 20});
-    std::optional<std::pair<float, float>> seen;
     // A window point inside the child: origin (10 + 5 + 10 * 2, 10 + 10 * 2) = (35, 30).
     EXPECT_EQ(tree.hit_test(36, 32), c);
     const auto info = tree.get_absolute_view_info(c);
@@ -73,7 +72,6 @@ TEST_F(EventDispatchTest, MouseEventsCarryLocalCoordinatesThroughTransforms) {
     EXPECT_FLOAT_EQ(info->y, 30.0f);
     EXPECT_FLOAT_EQ(info->width, 40.0f);
     EXPECT_FLOAT_EQ(info->scale, 2.0f);
-    (void)seen;
 }
 
 TEST_F(EventDispatchTest, HitTestingSkipsSuspendedTransparentAndMouselessViews) {
@@ -170,9 +168,9 @@ TEST_F(EventDispatchTest, EscapeClosesOnlyTheNewestDismissableOverlay) {
     EXPECT_EQ(tree.set_floating(ViewId{90, 1}, Layer::Overlay, std::nullopt, 0).error().kind,
               StateTransitionError::Kind::ViewNotFound);
     const ViewId loose = tree.create_view(make("loose"));
-    EXPECT_EQ(tree.set_floating(loose, Layer::Overlay, ViewId{91, 1}, 0).error(),
-              StateTransitionError::simple(StateTransitionError::Kind::AnchorNotFound,
-                                           ViewId{91, 1}));
+    EXPECT_EQ(
+        tree.set_floating(loose, Layer::Overlay, ViewId{91, 1}, 0).error(),
+        StateTransitionError::simple(StateTransitionError::Kind::AnchorNotFound, ViewId{91, 1}));
 }
 
 // A closed popup must leave nothing behind that keeps receiving input, whichever way it went.

@@ -79,7 +79,7 @@ public:
         }
         // The view's name length as the colour's red channel: enough to tell views apart.
         paint.renderer.draw_rect(Color{static_cast<float>(b_.name.size()), 0, 0, 1}, 0, 0,
-                                 paint.size.first, paint.size.second);
+                                 paint.size.width, paint.size.height);
     }
     std::vector<CommandId> supported_commands() const override { return b_.commands; }
     std::optional<reactive::MaybeReadSignal<bool>> command_enabled(CommandId) const override {
@@ -100,7 +100,7 @@ struct EventView : View {
     std::optional<FocusFrameConfig> frame;
     bool overflow = false;
     float scale = 1.0f;
-    std::pair<float, float> translate{0.0f, 0.0f};
+    Point translate;
 
     std::unique_ptr<ViewState> create_state() const override {
         return std::make_unique<EventState>(behaviour);
@@ -114,7 +114,7 @@ struct EventView : View {
         return std::make_unique<ManualLayout>();
     }
     float transform_scale() const override { return scale; }
-    std::pair<float, float> transform_translate() const override { return translate; }
+    Point transform_translate() const override { return translate; }
 };
 
 inline EventConfig mouse_events() {

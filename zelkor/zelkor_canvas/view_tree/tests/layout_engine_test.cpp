@@ -60,7 +60,7 @@ struct HandOut : LayoutAlgorithm {
 struct Probe : LayoutAlgorithm {
     Constraints constraints;
     std::pair<AvailableSpace, AvailableSpace> space;
-    std::shared_ptr<std::vector<std::pair<float, float>>> answers;
+    std::shared_ptr<std::vector<Size>> answers;
     std::function<void()> after;
     void compute_layout(LayoutContext& ctx) override {
         ctx.set_size(ctx.constraints.max_width, ctx.constraints.max_height);
@@ -243,12 +243,12 @@ TEST_F(LayoutEngineTest, MeasurementsAreCachedByConstraintsAndSpace) {
     };
     for (const Case& c : cases) {
         ViewTree t;
-        auto answers = std::make_shared<std::vector<std::pair<float, float>>>();
+        auto answers = std::make_shared<std::vector<Size>>();
         auto probe = std::make_unique<TestView>();
         probe->algorithm = [&c, answers]() -> std::unique_ptr<LayoutAlgorithm> {
             struct Twice : LayoutAlgorithm {
                 Case c;
-                std::shared_ptr<std::vector<std::pair<float, float>>> answers;
+                std::shared_ptr<std::vector<Size>> answers;
                 void compute_layout(LayoutContext& ctx) override {
                     ctx.set_size(10, 10);
                     const ViewId child = ctx.visible_children().front();
@@ -273,12 +273,12 @@ TEST_F(LayoutEngineTest, MeasurementsAreCachedByConstraintsAndSpace) {
         t.compute_layout(100, 100);
         EXPECT_EQ(*runs, c.expected_runs);
         ASSERT_EQ(answers->size(), 2u);
-        EXPECT_EQ((*answers)[1], (std::pair<float, float>{30, 20}));
+        EXPECT_EQ((*answers)[1], (Size{30, 20}));
     }
 }
 
 TEST_F(LayoutEngineTest, MeasuringALeafClampsItsIntrinsicSize) {
-    auto answers = std::make_shared<std::vector<std::pair<float, float>>>();
+    auto answers = std::make_shared<std::vector<Size>>();
     auto probe = std::make_unique<TestView>();
     probe->algorithm = [answers] {
         auto p = std::make_unique<Probe>();
@@ -292,11 +292,11 @@ TEST_F(LayoutEngineTest, MeasuringALeafClampsItsIntrinsicSize) {
     tree.mount(root);
     tree.compute_layout(200, 200);
     ASSERT_EQ(answers->size(), 1u);
-    EXPECT_EQ((*answers)[0], (std::pair<float, float>{40, 25}));
+    EXPECT_EQ((*answers)[0], (Size{40, 25}));
 }
 
 TEST_F(LayoutEngineTest, ATightMeasurementOfAFlexContainerDoesNotLookAtItsChildren) {
-    auto answers = std::make_shared<std::vector<std::pair<float, float>>>();
+    auto answers = std::make_shared<std::vector<Size>>();
     auto runs = std::make_shared<int>(0);
     auto runs_when_measured = std::make_shared<int>(-1);
     auto probe = std::make_unique<TestView>();
@@ -316,7 +316,7 @@ TEST_F(LayoutEngineTest, ATightMeasurementOfAFlexContainerDoesNotLookAtItsChildr
     tree.mount(root);
     tree.compute_layout(200, 200);
     ASSERT_EQ(answers->size(), 1u);
-    EXPECT_EQ((*answers)[0], (std::pair<float, float>{40, 50}));
+    EXPECT_EQ((*answers)[0], (Size{40, 50}));
     EXPECT_EQ(*runs_when_measured, 0);
 }
 
@@ -375,7 +375,7 @@ TEST_F(LayoutEngineTest, IntrinsicSizeOfContent) {
         EXPECT_EQ(t.measure_intrinsic_size(), c.expected) << c.what;
         if (t.root()) {
             EXPECT_EQ(t.get_constraints(*t.root()), std::nullopt) << c.what;
-            EXPECT_EQ(t.viewport_size(), (std::pair<float, float>{1920, 1080})) << c.what;
+            EXPECT_EQ(t.viewport_size(), (Size{1920, 1080})) << c.what;
         }
     }
 }

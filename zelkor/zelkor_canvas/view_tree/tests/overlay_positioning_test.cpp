@@ -22,7 +22,7 @@ TEST(OverlayPositioningTest, PlacementsFallbacksFlipsAndClamping) {
         Rect anchor;
         OverlayPositionConfig config;
         float w, h;
-        std::pair<float, float> expected;
+        Point expected;
     };
     const Case cases[] = {
         {"dropdown below",

@@ -39,12 +39,11 @@ protected:
     }
 
     // Runs the label's layout algorithm alone under the constraints; the size it records.
-    std::pair<float, float> layout(canvas::ViewId id, Constraints c, bool layout_pass = true) {
+    canvas::Size layout(canvas::ViewId id, Constraints c, bool layout_pass = true) {
         canvas::LayoutContext ctx(tree, id, c, canvas::AvailableSpace::from_max(c.max_width),
                                   canvas::AvailableSpace::from_max(c.max_height), layout_pass);
         tree.layout_algorithm_for(id)->compute_layout(ctx);
-        const auto bounds = *tree.get_bounds(id);
-        return {bounds.width, bounds.height};
+        return tree.get_bounds(id)->size();
     }
 
     LabelViewState& state(canvas::ViewId id) {
@@ -157,13 +156,13 @@ TEST_F(LabelTest, LayoutTakesFixedMaximumOrNaturalWidthAndWrapsAtIt) {
     const float one_line = 14 * 1.5f;
 
     const canvas::ViewId plain = mount(LabelBuilder(text).build());
-    EXPECT_FLOAT_EQ(layout(plain, {0, 1000, 0, 1000}).first, natural + 8);
-    EXPECT_FLOAT_EQ(layout(plain, {0, 1000, 0, 1000}).second, one_line);
+    EXPECT_FLOAT_EQ(layout(plain, {0, 1000, 0, 1000}).width, natural + 8);
+    EXPECT_FLOAT_EQ(layout(plain, {0, 1000, 0, 1000}).height, one_line);
     // Nearly tight width constraints give their minimum, whatever the text.
-    EXPECT_EQ(layout(plain, {33, 33.005f, 0, 1000}).first, 33.0f);
+    EXPECT_EQ(layout(plain, {33, 33.005f, 0, 1000}).width, 33.0f);
 
     const canvas::ViewId fixed = mount(LabelBuilder(text).width(500).build());
-    EXPECT_EQ(layout(fixed, {0, 120, 0, 1000}).first, 120.0f);  // cut to the maximum
+    EXPECT_EQ(layout(fixed, {0, 120, 0, 1000}).width, 120.0f);  // cut to the maximum
 
     const canvas::ViewId wrapped = mount(LabelBuilder(text).max_width(100).truncate().build());
     const auto [w, h] = layout(wrapped, {0, 1000, 0, 1000});
@@ -173,7 +172,7 @@ TEST_F(LabelTest, LayoutTakesFixedMaximumOrNaturalWidthAndWrapsAtIt) {
 
     // Too little height: one warning in the layout pass, clamped; a measuring call is silent.
     log::Capture capture;
-    EXPECT_EQ(layout(wrapped, {0, 1000, 0, 30}).second, 30.0f);
+    EXPECT_EQ(layout(wrapped, {0, 1000, 0, 30}).height, 30.0f);
     EXPECT_EQ(capture.records().size(), 1u);
     EXPECT_TRUE(capture.contains(log::Level::Warn,
                                  "[LabelLayout] Parent constraints violate label's required size!\n"
