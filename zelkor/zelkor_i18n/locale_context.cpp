@@ -1,34 +1,29 @@
 #include "zelkor/zelkor_i18n/locale_context.h"
 
-#include <optional>
-
 #include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_reactive/signal_slot.h"
 
 namespace zelkor::i18n {
 namespace {
 
-std::optional<reactive::RwSignal<std::string>>& slot() {
-    thread_local std::optional<reactive::RwSignal<std::string>> CURRENT_LOCALE;
-    return CURRENT_LOCALE;
-}
+struct CurrentLocaleTag;
+using CurrentLocaleSlot = reactive::SignalSlot<std::string, CurrentLocaleTag>;
 
 }  // namespace
 
 std::string current_locale_tag() {
-    const auto& locale = slot();
+    const auto locale = CurrentLocaleSlot::get();
     return locale ? locale->get() : std::string(DEFAULT_LOCALE_TAG);
 }
 
 reactive::RwSignal<std::string> current_locale() {
-    const auto& locale = slot();
+    const auto locale = CurrentLocaleSlot::get();
     base::check(locale.has_value(), "i18n system not initialized! Call init_i18n() first.");
     return *locale;
 }
 
 reactive::RwSignal<std::string> init_i18n(std::string tag) {
-    reactive::RwSignal<std::string> signal = reactive::create_signal(std::move(tag));
-    slot() = signal;
-    return signal;
+    return CurrentLocaleSlot::replace(std::move(tag));
 }
 
 }  // namespace zelkor::i18n

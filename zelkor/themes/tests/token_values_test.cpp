@@ -11,7 +11,7 @@
 #include "zelkor/themes/deep_purple.h"
 #include "zelkor/themes/theme_dark.h"
 #include "zelkor/themes/theme_light.h"
-#include "zelkor/zelkor_canvas/theme/color_math.h"
+#include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 
 namespace zelkor::themes {
@@ -45,7 +45,7 @@ struct Spec {
     }
     Color ts() const { return with_alpha(tp(), clamp01(0.7f * tp().a)); }
     Color sem(Color canonical) const {
-        ThemeLch b = lch_of(bg());
+        Oklch b = lch_of(bg());
         Color muted = color_from_lch({b.l, 0.2f * b.c, b.h}, bg().a);
         Color mixed = blend(muted, canonical, 0.4f + 0.5f * k.contrast);
         return light() ? darken(mixed, 0.05f) : lighten(mixed, 0.15f);
@@ -77,8 +77,8 @@ struct Row {
     std::function<ThemeValue(const Spec&)> value;
 };
 
-#define ROW(expr, ...)                                                  \
-    Row {                                                               \
+#define ROW(expr, ...)                                                                   \
+    Row {                                                                                \
         {__VA_ARGS__}, []([[maybe_unused]] const Spec& s) -> ThemeValue { return expr; } \
     }
 

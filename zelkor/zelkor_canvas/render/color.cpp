@@ -1,13 +1,12 @@
 #include "zelkor/zelkor_canvas/render/color.h"
 
-#include "zelkor/zelkor_canvas/theme_context/color_token.h"
+#include "zelkor/zelkor_base/hex.h"
 
 namespace zelkor::canvas {
 namespace {
 
 float channel(std::string_view text, std::size_t at, unsigned unreadable) {
-    return static_cast<float>(
-               view_tree::theme::read_hex_pair(text.substr(at, 2)).value_or(unreadable)) /
+    return static_cast<float>(base::read_hex_pair(text.substr(at, 2)).value_or(unreadable)) /
            255.0f;
 }
 

@@ -2,14 +2,13 @@
 
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_canvas/render/structural_defaults.h"
+#include "zelkor/zelkor_reactive/signal_slot.h"
 
 namespace zelkor::canvas::theme {
 namespace {
 
-std::optional<reactive::RwSignal<ThemeContext>>& slot() {
-    thread_local std::optional<reactive::RwSignal<ThemeContext>> THEME_CONTEXT_SLOT;
-    return THEME_CONTEXT_SLOT;
-}
+struct CanvasThemeTag;
+using CanvasThemeSlot = reactive::SignalSlot<ThemeContext, CanvasThemeTag>;
 
 Color color(const view_tree::theme::ColorToken& token) {
     return {token.r, token.g, token.b, token.a};
@@ -18,21 +17,18 @@ Color color(const view_tree::theme::ColorToken& token) {
 }  // namespace
 
 reactive::RwSignal<ThemeContext> init_theme_system(Theme theme) {
-    reactive::RwSignal<ThemeContext> signal =
-        reactive::create_signal(ThemeContext(std::move(theme)));
-    slot() = signal;
-    return signal;
+    return CanvasThemeSlot::replace(ThemeContext(std::move(theme)));
 }
 
 reactive::RwSignal<ThemeContext> theme_strict() {
-    auto& current = slot();
+    auto current = CanvasThemeSlot::get();
     base::check(current.has_value(),
                 "Theme system not initialized! Call init_theme_system() first");
     return *current;
 }
 
 std::optional<reactive::RwSignal<ThemeContext>> THEME_CONTEXT() {
-    return slot();
+    return CanvasThemeSlot::get();
 }
 
 Theme from_view_tree_context(const view_tree::theme::ThemeContext& context) {

@@ -1,26 +1,22 @@
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 
-#include <optional>
+#include "zelkor/zelkor_reactive/signal_slot.h"
 
 namespace zelkor::canvas {
 namespace {
 
-std::optional<reactive::RwSignal<MsaaLevel>>& slot() {
-    thread_local std::optional<reactive::RwSignal<MsaaLevel>> MSAA_LEVEL;
-    return MSAA_LEVEL;
-}
+struct MsaaLevelTag;
+using MsaaLevelSlot = reactive::SignalSlot<MsaaLevel, MsaaLevelTag>;
 
 }  // namespace
 
 MsaaLevel get_msaa_level() {
-    const auto& level = slot();
+    const auto level = MsaaLevelSlot::get();
     return level ? level->get() : MsaaLevel::X4;
 }
 
 reactive::RwSignal<MsaaLevel> init_msaa_system_with_level(MsaaLevel level) {
-    reactive::RwSignal<MsaaLevel> signal = reactive::create_signal(level);
-    slot() = signal;
-    return signal;
+    return MsaaLevelSlot::replace(level);
 }
 
 void init_msaa_system() {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zelkor/zelkor_canvas/theme/color_math.h"
+#include "zelkor/zelkor_canvas/render/color_math.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -15,7 +15,7 @@ constexpr Color EMERGENCY{0.9f, 0.15f, 0.15f, 1.0f};
 
 }  // namespace
 
-const ThemeLch& DeriveContext::background_lch() const {
+const Oklch& DeriveContext::background_lch() const {
     if (!background_lch_cache) background_lch_cache = lch_of(anchors.background);
     return *background_lch_cache;
 }
@@ -57,7 +57,7 @@ namespace {
 // then nudged away from the background's lightness.
 Color semantic_color(const DeriveContext& ctx, const Color& canonical) {
     const Color& bg = ctx.anchors.background;
-    const ThemeLch& b = ctx.background_lch();
+    const Oklch& b = ctx.background_lch();
     Color muted = color_from_lch({b.l, 0.2f * b.c, b.h}, bg.a);
     Color mixed = blend(muted, canonical, 0.4f + 0.5f * ctx.knobs.contrast);
     return ctx.is_light() ? darken(mixed, 0.05f) : lighten(mixed, 0.15f);

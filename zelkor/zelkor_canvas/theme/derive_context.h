@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "zelkor/zelkor_canvas/render/color.h"
-#include "zelkor/zelkor_canvas/theme/color_math.h"
+#include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 #include "zelkor/zelkor_canvas/theme/theme_inputs.h"
 
@@ -18,12 +18,12 @@ struct DeriveContext {
     const SystemColors* system_colors = nullptr;
     // The background's OKLCH, worked out on first use: nearly every operation asks whether the
     // theme is light, and one resolution may ask many times.
-    mutable std::optional<ThemeLch> background_lch_cache = std::nullopt;
+    mutable std::optional<Oklch> background_lch_cache = std::nullopt;
 
     // The theme counts as light when the OKLCH lightness of the background is above 0.5;
     // exactly 0.5 is dark.
     bool is_light() const { return background_lch().l > 0.5f; }
-    const ThemeLch& background_lch() const;
+    const Oklch& background_lch() const;
 
     Color surface() const;
     Color border() const;

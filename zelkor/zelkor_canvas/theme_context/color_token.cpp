@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zelkor/zelkor_base/hex.h"
+
 namespace zelkor::canvas::view_tree::theme {
 namespace {
-
-std::optional<unsigned> hex_digit(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    return std::nullopt;
-}
 
 // The two bytes of a pair for the error text; bytes that are not ASCII are shown escaped so
 // that the message stays valid text.
@@ -58,7 +53,7 @@ Hsl to_hsl(float r, float g, float b) {
     return {h * 60.0f, s, l};
 }
 
-ColorToken from_hsl(const Hsl& hsl) {
+ColorToken from_hsl(const Hsl& hsl, float alpha) {
     float c = (1.0f - std::abs(2.0f * hsl.l - 1.0f)) * hsl.s;
     float h = std::fmod(hsl.h, 360.0f);
     if (h < 0.0f) h += 360.0f;
@@ -79,18 +74,10 @@ ColorToken from_hsl(const Hsl& hsl) {
         r = c, b = x;
     }
     float m = hsl.l - c / 2.0f;
-    return {clamp_unit(r + m), clamp_unit(g + m), clamp_unit(b + m), 1.0f};
+    return {clamp_unit(r + m), clamp_unit(g + m), clamp_unit(b + m), alpha};
 }
 
 }  // namespace
-
-std::optional<unsigned> read_hex_pair(std::string_view pair) {
-    if (pair[0] == '+') return hex_digit(pair[1]);
-    auto high = hex_digit(pair[0]);
-    auto low = hex_digit(pair[1]);
-    if (!high || !low) return std::nullopt;
-    return *high * 16 + *low;
-}
 
 std::expected<ColorToken, std::string> ColorToken::from_hex(std::string_view text) {
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
@@ -101,7 +88,7 @@ std::expected<ColorToken, std::string> ColorToken::from_hex(std::string_view tex
     float channels[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i < text.size() / 2; ++i) {
         std::string_view pair = text.substr(i * 2, 2);
-        auto value = read_hex_pair(pair);
+        auto value = base::read_hex_pair(pair);
         if (!value) {
             return std::unexpected(fmt::format("Invalid {} component: {}", NAMES[i], shown(pair)));
         }
@@ -114,14 +101,14 @@ ColorToken ColorToken::lighten(float amount) const {
     Hsl hsl = to_hsl(clamp_unit(r), clamp_unit(g), clamp_unit(b));
     float l = amount >= 0.0f ? hsl.l + (1.0f - hsl.l) * amount : hsl.l + hsl.l * amount;
     hsl.l = clamp_unit(l);
-    return from_hsl(hsl);
+    return from_hsl(hsl, a);
 }
 
 ColorToken ColorToken::darken(float amount) const {
     Hsl hsl = to_hsl(clamp_unit(r), clamp_unit(g), clamp_unit(b));
     float l = amount > 0.0f ? hsl.l - hsl.l * amount : hsl.l - (1.0f - hsl.l) * amount;
     hsl.l = clamp_unit(l);
-    return from_hsl(hsl);
+    return from_hsl(hsl, a);
 }
 
 }  // namespace zelkor::canvas::view_tree::theme

@@ -18,8 +18,8 @@ struct ColorToken {
     // such as "Invalid hex color: FFF" or "Invalid red component: GG".
     static std::expected<ColorToken, std::string> from_hex(std::string_view text);
 
-    // Lightness changes in HSL. The result is always opaque: the input alpha is dropped, which
-    // the derived control colours rely on (a ghost button's hover is an opaque grey).
+    // Lightness changes in HSL; alpha is kept, so a transparent colour stays transparent (a
+    // ghost button's hover tint does not turn into an opaque block).
     ColorToken lighten(float amount) const;
     ColorToken darken(float amount) const;
 
@@ -28,12 +28,6 @@ struct ColorToken {
 
     friend bool operator==(const ColorToken&, const ColorToken&) = default;
 };
-
-// Reads two bytes of hex colour text as one channel, the way a standard unsigned base-16 parse
-// does: one leading '+' is accepted ("+F" is 15), a '-' or any byte that is not an ASCII hex
-// digit is not. Both colour records read their hex text through it, so they agree on every
-// pair. `pair` must hold two bytes.
-std::optional<unsigned> read_hex_pair(std::string_view pair);
 
 inline constexpr ColorToken TRANSPARENT_TOKEN{0.0f, 0.0f, 0.0f, 0.0f};
 

@@ -58,14 +58,14 @@ TEST(ColorTokenFromHex, ParsesOrNamesTheFault) {
     EXPECT_EQ(ColorToken::from_hex("#0066cc"), ColorToken::from_hex("#0066CC"));
 }
 
-TEST(ColorToken, LighteningAndDarkeningWorkInHslAndDropAlpha) {
+TEST(ColorToken, LighteningAndDarkeningWorkInHslAndKeepAlpha) {
     ColorToken c{0.2f, 0.4f, 0.6f, 0.5f};
-    EXPECT_EQ(c.lighten(0.1f).a, 1.0f);
-    EXPECT_EQ(c.darken(0.1f).a, 1.0f);
+    EXPECT_EQ(c.lighten(0.1f).a, 0.5f);
+    EXPECT_EQ(c.darken(0.1f).a, 0.5f);
     // HSL lightness 0.4 → 0.4 + 0.6 × 0.5 = 0.7 keeps hue and saturation.
-    expect_token(c.lighten(0.5f), {0.55f, 0.7f, 0.85f, 1.0f}, "lighten");
+    expect_token(c.lighten(0.5f), {0.55f, 0.7f, 0.85f, 0.5f}, "lighten");
     // 0.4 − 0.4 × 0.5 = 0.2.
-    expect_token(c.darken(0.5f), {0.1f, 0.2f, 0.3f, 1.0f}, "darken");
+    expect_token(c.darken(0.5f), {0.1f, 0.2f, 0.3f, 0.5f}, "darken");
     // Negative amounts move the other way.
     expect_token(c.darken(-0.5f), c.lighten(0.5f), "darken negative");
     expect_token(ColorToken{0.5f, 0.5f, 0.5f, 1}.lighten(-0.5f), {0.25f, 0.25f, 0.25f, 1},
@@ -74,11 +74,18 @@ TEST(ColorToken, LighteningAndDarkeningWorkInHslAndDropAlpha) {
     expect_token(ColorToken{2.0f, std::nanf(""), -1.0f, 1}.darken(0.0f), {1, 0, 0, 1}, "clamp");
 }
 
-TEST(ComponentColors, GhostButtonStatesAreOpaque) {
-    ThemeContext test = create_minimal_test_theme();
-    expect_token(test.components.button_ghost.bg_hover, {0.08f, 0.08f, 0.08f, 1}, "ghost hover");
-    expect_token(test.components.button_ghost.bg_pressed, {0, 0, 0, 1}, "ghost pressed");
-    EXPECT_EQ(test.components.button_ghost.bg, TRANSPARENT_TOKEN);
+// A ghost button has no fill: hovering or pressing it must not paint an opaque block.
+TEST(ComponentColors, GhostButtonStatesStayTransparent) {
+    const ThemeContext test = create_minimal_test_theme();
+    const auto& ghost = test.components.button_ghost;
+    expect_token(ghost.bg_hover, {0.08f, 0.08f, 0.08f, 0}, "ghost hover");
+    expect_token(ghost.bg_pressed, {0, 0, 0, 0}, "ghost pressed");
+    EXPECT_EQ(ghost.border_hover.a, 0.0f);
+    EXPECT_EQ(ghost.border_pressed.a, 0.0f);
+    EXPECT_EQ(ghost.bg, TRANSPARENT_TOKEN);
+    // The opaque groups stay opaque.
+    EXPECT_EQ(test.components.button_primary.bg_hover.a, 1.0f);
+    EXPECT_EQ(test.components.button_secondary.border_pressed.a, 1.0f);
 }
 
 TEST(ComponentColors, DeriveFromTheSemanticColours) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zelkor/zelkor_canvas/theme/color_math.h"
+#include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 #include "zelkor/zelkor_reactive/effect.h"
 

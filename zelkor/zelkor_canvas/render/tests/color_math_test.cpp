@@ -1,4 +1,4 @@
-#include "zelkor/zelkor_canvas/theme/color_math.h"
+#include "zelkor/zelkor_canvas/render/color_math.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST(ColorMath, OklchOfPrimariesMatchesThePublishedValues) {
         {{0, 0, 0, 1}, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
-        ThemeLch x = lch_of(c.color);
+        Oklch x = lch_of(c.color);
         EXPECT_NEAR(x.l, c.l, EPS);
         EXPECT_NEAR(x.c, c.c, EPS);
         EXPECT_NEAR(hue_distance(x.h, c.h), 0.0f, 0.01f);
@@ -45,7 +45,7 @@ TEST(ColorMath, OklchOfPrimariesMatchesThePublishedValues) {
 TEST(ColorMath, GreysHaveHueZeroAndRoundTrip) {
     for (float v : {0.0f, 0.07f, 0.5f, 0.96f, 1.0f}) {
         Color grey{v, v, v, 1.0f};
-        ThemeLch x = lch_of(grey);
+        Oklch x = lch_of(grey);
         EXPECT_EQ(x.c, 0.0f);
         EXPECT_EQ(x.h, 0.0f);
         expect_near(color_from_lch(x, 1.0f), grey, 1e-4f);
@@ -67,14 +67,14 @@ TEST(ColorMath, BlendTakesTheShorterHueArc) {
     // Two colours of equal lightness and chroma at 350 and 10 degrees: halfway is 0, not 180.
     Color h350 = color_from_lch({0.6f, 0.1f, 350.0f}, 1.0f);
     Color h10 = color_from_lch({0.6f, 0.1f, 10.0f}, 1.0f);
-    ThemeLch mid = lch_of(blend(h350, h10, 0.5f));
+    Oklch mid = lch_of(blend(h350, h10, 0.5f));
     EXPECT_LT(hue_distance(mid.h, 0.0f), 0.5f);
 }
 
 TEST(ColorMath, LightnessOperations) {
     // A dull colour stays inside the sRGB gamut, so its lightness can be read back exactly.
     const Color accent = color_from_lch({0.6f, 0.03f, 250.0f}, 1.0f);
-    ThemeLch x = lch_of(accent);
+    Oklch x = lch_of(accent);
     EXPECT_NEAR(lch_of(darken(accent, 0.25f)).l, x.l * 0.75f, EPS);
     EXPECT_NEAR(lch_of(lighten(accent, 0.25f)).l, x.l + (1.0f - x.l) * 0.25f, EPS);
     EXPECT_NEAR(lch_of(darken(accent, 0.25f)).c, x.c, 1e-3f);
@@ -101,7 +101,7 @@ TEST(ColorMath, ChromaOperations) {
     // saturate(1) sets chroma to exactly 0.4 before gamut clipping: a dull colour whose 0.4
     // version stays in gamut ends at 0.4.
     Color dull = color_from_lch({0.6f, 0.05f, 250.0f}, 1.0f);
-    ThemeLch s = lch_of(saturate(dull, 0.25f));
+    Oklch s = lch_of(saturate(dull, 0.25f));
     EXPECT_NEAR(s.c, 0.05f + 0.25f * 0.35f, 2e-3f);
 }
 
@@ -111,7 +111,7 @@ TEST(ColorMath, HueOperations) {
     expect_near(shift_hue(h10, 720.0f), h10, 1e-4f);
     Color h200 = color_from_lch({0.4f, 0.05f, 200.0f}, 0.5f);
     Color bent = bend_toward(h10, h200, 1.0f);
-    ThemeLch b = lch_of(bent);
+    Oklch b = lch_of(bent);
     EXPECT_LT(hue_distance(b.h, 200.0f), 0.1f);
     EXPECT_NEAR(b.l, 0.6f, EPS);
     EXPECT_NEAR(b.c, 0.1f, EPS);
