@@ -6,6 +6,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/utf8.h"
 
 namespace zelkor::canvas::platform {
 
@@ -332,46 +333,12 @@ view_event::MouseWheel wheel_from_pixels(float x, float y, float scale) {
 }
 
 std::vector<char32_t> decode_utf8(std::string_view text) {
+    // The program's one strict decoder: one replacement character per broken sequence.
     std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t c = 0;
-        if (b0 < 0x80) {
-            length = 1;
-            c = b0;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            length = 2;
-            c = b0 & 0x1F;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            length = 3;
-            c = b0 & 0x0F;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            length = 4;
-            c = b0 & 0x07;
-        }
-        bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((b & 0xC0) != 0x80) {
-                valid = false;
-            } else {
-                c = (c << 6) | (b & 0x3F);
-            }
-        }
-        if (valid &&
-            ((length == 2 && c < 0x80) || (length == 3 && c < 0x800) ||
-             (length == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))) {
-            valid = false;
-        }
-        if (valid) {
-            out.push_back(c);
-            i += static_cast<std::size_t>(length);
-        } else {
-            out.push_back(U'\uFFFD');
-            ++i;
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        const base::utf8::Decoded decoded = base::utf8::decode_at(text, i);
+        out.push_back(decoded.valid ? decoded.code_point : base::utf8::REPLACEMENT);
+        i += decoded.length;
     }
     return out;
 }

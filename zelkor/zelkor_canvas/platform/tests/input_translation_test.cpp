@@ -248,7 +248,11 @@ TEST_F(InputTranslation, MalformedUtf8BecomesReplacementCharacters) {
     EXPECT_EQ(decode_utf8("a\xff"
                           "b"),
               (std::vector<char32_t>{U'a', U'\uFFFD', U'b'}));
-    EXPECT_EQ(decode_utf8("\xe4\xbd"), (std::vector<char32_t>{U'\uFFFD', U'\uFFFD'}));
+    // A truncated sequence is one broken character, not one per byte.
+    EXPECT_EQ(decode_utf8("\xe4\xbd"), (std::vector<char32_t>{U'\uFFFD'}));
+    EXPECT_EQ(decode_utf8("\xe4\xbd!"), (std::vector<char32_t>{U'\uFFFD', U'!'}));
+    EXPECT_EQ(decode_utf8("\xed\xa0\x80"),  // a surrogate
+              (std::vector<char32_t>{U'\uFFFD', U'\uFFFD', U'\uFFFD'}));
     EXPECT_EQ(decode_utf8("\xc0\xaf"), (std::vector<char32_t>{U'\uFFFD', U'\uFFFD'}));
     EXPECT_EQ(decode_utf8("\xf0\x9f\x98\x80"), (std::vector<char32_t>{U'\U0001F600'}));
 }
