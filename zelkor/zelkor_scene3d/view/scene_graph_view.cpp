@@ -117,7 +117,7 @@ void SceneGraphViewState::record_render_ops(canvas::PaintContext& paint) {
     last_size_ = {width, height};
     if (options_.viewport_bounds) {
         options_.viewport_bounds->set(
-            {paint.absolute_position.first, paint.absolute_position.second, width, height});
+            {paint.absolute_position.x, paint.absolute_position.y, width, height});
     }
     if (options_.on_before_render) (*options_.on_before_render)(options_.scene);
     {

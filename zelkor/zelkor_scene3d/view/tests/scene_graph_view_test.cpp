@@ -35,8 +35,8 @@ public:
         void on_mount(canvas::ViewContext&) override {}
         bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return true; }
         void record_render_ops(canvas::PaintContext& paint) override {
-            paint.renderer.draw_rect(canvas::Color{1.0f, 1.0f, 0.0f, 1.0f}, 0, 0, paint.size.first,
-                                     paint.size.second);
+            paint.renderer.draw_rect(canvas::Color{1.0f, 1.0f, 0.0f, 1.0f}, 0, 0, paint.size.width,
+                                     paint.size.height);
         }
     };
     std::unique_ptr<canvas::ViewState> create_state() const override {
