@@ -1,0 +1,191 @@
+#include "game/tessaglobe_app/content/app.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <utility>
+
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_scene3d/camera.h"
+
+namespace tessaglobe::app {
+
+namespace {
+
+using zelkor::reactive::create_signal;
+using zelkor::scene3d::Light;
+using zelkor::scene3d::LightKind;
+
+// A key light from above and to the side, casting the board's shadows, and a soft fill.
+void add_lights(SceneGraph& scene) {
+    Light key;
+    key.kind = LightKind::Directional;
+    key.color = {1.0f, 1.0f, 1.0f};
+    key.intensity = 1.93f;
+    key.range = 0.0f;
+    key.inner_cone_angle = 0.0f;
+    key.outer_cone_angle = 0.0f;
+    key.casts_shadow = true;
+    const NodeId key_node = scene.add_light(key);
+    scene.node(key_node).rotation = {-0.8f, 0.5f, 0.0f};
+
+    Light fill;
+    fill.kind = LightKind::Ambient;
+    fill.color = {1.0f, 1.0f, 1.0f};
+    fill.intensity = 0.41f;
+    fill.range = 0.0f;
+    fill.inner_cone_angle = 0.0f;
+    fill.outer_cone_angle = 0.0f;
+    fill.casts_shadow = false;
+    scene.add_light(fill);
+}
+
+std::vector<std::size_t> pentagons_of(const core::Tessaglobe& board) {
+    std::vector<std::size_t> out;
+    for (const core::Cell& cell : board.cells) {
+        if (!cell.is_hexagon) out.push_back(cell.index);
+    }
+    return out;
+}
+
+TessaglobeContent build(std::uint32_t level, zelkor::base::Random rng, bool deal_from_entropy) {
+    SceneGraph scene;
+    core::Tessaglobe board = core::Tessaglobe::generate(level, 1.0f, 1.0f);
+    zelkor::log::info("Tessaglobe: {} cells (all flush)", board.cells.size());
+
+    WorldState world(board.cells.size());
+    auto letters =
+        std::make_shared<const words::LetterDistribution>(words::LetterDistribution::english());
+    if (deal_from_entropy) {
+        world.populate_random_letters(board.cells, *letters);
+    } else {
+        world.populate_random_letters(board.cells, *letters, rng);
+    }
+
+    auto atlas = std::make_shared<const SymbolAtlas>(SymbolAtlas::create_letters());
+    const Material letter_mat = letter_material();
+    BoardScene board_scene =
+        add_board_to_scene(scene, board, world, *atlas, letter_mat, RESTING_GLOW_STRENGTH);
+    std::size_t lettered = 0;
+    for (std::size_t i = 0; i < world.cell_count(); ++i) {
+        if (!world.letter(i).is_empty()) ++lettered;
+    }
+    zelkor::log::info("Board: {} cells, {} lettered, {} empty (mode: {})", board.cells.size(),
+                      lettered, board.cells.size() - lettered, game_mode_name(GameMode::LockDown));
+
+    add_lights(scene);
+    scene.camera_mut().mode = zelkor::scene3d::camera_mode::Orbit{
+        .yaw = 0.6f, .pitch = 0.4f, .distance = 3.0f, .target = {}};
+
+    auto dictionary = std::make_shared<const words::Dictionary>(words::Dictionary::load_sowpods());
+    zelkor::log::info("Dictionary loaded: {} words", dictionary->word_count());
+
+    std::vector<std::size_t> pentagons = pentagons_of(board);
+    zelkor::log::info("Pentagon spawn points: [{}]", fmt::join(pentagons, ", "));
+
+    auto engine = std::make_shared<SharedTutorialEngine>();
+    auto sidebar =
+        std::make_shared<TutorialSidebarController>(TutorialSidebarController::make(engine));
+
+    return TessaglobeContent{
+        .scene = SharedScene(std::move(scene)),
+        .board = SharedBoard(std::move(board)),
+        .cell_overlay_nodes = SharedCellNodes(std::move(board_scene.cell_overlay_nodes)),
+        .selection = SharedSelection(SelectionState{}),
+        .history = SharedHistory(std::in_place),
+        .world = SharedWorld(std::move(world)),
+        .game = SharedGame(GameState()),
+        .letter_nodes = SharedCellNodes(std::move(board_scene.letter_nodes)),
+        .symbol_atlas = std::move(atlas),
+        .letter_material = letter_mat,
+        .dictionary = std::move(dictionary),
+        .letter_distribution = std::move(letters),
+        .pentagon_cells = SharedCell<std::vector<std::size_t>>(std::move(pentagons)),
+        .rng = SharedRandom(std::move(rng)),
+        .selection_connectors = SharedNodeList(std::vector<NodeId>{}),
+        .played_connectors = SharedNodeList(std::vector<NodeId>{}),
+        .connector_mesh =
+            std::make_shared<const Mesh>(zelkor::scene3d::cylinder_mesh(1.0f, 1.0f, 6)),
+        .selection_connector_material = selection_connector_material(),
+        .played_connector_material = played_connector_material(),
+        .viewport = std::make_shared<SharedCell<zelkor::canvas::Rect>>(zelkor::canvas::Rect{}),
+        .board_nodes = SharedCell<BoardNodes>(board_scene.nodes),
+        .pending_new_game = SharedCell<std::optional<std::uint32_t>>(std::nullopt),
+        .tokens = SharedInventory(TokenInventory::new_for_lock_down()),
+        .token_tracker = SharedCell<TokenBitTracker>(TokenBitTracker{}),
+        .token_group_nodes = SharedCell<TokenGroupNodes>(std::move(board_scene.token_group_nodes)),
+        .glow_strength = SharedCell<float>(RESTING_GLOW_STRENGTH),
+        .glow = SharedCell<GlowAnimator>(GlowAnimator{}),
+        .tutorial_engine = std::move(engine),
+        .tutorial_sidebar = std::move(sidebar),
+        .tutorial_progress = SharedCell<TutorialProgress>(TutorialProgress::load()),
+        .key_bindings = SharedKeyBindings(KeyBindings()),
+        .capture_current = SharedCell<std::optional<std::string>>(std::nullopt),
+        .capture_queue = SharedCell<std::vector<std::string>>(std::vector<std::string>{}),
+        .capture_mode = SharedCell<bool>(false),
+        .game_log = SharedGameLog(GameLog()),
+    };
+}
+
+}  // namespace
+
+std::string_view game_mode_name(GameMode mode) {
+    switch (mode) {
+        case GameMode::UphillSlope:
+            return "UphillSlope";
+        case GameMode::LockDown:
+            return "LockDown";
+    }
+    return "LockDown";
+}
+
+UiSignals UiSignals::create(SharedKeyBindings key_bindings) {
+    const auto label = [&](GameAction action) {
+        return create_signal(
+            key_bindings.borrow()->action_label(action, KeyBindings::Cost::Hidden));
+    };
+    auto word = create_signal(std::string());
+    auto swap_ends = label(GameAction::SwapEnds);
+    auto reverse = label(GameAction::Reverse);
+    auto cycle_forward = label(GameAction::CycleForward);
+    auto cycle_backward = label(GameAction::CycleBackward);
+    return UiSignals{
+        .word = word,
+        .swap_ends_label = swap_ends,
+        .reverse_label = reverse,
+        .cycle_forward_label = cycle_forward,
+        .cycle_backward_label = cycle_backward,
+        .swap_ends_enabled = create_signal(false),
+        .reverse_enabled = create_signal(false),
+        .cycle_forward_enabled = create_signal(false),
+        .cycle_backward_enabled = create_signal(false),
+        .randomize_label = create_signal(std::string("Randomize")),
+        .randomize_enabled = create_signal(false),
+        .word_valid = create_signal(false),
+        .game_over = create_signal(false),
+        .key_bindings = std::move(key_bindings),
+    };
+}
+
+TessaglobeContent TessaglobeContent::create() {
+    return build(START_BOARD_LEVEL, zelkor::base::Random::from_entropy(), true);
+}
+
+TessaglobeContent TessaglobeContent::create(std::uint32_t board_level, zelkor::base::Random rng) {
+    return build(board_level, std::move(rng), false);
+}
+
+std::unique_ptr<TessaglobeApp> TessaglobeApp::create() {
+    auto content = TessaglobeContent::create();
+    auto status = create_signal(std::string("Lexorb"));
+    auto inspector = create_signal(false);
+    return std::make_unique<TessaglobeApp>(
+        TessaglobeApp{std::move(content), std::move(status), std::move(inspector)});
+}
+
+void TessaglobeApp::set_capture_queue(std::vector<std::string> ids) {
+    content.capture_queue.set(std::move(ids));
+    content.capture_mode.set(true);
+}
+
+}  // namespace tessaglobe::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "game/tessaglobe_app/board_meshes.h"
+#include "game/tessaglobe_app/content/app.h"
+#include "game/tessaglobe_app/world_state.h"
+#include "game/tessaglobe_core/tessaglobe.h"
+#include "zelkor/zelkor_scene3d/scene_math.h"
+
+// After anything that can change the selection, the letters, the coins or the board, the game
+// calls refresh_ui: it makes every view of the selection consistent again in one pass. It only
+// writes signals and scene nodes; callers request the repaint themselves.
+namespace tessaglobe::app {
+
+// The letters of the cells in the given order, as UTF-8; cells without a letter add nothing.
+// A cell outside the world stops the program.
+std::string current_word(const WorldState& world, std::span<const std::size_t> path);
+
+// Where a connector cylinder (radius 1, height 1 along its y axis) goes to join two points.
+struct ConnectorTransform {
+    zelkor::scene3d::Vec3 position;
+    // Euler angles as the scene's node rotation takes them.
+    zelkor::scene3d::Vec3 rotation;
+    zelkor::scene3d::Vec3 scale;
+};
+
+// A thin cylinder from a to b: 0.006 board radii thick. None when the points (nearly)
+// coincide.
+std::optional<ConnectorTransform> connector_between(core::Vec3 a, core::Vec3 b, float board_radius);
+
+// Adds a connector node holding the shared cylinder; none when the points coincide.
+std::optional<NodeId> add_connector(SceneGraph& scene, const zelkor::scene3d::SharedMesh& mesh,
+                                    const Material& material, core::Vec3 a, core::Vec3 b,
+                                    float board_radius);
+
+// Brings up to date: the highlight overlays of the selected cells (first, middle, last), the
+// current word and whether it is a dictionary word, the captions, costs and enabled flags of
+// the five tile actions, and the connectors along the selection path.
+void refresh_ui(const TessaglobeContent& content, const HighlightMaterials& highlights,
+                const UiSignals& ui);
+
+}  // namespace tessaglobe::app
