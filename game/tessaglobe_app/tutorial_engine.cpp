@@ -50,16 +50,18 @@ bool TutorialEngine::player_acted(PlayerActionCode code, Instant now) {
     return true;
 }
 
-GateDecision pass_tutorial_gate(const SharedTutorialEngine& engine, PlayerActionCode code,
-                                Instant now) {
-    {
-        const auto e = engine.borrow();
-        if (!e->definition) return GateDecision::Run;
-        const auto* waiting = std::get_if<tutorial_phase::WaitingForAction>(&e->phase);
-        if (waiting == nullptr || waiting->expected != code) return GateDecision::Refuse;
-    }
-    engine.borrow_mut()->player_acted(code, now);
+GateDecision pass_tutorial_gate(const SharedTutorialEngine& engine, PlayerActionCode code) {
+    const auto e = engine.borrow();
+    if (!e->definition) return GateDecision::Run;
+    const auto* waiting = std::get_if<tutorial_phase::WaitingForAction>(&e->phase);
+    if (waiting == nullptr || waiting->expected != code) return GateDecision::Refuse;
     return GateDecision::Run;
+}
+
+void report_player_action(const SharedTutorialEngine& engine, PlayerActionCode code, Instant now) {
+    auto e = engine.borrow_mut();
+    if (!e->definition) return;
+    e->player_acted(code, now);
 }
 
 // ---- Sidebar ----

@@ -81,11 +81,16 @@ using SharedTutorialEngine = zelkor::base::SharedCell<TutorialEngine>;
 
 enum class GateDecision { Run, Refuse };
 
-// Asked by a button before it acts. With no tutorial loaded: Run, and the engine is not told.
-// With one loaded: Run only while the engine waits for exactly this action (the engine is told
-// first); otherwise Refuse, and the button does nothing at all.
-GateDecision pass_tutorial_gate(const SharedTutorialEngine& engine, PlayerActionCode code,
-                                Instant now = std::chrono::steady_clock::now());
+// Asked by a button before it acts; changes nothing. With no tutorial loaded: Run. With one
+// loaded: Run only while the engine waits for exactly this action; otherwise Refuse, and the
+// button does nothing at all.
+GateDecision pass_tutorial_gate(const SharedTutorialEngine& engine, PlayerActionCode code);
+
+// Told by a button after its action succeeded (a play that scored, a tile action the history
+// kept), never before: an action refused for want of coins or by a locked tile must not move
+// the tutorial on as if the player had done it. With no tutorial loaded the engine is not told.
+void report_player_action(const SharedTutorialEngine& engine, PlayerActionCode code,
+                          Instant now = std::chrono::steady_clock::now());
 
 // ---- Sidebar ----
 

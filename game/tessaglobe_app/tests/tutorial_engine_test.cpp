@@ -32,24 +32,29 @@ TEST(TutorialGate, WithoutATutorialEveryActionRunsAndTheEngineIsNotTold) {
          {PlayerActionCode::PlayWord, PlayerActionCode::Reverse, PlayerActionCode::SwapEnds,
           PlayerActionCode::CycleForward, PlayerActionCode::CycleBackward}) {
         EXPECT_EQ(pass_tutorial_gate(engine, code), GateDecision::Run);
+        report_player_action(engine, code);
     }
     EXPECT_TRUE(std::holds_alternative<tutorial_phase::Idle>(engine.borrow()->phase));
     EXPECT_FALSE(engine.borrow_mut()->player_acted(PlayerActionCode::PlayWord));
 }
 
-TEST(TutorialGate, OnlyTheAwaitedActionRunsAndMovesTheDemoOn) {
+// The gate only asks; the demo moves on when the button reports that its action succeeded, so
+// an action that failed after passing the gate (too few coins) leaves the tutorial waiting.
+TEST(TutorialGate, OnlyTheAwaitedActionRunsAndOnlyItsSuccessMovesTheDemoOn) {
     const Instant now = std::chrono::steady_clock::now();
     auto engine = waiting_engine(PlayerActionCode::SwapEnds);
-    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::Reverse, now), GateDecision::Refuse);
+    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::Reverse), GateDecision::Refuse);
+    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::SwapEnds), GateDecision::Run);
+    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::SwapEnds), GateDecision::Run);
     EXPECT_TRUE(std::holds_alternative<tutorial_phase::WaitingForAction>(engine.borrow()->phase));
 
-    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::SwapEnds, now), GateDecision::Run);
+    report_player_action(engine, PlayerActionCode::SwapEnds, now);
     const auto* playing = std::get_if<tutorial_phase::PlayingDemo>(&engine.borrow()->phase);
     ASSERT_NE(playing, nullptr);
     EXPECT_EQ(playing->action_index, 1u);
     EXPECT_EQ(playing->deadline - now, std::chrono::milliseconds(1500));
     // Not waiting any more: the same action is refused now.
-    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::SwapEnds, now), GateDecision::Refuse);
+    EXPECT_EQ(pass_tutorial_gate(engine, PlayerActionCode::SwapEnds), GateDecision::Refuse);
 }
 
 TEST(TutorialGate, TheLastActionCompletesTheStep) {

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/tessaglobe_app/pedagogy_runner.h"
+#include "game/tessaglobe_app/tokens.h"
+#include "game/tessaglobe_core/tessaglobe.h"
+
+// A capture run: the lessons queued at start-up recorded one after another by the frame tick,
+// the markdown of every lesson rewritten when the queue is done, and then the end of the
+// process. Lessons never overlap: the next one starts on a frame where the runner is idle.
+namespace tessaglobe::app {
+
+// What one frame of the run asks of the game.
+struct CaptureTick {
+    // To perform in order: kinds 0 to 13 on the game's records, the screenshot and the
+    // completion message by the frame tick itself.
+    std::vector<PedagogyAction> actions;
+    // Set once the run is over: the process ends with this status (0 when every lesson was
+    // recorded and every file written, 1 otherwise).
+    std::optional<int> exit_status;
+};
+
+struct CaptureStatistics {
+    std::size_t lessons_recorded = 0;
+    std::size_t frames = 0;
+    std::chrono::steady_clock::duration frame_wait{};
+    // What went wrong, one line per failed lesson or file.
+    std::vector<std::string> failures;
+};
+
+class TutorialCaptureRun {
+public:
+    // Replaces the queue and turns capture mode on; lesson folders go under `output_root`.
+    void set_queue(std::vector<std::string> ids, std::filesystem::path output_root);
+
+    bool capture_mode() const { return capture_mode_; }
+    const std::deque<std::string>& queue() const { return queue_; }
+    const std::filesystem::path& output_root() const { return output_root_; }
+    PedagogyRunner& runner() { return runner_; }
+    const CaptureStatistics& statistics() const { return statistics_; }
+
+    // One frame: start the next queued lesson when the runner is idle, then advance the
+    // running one. Outside capture mode only a runner started otherwise is advanced.
+    CaptureTick tick(const core::Tessaglobe& board, Instant now = std::chrono::steady_clock::now());
+
+private:
+    void collect_outcome();
+    int end_run(Instant now);
+
+    bool capture_mode_ = false;
+    std::deque<std::string> queue_;
+    // Taken from the queue and not yet started.
+    std::optional<std::string> current_;
+    PedagogyRunner runner_;
+    std::filesystem::path output_root_;
+    std::optional<Instant> started_at_;
+    CaptureStatistics statistics_;
+    bool ended_ = false;
+};
+
+}  // namespace tessaglobe::app
