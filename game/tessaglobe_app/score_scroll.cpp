@@ -1,0 +1,187 @@
+#include "game/tessaglobe_app/score_scroll.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+
+namespace tessaglobe::app {
+
+namespace canvas = zelkor::canvas;
+using words::WordProperty;
+
+namespace {
+
+constexpr float PANEL_WIDTH = 260.0f;
+constexpr float MARGIN = 16.0f;
+constexpr float PANEL_GAP = 8.0f;
+constexpr float HEADLINE_SIZE = 16.0f;
+constexpr float DETAIL_SIZE = 13.0f;
+constexpr float LINE_FACTOR = 1.2f;
+constexpr float PEAK_ALPHA = 0.9f;
+constexpr std::uint8_t WEIGHT_700 = 4;
+
+float seconds_between(Instant from, Instant now) {
+    if (now <= from) return 0.0f;
+    return std::chrono::duration<float>(now - from).count();
+}
+
+}  // namespace
+
+canvas::Color property_color(WordProperty property) {
+    switch (property) {
+        case WordProperty::HighValue:
+            return {1.0f, 0.85f, 0.3f, 1.0f};
+        case WordProperty::LongWord:
+            return {0.5f, 0.8f, 1.0f, 1.0f};
+        case WordProperty::DoubleUp:
+            return {0.4f, 0.8f, 0.7f, 1.0f};
+        case WordProperty::RareDouble:
+            return {1.0f, 0.6f, 0.2f, 1.0f};
+        case WordProperty::TripleVowel:
+            return {0.7f, 0.5f, 1.0f, 1.0f};
+        case WordProperty::DoubleDouble:
+            return {1.0f, 0.5f, 0.7f, 1.0f};
+        case WordProperty::AllVowel:
+            return {0.5f, 1.0f, 0.5f, 1.0f};
+    }
+    return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+std::vector<ScoreScrollDetail> breakdown_details(const words::ScoreBreakdown& breakdown,
+                                                 std::uint32_t cost) {
+    std::vector<ScoreScrollDetail> details;
+    for (const words::PropertyHit& hit : breakdown.hits) {
+        const std::string_view name = words::name(hit.property);
+        std::string text = hit.times_seen > 0 ? fmt::format("+{} {} {:.1f}x!", hit.bonus, name,
+                                                            hit.repeat_multiplier)
+                                              : fmt::format("+{} {}", hit.bonus, name);
+        details.push_back({std::move(text), property_color(hit.property)});
+    }
+    if (breakdown.length_multiplier > 1.0) {
+        details.push_back(
+            {fmt::format("length {:.2f}x", breakdown.length_multiplier), {0.8f, 0.8f, 0.8f, 1.0f}});
+    }
+    if (cost != 0) details.push_back({fmt::format("-{}C cost", cost), {0.9f, 0.45f, 0.4f, 1.0f}});
+    return details;
+}
+
+float score_scroll_alpha(std::size_t position, float age_seconds) {
+    const float fade_start = position == 1 ? 3.0f : 2.0f;
+    const float fade_end = position == 1 ? 5.0f : 4.0f;
+    if (age_seconds < fade_start) return PEAK_ALPHA;
+    if (age_seconds < fade_end) return (1.0f - 0.5f * (age_seconds - fade_start)) * PEAK_ALPHA;
+    return 0.0f;
+}
+
+void record_score_scroll(canvas::ImmediateRenderer& renderer, const canvas::Rect& bounds,
+                         const std::vector<ScoreScrollEntry>& entries, Instant now,
+                         std::uint32_t surface_width, std::uint32_t surface_height) {
+    if (entries.empty()) return;
+    canvas::FontConfig headline = canvas::FontConfig::with_size(HEADLINE_SIZE);
+    headline.font_weight = WEIGHT_700;
+    const canvas::FontConfig detail = canvas::FontConfig::with_size(DETAIL_SIZE);
+    const float headline_line = HEADLINE_SIZE * LINE_FACTOR;
+    const float detail_line = DETAIL_SIZE * LINE_FACTOR;
+
+    const float px = bounds.x + bounds.width - MARGIN - PANEL_WIDTH;
+    float py = bounds.y + MARGIN;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ScoreScrollEntry& entry = entries[i];
+        const float alpha = score_scroll_alpha(i + 1, seconds_between(entry.created, now));
+        if (alpha <= 0.0f) continue;
+        float height = 12.0f + headline_line;
+        if (!entry.details.empty()) {
+            height += static_cast<float>(entry.details.size()) * detail_line + 4.0f;
+        }
+        renderer.draw_rect({0.1f, 0.1f, 0.12f, alpha * 0.5f}, px, py, PANEL_WIDTH, height);
+        renderer.draw_text(entry.text, headline, px + 10.0f, py + 6.0f, {1.0f, 1.0f, 1.0f, alpha},
+                           surface_width, surface_height);
+        float ly = py + 6.0f + headline_line + 4.0f;
+        for (const ScoreScrollDetail& line : entry.details) {
+            const canvas::Color c = line.color;
+            renderer.draw_rect({c.r, c.g, c.b, alpha}, px + 18.0f, ly + (detail_line - 6.0f) / 2.0f,
+                               6.0f, 6.0f);
+            renderer.draw_text(
+                line.text, detail, px + 30.0f, ly,
+                {0.3f + 0.7f * c.r, 0.3f + 0.7f * c.g, 0.3f + 0.7f * c.b, alpha * 0.85f},
+                surface_width, surface_height);
+            ly += detail_line;
+        }
+        py += height + PANEL_GAP;
+    }
+}
+
+ScoreScrollManager::ScoreScrollManager(SharedViewport viewport)
+    : OverlayManager(std::move(viewport)) {}
+
+void ScoreScrollManager::init(const SharedScoreScroll& manager) {
+    auto m = manager.borrow();
+    install_overlay_effect(*m,
+                           {.layer = SCORE_SCROLL_LAYER,
+                            .mouse = MouseTransparency::PassThrough,
+                            .bounds = [](const canvas::Rect& viewport) { return viewport; },
+                            .make_view = [manager]() -> std::unique_ptr<canvas::View> {
+                                return std::make_unique<ScoreScrollView>(manager.borrow()->entries);
+                            }});
+}
+
+void ScoreScrollManager::push(ScoreScrollEntry entry) {
+    {
+        auto list = entries.borrow_mut();
+        list->insert(list->begin(), std::move(entry));
+        if (list->size() > SCORE_SCROLL_CAPACITY) list->resize(SCORE_SCROLL_CAPACITY);
+    }
+    bump_version();
+}
+
+void ScoreScrollManager::push_message(std::string_view text, Instant now) {
+    push({std::string(text), {}, now});
+}
+
+void ScoreScrollManager::push_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t cost,
+                                        Instant now) {
+    push({breakdown.toast_summary(), breakdown_details(breakdown, cost), now});
+}
+
+void ScoreScrollManager::tick(Instant now) {
+    bool dropped = false;
+    bool any_left = false;
+    {
+        auto list = entries.borrow_mut();
+        const std::size_t before = list->size();
+        std::erase_if(*list, [&](const ScoreScrollEntry& entry) {
+            return !(seconds_between(entry.created, now) < SCORE_SCROLL_LIFETIME_SECONDS);
+        });
+        dropped = list->size() != before;
+        any_left = !list->empty();
+    }
+    if (!note_rect(current_viewport()) && dropped) bump_version();
+    if (any_left) zelkor::base::request_global_repaint();
+}
+
+void ScoreScrollManager::clear() {
+    entries.borrow_mut()->clear();
+    bump_version();
+}
+
+ScoreScrollView::ScoreScrollView(SharedScrollEntries entries) : entries_(std::move(entries)) {}
+
+std::unique_ptr<canvas::ViewState> ScoreScrollView::create_state() const {
+    return std::make_unique<ScoreScrollViewState>(entries_);
+}
+
+ScoreScrollViewState::ScoreScrollViewState(SharedScrollEntries entries)
+    : entries_(std::move(entries)) {}
+
+void ScoreScrollViewState::record_render_ops(canvas::PaintContext& paint) {
+    record_score_scroll(paint.renderer, paint.local_bounds, *entries_.borrow(),
+                        std::chrono::steady_clock::now(), paint.surface_width,
+                        paint.surface_height);
+}
+
+}  // namespace tessaglobe::app

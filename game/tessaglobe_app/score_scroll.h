@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/tessaglobe_app/overlay_manager.h"
+#include "game/tessaglobe_app/tokens.h"
+#include "game/tessaglobe_words/word_properties.h"
+#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/view.h"
+
+// The score scroll: at most three fading message panels in the top-right corner of the board
+// view, newest on top. A played word shows its score headline with one coloured line per
+// bonus; every other game message is a one-line panel. Each panel goes four seconds after it
+// was pushed.
+namespace tessaglobe::app {
+
+struct ScoreScrollDetail {
+    std::string text;
+    // Alpha is always 1 and not used when drawing: the panel's fade decides it.
+    zelkor::canvas::Color color;
+
+    friend bool operator==(const ScoreScrollDetail&, const ScoreScrollDetail&) = default;
+};
+
+struct ScoreScrollEntry {
+    std::string text;
+    // Empty for plain messages.
+    std::vector<ScoreScrollDetail> details;
+    Instant created;
+};
+
+// Newest first, at most SCORE_SCROLL_CAPACITY long.
+using SharedScrollEntries = zelkor::base::SharedCell<std::vector<ScoreScrollEntry>>;
+
+inline constexpr std::size_t SCORE_SCROLL_CAPACITY = 3;
+// An entry is dropped by the first tick at which it is this old.
+inline constexpr float SCORE_SCROLL_LIFETIME_SECONDS = 4.0f;
+
+// The colour of a bonus line.
+zelkor::canvas::Color property_color(words::WordProperty property);
+
+// The panel lines of a scored word: one per property hit, then the length multiplier when it
+// is above 1, then the coins spent since the previous play when there were any.
+std::vector<ScoreScrollDetail> breakdown_details(const words::ScoreBreakdown& breakdown,
+                                                 std::uint32_t cost);
+
+// The opacity of the panel at 1-based `position` when it is `age_seconds` old: 0.9, fading
+// from 3 s (newest) or 2 s (older) at half its strength per second; 0 from 5 s or 4 s on.
+float score_scroll_alpha(std::size_t position, float age_seconds);
+
+// Records the panels into `bounds` (the overlay's own coordinates) as they look at `now`.
+void record_score_scroll(zelkor::canvas::ImmediateRenderer& renderer,
+                         const zelkor::canvas::Rect& bounds,
+                         const std::vector<ScoreScrollEntry>& entries, Instant now,
+                         std::uint32_t surface_width, std::uint32_t surface_height);
+
+class ScoreScrollManager;
+using SharedScoreScroll = zelkor::base::SharedCell<ScoreScrollManager>;
+
+class ScoreScrollManager : public OverlayManager {
+public:
+    explicit ScoreScrollManager(SharedViewport viewport);
+
+    SharedScrollEntries entries;
+
+    static void init(const SharedScoreScroll& manager);
+
+    void push_message(std::string_view text, Instant now = std::chrono::steady_clock::now());
+    void push_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t cost,
+                        Instant now = std::chrono::steady_clock::now());
+    // Once per frame: drops entries four seconds old, follows the viewport, and keeps frames
+    // coming while any panel is left to fade.
+    void tick(Instant now = std::chrono::steady_clock::now());
+    // Removes every panel (a new game); asks for no repaint.
+    void clear();
+
+private:
+    void push(ScoreScrollEntry entry);
+};
+
+class ScoreScrollView : public zelkor::canvas::View {
+public:
+    explicit ScoreScrollView(SharedScrollEntries entries);
+
+    std::unique_ptr<zelkor::canvas::ViewState> create_state() const override;
+    std::string_view type_name() const override { return "ScoreScrollView"; }
+
+private:
+    SharedScrollEntries entries_;
+};
+
+class ScoreScrollViewState : public zelkor::canvas::ViewState {
+public:
+    explicit ScoreScrollViewState(SharedScrollEntries entries);
+
+    void on_mount(zelkor::canvas::ViewContext&) override {}
+    bool on_event(const zelkor::canvas::ViewEvent&, zelkor::canvas::ViewContext&) override {
+        return true;
+    }
+    void record_render_ops(zelkor::canvas::PaintContext& paint) override;
+
+private:
+    SharedScrollEntries entries_;
+};
+
+}  // namespace tessaglobe::app

@@ -1,0 +1,206 @@
+#include "game/tessaglobe_app/score_scroll.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "game/tessaglobe_app/tests/overlay_fixture.h"
+
+namespace tessaglobe::app {
+namespace {
+
+namespace canvas = zelkor::canvas;
+using canvas::commands::DrawRect;
+using canvas::commands::DrawText;
+using std::chrono::milliseconds;
+using testing::recorded;
+using words::PropertyHit;
+using words::ScoreBreakdown;
+using words::WordProperty;
+
+const Instant T0 = std::chrono::steady_clock::now();
+
+Instant at(double seconds) {
+    return T0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(seconds));
+}
+
+std::vector<std::string> texts(const std::vector<ScoreScrollEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.text);
+    return out;
+}
+
+ScoreScrollManager make_manager() {
+    testing::install_bridge();
+    return ScoreScrollManager(std::make_shared<zelkor::base::SharedCell<canvas::Rect>>());
+}
+
+TEST(ScoreScrollTest, NewestFirstAndNeverMoreThanThree) {
+    ScoreScrollManager scroll = make_manager();
+    for (const char* m : {"one", "two", "three", "four"}) scroll.push_message(m, T0);
+    EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"four", "three", "two"}));
+    EXPECT_EQ(scroll.version.get_untracked(), 4u);
+    scroll.clear();
+    EXPECT_TRUE(scroll.entries.borrow()->empty());
+    EXPECT_EQ(scroll.version.get_untracked(), 5u);
+    scroll.push_message("again", T0);
+    EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"again"}));
+}
+
+TEST(ScoreScrollTest, BreakdownLinesNameEachBonusTheLengthAndTheCost) {
+    ScoreBreakdown b;
+    b.word = "JAZZ";
+    b.total = 61;
+    b.hits = {PropertyHit{WordProperty::HighValue, 0, 1.0, 3, 3},
+              PropertyHit{WordProperty::DoubleUp, 2, 2.0, 3, 6}};
+    b.length_multiplier = 1.25;
+    ScoreScrollManager scroll = make_manager();
+    scroll.push_breakdown(b, 7, T0);
+    const ScoreScrollEntry entry = scroll.entries.borrow()->front();
+    EXPECT_EQ(entry.text, "JAZZ \u2014 61pts");
+    const std::vector<ScoreScrollDetail> expected = {
+        {"+3 HighValue", {1.0f, 0.85f, 0.3f, 1.0f}},
+        {"+6 DoubleUp 2.0x!", {0.4f, 0.8f, 0.7f, 1.0f}},
+        {"length 1.25x", {0.8f, 0.8f, 0.8f, 1.0f}},
+        {"-7C cost", {0.9f, 0.45f, 0.4f, 1.0f}},
+    };
+    EXPECT_EQ(entry.details, expected);
+
+    // A plain word without bonus, length or cost is a headline alone.
+    ScoreBreakdown plain;
+    plain.word = "CAT";
+    plain.total = 5;
+    EXPECT_TRUE(breakdown_details(plain, 0).empty());
+}
+
+TEST(ScoreScrollTest, PanelsHoldThenFadeByPosition) {
+    struct Case {
+        std::size_t position;
+        float age;
+        float alpha;
+    };
+    const Case cases[] = {
+        {1, 0.0f, 0.9f}, {1, 2.99f, 0.9f}, {1, 3.0f, 0.9f},  {1, 4.0f, 0.45f},  {1, 4.9f, 0.045f},
+        {1, 5.0f, 0.0f}, {2, 1.99f, 0.9f}, {2, 3.0f, 0.45f}, {3, 3.5f, 0.225f}, {3, 4.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(score_scroll_alpha(c.position, c.age), c.alpha, 1e-5f)
+            << c.position << " at " << c.age;
+    }
+}
+
+TEST(ScoreScrollTest, TickDropsEntriesFourSecondsOldAndRepaintsWhileAnyRemain) {
+    testing::install_bridge();
+    auto viewport = std::make_shared<zelkor::base::SharedCell<canvas::Rect>>();
+    ScoreScrollManager scroll(viewport);
+    zelkor::base::take_global_repaint_request();
+    scroll.tick(at(0.0));
+    EXPECT_FALSE(zelkor::base::take_global_repaint_request());
+
+    scroll.push_message("old", at(0.0));
+    scroll.push_message("new", at(1.0));
+    const std::uint64_t pushed = scroll.version.get_untracked();
+    scroll.tick(at(3.999));
+    EXPECT_EQ(scroll.entries.borrow()->size(), 2u);
+    EXPECT_EQ(scroll.version.get_untracked(), pushed);
+    EXPECT_TRUE(zelkor::base::take_global_repaint_request());
+
+    scroll.tick(at(4.0));
+    EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(scroll.version.get_untracked(), pushed + 1);
+
+    // A moved viewport and a drop in the same tick bump once.
+    viewport->set({0.0f, 0.0f, 640.0f, 480.0f});
+    scroll.tick(at(5.0));
+    EXPECT_TRUE(scroll.entries.borrow()->empty());
+    EXPECT_EQ(scroll.version.get_untracked(), pushed + 2);
+    zelkor::base::take_global_repaint_request();
+    scroll.tick(at(6.0));
+    EXPECT_FALSE(zelkor::base::take_global_repaint_request());
+}
+
+TEST(ScoreScrollTest, PanelsStackDownTheTopRightCorner) {
+    ScoreBreakdown b;
+    b.word = "QUIZ";
+    b.total = 31;
+    b.hits = {PropertyHit{WordProperty::HighValue, 0, 1.0, 3, 3}};
+    ScoreScrollManager scroll = make_manager();
+    scroll.push_message("Swapped ends (-2C)", at(0.0));
+    scroll.push_breakdown(b, 0, at(1.0));
+    canvas::ImmediateRenderer renderer;
+    const canvas::Rect area{100.0f, 50.0f, 800.0f, 500.0f};
+    record_score_scroll(renderer, area, *scroll.entries.borrow(), at(3.0), 800, 500);
+    const auto& commands = renderer.commands();
+
+    const float px = 100.0f + 800.0f - 16.0f - 260.0f;
+    const auto rects = recorded<DrawRect>(commands);
+    ASSERT_EQ(rects.size(), 3u);  // two panels, one bonus square
+    // The newest (a word with one line) on top: 12 + 19.2 + 15.6 + 4 tall, still at full alpha.
+    EXPECT_FLOAT_EQ(rects[0].x, px);
+    EXPECT_FLOAT_EQ(rects[0].y, 66.0f);
+    EXPECT_FLOAT_EQ(rects[0].width, 260.0f);
+    EXPECT_NEAR(rects[0].height, 50.8f, 1e-4f);
+    EXPECT_EQ(rects[0].color, (canvas::Color{0.1f, 0.1f, 0.12f, 0.45f}));
+    // Its bonus square, centred on the first detail line.
+    EXPECT_FLOAT_EQ(rects[1].x, px + 18.0f);
+    EXPECT_NEAR(rects[1].y, 66.0f + 6.0f + 19.2f + 4.0f + 4.8f, 1e-4f);
+    EXPECT_EQ(rects[1].color, (canvas::Color{1.0f, 0.85f, 0.3f, 0.9f}));
+    // The older plain message below it, 8 pixels apart, at the plain height, already fading
+    // (3 s old in second place).
+    EXPECT_NEAR(rects[2].y, 66.0f + 50.8f + 8.0f, 1e-4f);
+    EXPECT_NEAR(rects[2].height, 31.2f, 1e-4f);
+    EXPECT_NEAR(rects[2].color.a, 0.45f * 0.5f, 1e-5f);
+
+    const auto lines = recorded<DrawText>(commands);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "QUIZ \u2014 31pts");
+    EXPECT_EQ(lines[0].font_size, 16.0f);
+    EXPECT_EQ(lines[0].font_weight, 4);
+    EXPECT_FLOAT_EQ(lines[0].x, px + 10.0f);
+    EXPECT_FLOAT_EQ(lines[0].y, 72.0f);
+    EXPECT_EQ(lines[1].text, "+3 HighValue");
+    EXPECT_EQ(lines[1].font_size, 13.0f);
+    EXPECT_FLOAT_EQ(lines[1].x, px + 30.0f);
+    EXPECT_NEAR(lines[1].color.r, 1.0f, 1e-6f);
+    EXPECT_NEAR(lines[1].color.g, 0.3f + 0.7f * 0.85f, 1e-6f);
+    EXPECT_NEAR(lines[1].color.a, 0.9f * 0.85f, 1e-6f);
+    EXPECT_EQ(lines[2].text, "Swapped ends (-2C)");
+}
+
+TEST(ScoreScrollTest, FadedOutPanelsLeaveNoGap) {
+    ScoreScrollManager scroll = make_manager();
+    scroll.push_message("oldest", at(0.0));
+    scroll.push_message("middle", at(0.5));
+    scroll.push_message("newest", at(1.0));
+    canvas::ImmediateRenderer renderer;
+    // At 4.6 s the two older panels (positions 2 and 3) have faded out; the newest is drawn
+    // where the first panel goes.
+    record_score_scroll(renderer, {0.0f, 0.0f, 800.0f, 500.0f}, *scroll.entries.borrow(), at(4.6),
+                        800, 500);
+    const auto lines = recorded<DrawText>(renderer.commands());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "newest");
+    EXPECT_FLOAT_EQ(lines[0].y, 22.0f);
+
+    canvas::ImmediateRenderer empty;
+    record_score_scroll(empty, {0.0f, 0.0f, 800.0f, 500.0f}, {}, at(0.0), 800, 500);
+    EXPECT_TRUE(empty.commands().empty());
+}
+
+TEST(ScoreScrollTest, OverlayShowsAPushFromTheNextFrameOn) {
+    testing::OverlayRig rig;
+    rig.with_hud = rig.with_dock = rig.with_toolbar = false;
+    rig.mount();
+    rig.frame();
+    rig.frame();
+    EXPECT_TRUE(recorded<DrawText>(rig.frame()).empty());
+    rig.scroll.borrow_mut()->push_message("Token earned: ATM!");
+    const auto lines = recorded<DrawText>(rig.frame());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Token earned: ATM!");
+    EXPECT_FLOAT_EQ(lines[0].x, 800.0f - 16.0f - 260.0f + 10.0f);
+}
+
+}  // namespace
+}  // namespace tessaglobe::app
