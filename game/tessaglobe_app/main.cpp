@@ -4,24 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/tessaglobe_app/pedagogy.h"
 #include "game/tessaglobe_app/run_modes.h"
+#include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/app/zelkor_args.h"
-#include "zelkor/zelkor_canvas/platform/platform_runner.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
+#include "zelkor/zelkor_reactive/signal.h"
 
 namespace {
 
 using namespace zelkor::canvas;
 namespace app = tessaglobe::app;
+namespace app_kit = zelkor::app_kit;
 
-// Fills the window until the game screen stands in its place.
+// Fills the content column until the game screen stands in its place.
 class EmptyContentState : public ViewState {
 public:
     void on_mount(ViewContext&) override {}
@@ -38,11 +41,32 @@ public:
     float flex_grow() const override { return 1.0f; }
 };
 
-class LexorbShell : public ViewApp {
+class LexorbContent : public app_kit::ExerciserContent {
 public:
-    ViewId build_view(ViewTree& tree) override {
-        return tree.create_view(std::make_unique<EmptyContent>());
+    app_kit::Builder& build_content(app_kit::Builder& builder) override {
+        return builder.add(std::make_unique<EmptyContent>());
     }
+};
+
+// The game's application in the exerciser shell, with an empty content and a menu row of the
+// bar's height until the game screen and its menu bar stand in their places.
+class LexorbApp : public app_kit::ExerciserApp {
+public:
+    app_kit::ExerciserContent& content() override { return content_; }
+    zelkor::reactive::RwSignal<std::string> status_text() const override { return status_; }
+    zelkor::reactive::RwSignal<bool> inspector_visible() const override { return inspector_; }
+    std::unique_ptr<View> build_menubar(zelkor::reactive::RwSignal<std::string>,
+                                        zelkor::reactive::RwSignal<bool>,
+                                        std::optional<zelkor::reactive::RwSignal<bool>>) override {
+        return std::make_unique<zelkor::spacer::Spacer>(
+            zelkor::spacer::Spacer::fixed(0.0f, app_kit::MENU_ROW_HEIGHT));
+    }
+
+private:
+    LexorbContent content_;
+    zelkor::reactive::RwSignal<std::string> status_ =
+        zelkor::reactive::create_signal(std::string("Lexorb"));
+    zelkor::reactive::RwSignal<bool> inspector_ = zelkor::reactive::create_signal(false);
 };
 
 int regenerate_markdown() {
@@ -80,50 +104,38 @@ int main(int argc, char** argv) {
         return parsed.error().status;
     }
     const ZelkorArgs& zelkor_args = *parsed;
-    init_tracing(zelkor_args);
 
-    if (const auto unknown = app::unknown_arguments(zelkor_args.trailing); !unknown.empty()) {
-        std::vector<std::string> quoted;
-        for (const auto& arg : unknown) quoted.push_back(zelkor::base::debug(arg));
-        zelkor::log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
-    }
-
-    const app::CaptureRequest request = app::read_capture_request(args);
-    const auto queue = app::capture_queue_for(request);
-    if (!queue) {
-        zelkor::log::error("{}", queue.error());
-        std::exit(1);
-    }
-    if (request.capture_all) {
-        zelkor::log::info("Auto-capture mode: {} scripts queued", queue->size());
-    } else if (request.capture_id) {
-        zelkor::log::info("Single-capture mode: tutorial '{}'", *request.capture_id);
-    }
-    if (!queue->empty()) {
-        zelkor::log::warn(
-            "Tutorial capture needs the game screen, which this build does not "
-            "have yet; the window opens without recording");
-    }
-
-    ViewTreeApp shell(std::make_unique<LexorbShell>());
-    shell.set_dynamic_window_sizing(false);
-    if (zelkor_args.screenshot) {
-        if (zelkor_args.screenshot_delay > 0.0f) {
-            shell.with_delayed_screenshot(*zelkor_args.screenshot, zelkor_args.screenshot_delay);
-        } else {
-            shell.with_screenshot(*zelkor_args.screenshot);
+    // Runs once the shell has set up logging, the theme and the process settings.
+    const app_kit::CreateApp create_app = [&]() -> std::unique_ptr<app_kit::ExerciserApp> {
+        if (const auto unknown = app::unknown_arguments(zelkor_args.trailing); !unknown.empty()) {
+            std::vector<std::string> quoted;
+            for (const auto& arg : unknown) quoted.push_back(zelkor::base::debug(arg));
+            zelkor::log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
         }
-    }
-    if (zelkor_args.show_input) shell.with_input_indicators(InputIndicatorConfig{});
+        const app::CaptureRequest request = app::read_capture_request(args);
+        const auto queue = app::capture_queue_for(request);
+        if (!queue) {
+            zelkor::log::error("{}", queue.error());
+            std::exit(1);
+        }
+        if (request.capture_all) {
+            zelkor::log::info("Auto-capture mode: {} scripts queued", queue->size());
+        } else if (request.capture_id) {
+            zelkor::log::info("Single-capture mode: tutorial '{}'", *request.capture_id);
+        }
+        if (!queue->empty()) {
+            zelkor::log::warn(
+                "Tutorial capture needs the game screen, which this build does not "
+                "have yet; the window opens without recording");
+        }
+        return std::make_unique<LexorbApp>();
+    };
+
     platform::WindowConfig window;
     window.title = "Lexorb";
     window.width = 1500;
     window.height = 900;
     window.resizable = true;
     window.vsync = true;
-    if (auto result = platform::run_app(shell, window); !result) {
-        zelkor::log::error("Application error: {}", platform::display(result.error()));
-        return 1;
-    }
-    return shell.exit_status();
+    return app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
 }

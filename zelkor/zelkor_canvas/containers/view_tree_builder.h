@@ -12,7 +12,8 @@
 
 // Assembles an initial view tree by nesting containers in closures. The builder only creates
 // and attaches views; the caller mounts the built tree (`mount_all`), which is when containers
-// create the children they carry as descriptions.
+// create the children they carry as descriptions. A builder either owns a new tree (handed out
+// by `build`) or fills a tree that someone else owns, such as an application driver's.
 namespace zelkor::canvas {
 
 struct NoRoot {};
@@ -21,7 +22,10 @@ struct HasRoot {};
 template <typename Stage = NoRoot>
 class ViewTreeBuilder {
 public:
-    ViewTreeBuilder() : tree_(std::make_unique<ViewTree>()) {}
+    ViewTreeBuilder() : owned_(std::make_unique<ViewTree>()), tree_(owned_.get()) {}
+    // Fills `tree`, which must outlive the builder and have no root yet.
+    explicit ViewTreeBuilder(ViewTree& tree) requires std::is_same_v<Stage, NoRoot> : tree_(&tree) {
+    }
 
     // Without a root: the view becomes the root and receives what `build` adds.
     // With a root: the view is added to the current container and receives what `build` adds.
@@ -31,7 +35,7 @@ public:
         if constexpr (std::is_same_v<Stage, NoRoot>) {
             tree_->set_root(id);
             added_.push_back(id);
-            ViewTreeBuilder<HasRoot> next(std::move(tree_), {}, std::move(added_), id);
+            ViewTreeBuilder<HasRoot> next(std::move(owned_), tree_, {}, std::move(added_), id);
             std::forward<Build>(build)(next);
             return next;
         } else {
@@ -74,10 +78,15 @@ public:
         return add(std::unique_ptr<View>(std::make_unique<std::decay_t<V>>(std::forward<V>(view))));
     }
 
-    // The tree is handed out on the heap: it cannot move once views point into it.
+    // The tree is handed out on the heap: it cannot move once views point into it. A builder
+    // over a tree it does not own has nothing to hand out and stops the program.
     std::unique_ptr<ViewTree> build() && requires std::is_same_v<Stage, HasRoot> {
-        return std::move(tree_);
+        base::check(owned_ != nullptr, "ViewTreeBuilder::build needs a tree the builder owns");
+        return std::move(owned_);
     }
+
+    ViewTree& tree() { return *tree_; }
+    std::optional<ViewId> root() const { return tree_->root(); }
 
     // Every view the builder created, in creation order.
     const std::vector<ViewId>& added() const { return added_; }
@@ -87,9 +96,10 @@ private:
     template <typename>
     friend class ViewTreeBuilder;
 
-    ViewTreeBuilder(std::unique_ptr<ViewTree> tree, std::vector<ViewId> stack,
+    ViewTreeBuilder(std::unique_ptr<ViewTree> owned, ViewTree* tree, std::vector<ViewId> stack,
                     std::vector<ViewId> added, std::optional<ViewId> current)
-        : tree_(std::move(tree)),
+        : owned_(std::move(owned)),
+          tree_(tree),
           container_stack_(std::move(stack)),
           added_(std::move(added)),
           current_(current) {}
@@ -103,7 +113,9 @@ private:
         }
     }
 
-    std::unique_ptr<ViewTree> tree_;
+    // Empty for a builder over someone else's tree; `tree_` points at the tree either way.
+    std::unique_ptr<ViewTree> owned_;
+    ViewTree* tree_ = nullptr;
     std::vector<ViewId> container_stack_;
     std::vector<ViewId> added_;
     std::optional<ViewId> current_;

@@ -1,0 +1,168 @@
+// The exerciser as a user starts it: the demo program in a child process on the offscreen
+// driver, with its log lines, its screenshot and its exit status.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell_fixture.h"
+#include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/tintora_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+
+namespace zelkor::app_kit::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace vt = canvas::view_tree::theme;
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ExerciserRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zelkor_exerciser_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    ProcessRun run(const std::string& arguments, const std::string& environment = "") const {
+        const std::string command = "HOME=" + folder.string() + " " + environment +
+                                    " SDL_VIDEODRIVER=offscreen " + ZELKOR_EXERCISER_DEMO_PATH +
+                                    " " + arguments + " >" + (folder / "out").string() + " 2>" +
+                                    (folder / "err").string();
+        const int raw = std::system(command.c_str());
+        ProcessRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::stringstream out, err;
+        out << std::ifstream(folder / "out").rdbuf();
+        err << std::ifstream(folder / "err").rdbuf();
+        r.out = out.str();
+        r.err = err.str();
+        return r;
+    }
+
+    fs::path folder;
+};
+
+// Each fragment appears after the one before it.
+void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
+    std::size_t at = 0;
+    for (const std::string& f : fragments) {
+        const std::size_t found = text.find(f, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << f << "\n"
+                                            << text;
+        at = found + f.size();
+    }
+}
+
+std::array<int, 3> rgb(const vt::ColorToken& c) {
+    const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+    return {byte(c.r), byte(c.g), byte(c.b)};
+}
+
+TEST_F(ExerciserRun, StartsInTheDarkThemeLogsItsStartUpInOrderAndShowsItsThreeRows) {
+    const fs::path shot = folder / "shot.png";
+    // The caller's theme decides; the command line's theme option changes nothing.
+    const ProcessRun r = run("--screenshot " + shot.string() + " --theme light");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    expect_in_order(r.out,
+                    {
+                        "Tracing initialized with log level: info",
+                        "Initializing reactive view bridge hooks",
+                        "Creating Tintora theme: 'dark'",
+                        "Using Tintora dark theme (universal)",
+                        "[set_view_tree_theme] Setting theme to 'Dark'",
+                        "[ViewTreeApp] Creating new ViewTreeApp",
+                        "[ViewTreeApp] Queueing screenshot via SemOp sequence: " + shot.string(),
+                        "[ViewTreeApp] Initializing application",
+                        "[STARTUP] ViewTreeApp init complete",
+                        "Screenshot saved to: " + shot.string(),
+                    });
+    EXPECT_EQ(r.out.find("Tintora light theme"), std::string::npos);
+    EXPECT_EQ(r.out.find("Intrinsic content size"), std::string::npos);
+
+    vt::ThemeContext dark;
+    on_fresh_thread([&] {
+        canvas::initialize_reactive_bridge();
+        dark = tintora::themes::dark().to_theme_context();
+    });
+
+    auto image = canvas::load_png(shot);
+    ASSERT_TRUE(image) << image.error();
+    // The window keeps the configured size.
+    ASSERT_EQ(image->width, 1500u);
+    ASSERT_EQ(image->height, 900u);
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &image->pixels[(static_cast<std::size_t>(y) * 1500 + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(a[i] - b[i]) > 1) return false;
+        }
+        return true;
+    };
+    const std::array<int, 3> surface = rgb(dark.semantic.surface);
+    const std::array<int, 3> background = rgb(dark.semantic.background);
+    const std::array<int, 3> raised = rgb(dark.semantic.surface_variant);
+    // The three colours differ, so each row is told apart from its neighbours.
+    EXPECT_FALSE(near(surface, background));
+    EXPECT_FALSE(near(raised, background));
+    for (std::uint32_t x : {2u, 750u, 1497u}) {
+        EXPECT_TRUE(near(pixel(x, 2), surface)) << x;
+        EXPECT_TRUE(near(pixel(x, 26), surface)) << x;
+        EXPECT_TRUE(near(pixel(x, 30), background)) << x;
+        EXPECT_TRUE(near(pixel(x, 600), background)) << x;
+        EXPECT_TRUE(near(pixel(x, 898), raised)) << x;
+    }
+    // A dark window.
+    EXPECT_LT(background[0] + background[1] + background[2], 3 * 64);
+}
+
+TEST_F(ExerciserRun, ADelayedScreenshotWaitsAndAZeroDelayIsImmediate) {
+    const fs::path delayed = folder / "delayed.png";
+    const ProcessRun late = run("--screenshot " + delayed.string() + " --screenshot-delay 0.5");
+    ASSERT_EQ(late.status, 0) << late.err;
+    EXPECT_NE(late.out.find("Queueing delayed screenshot (0.5s) via SemOp sequence"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(delayed));
+
+    const fs::path now = folder / "now.png";
+    const ProcessRun at_once = run("--screenshot " + now.string() + " --screenshot-delay 0");
+    ASSERT_EQ(at_once.status, 0) << at_once.err;
+    EXPECT_NE(at_once.out.find("Queueing screenshot via SemOp sequence"), std::string::npos);
+    EXPECT_EQ(at_once.out.find("delayed"), std::string::npos);
+    EXPECT_TRUE(fs::exists(now));
+}
+
+TEST_F(ExerciserRun, FailuresEndWithTheirStatus) {
+    // A screenshot that cannot be written (a folder stands at its path).
+    fs::create_directories(folder / "taken.png");
+    const ProcessRun unwritable = run("--screenshot " + (folder / "taken.png").string());
+    EXPECT_EQ(unwritable.status, 1);
+
+    // Command-line errors end the process with status 2 before any window opens.
+    EXPECT_EQ(run("--screenshot-delay").status, 2);
+    EXPECT_EQ(run("--screenshot x.png --screenshot-delay inf").status, 2);
+
+    const ProcessRun no_window = run("", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so");
+    EXPECT_EQ(no_window.status, 1);
+    EXPECT_NE((no_window.out + no_window.err).find("Application error: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zelkor::app_kit::testing
