@@ -42,6 +42,13 @@ void MenuBarCoordinator::move_to(std::size_t index) {
     state_.active_index.set(index);
 }
 
+void MenuBarCoordinator::show(std::size_t index) {
+    if (state_.active_index.get_untracked() != index) state_.active_index.set(index);
+    if (!state_.session_active.get_untracked()) state_.session_active.set(true);
+    const std::optional<ViewId> shown = button(index);
+    if (state_.active_button.get_untracked() != shown) state_.active_button.set(shown);
+}
+
 void MenuBarCoordinator::request_session(ViewId button) {
     const auto index = button_index(button);
     if (!index) {

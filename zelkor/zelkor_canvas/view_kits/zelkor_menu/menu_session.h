@@ -58,6 +58,10 @@ public:
     // The bar's own Left and Right: moves the shown title to `index` (none when out of range)
     // without starting or ending the session.
     void move_to(std::size_t index);
+    // Makes `index` the session's menu and raises the session flag: how every road into a bar
+    // menu (a click, pointing, the arrow keys, an access key, auto-open) starts or moves the
+    // one session, so the pressed title is always the open one. No flush.
+    void show(std::size_t index);
 
     void request_session(canvas::ViewId button) override;
     // Clears every session signal that is set, also an index the bar moved to with its arrow
