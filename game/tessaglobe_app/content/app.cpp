@@ -87,14 +87,23 @@ TessaglobeContent build(std::uint32_t level, zelkor::base::Random rng, bool deal
     auto sidebar =
         std::make_shared<TutorialSidebarController>(TutorialSidebarController::make(engine));
 
+    // Handles that the overlay managers share with the content.
+    const SharedScene shared_scene(std::move(scene));
+    const SharedWorld shared_world(std::move(world));
+    const SharedGame shared_game(GameState{});
+    const SharedViewport viewport =
+        std::make_shared<SharedCell<zelkor::canvas::Rect>>(zelkor::canvas::Rect{});
+    const SharedInventory tokens(TokenInventory::new_for_lock_down());
+    const SharedCell<GlowAnimator> glow(GlowAnimator{});
+
     return TessaglobeContent{
-        .scene = SharedScene(std::move(scene)),
+        .scene = shared_scene,
         .board = SharedBoard(std::move(board)),
         .cell_overlay_nodes = SharedCellNodes(std::move(board_scene.cell_overlay_nodes)),
         .selection = SharedSelection(SelectionState{}),
         .history = SharedHistory(std::in_place),
-        .world = SharedWorld(std::move(world)),
-        .game = SharedGame(GameState()),
+        .world = shared_world,
+        .game = shared_game,
         .letter_nodes = SharedCellNodes(std::move(board_scene.letter_nodes)),
         .symbol_atlas = std::move(atlas),
         .letter_material = letter_mat,
@@ -108,14 +117,18 @@ TessaglobeContent build(std::uint32_t level, zelkor::base::Random rng, bool deal
             std::make_shared<const Mesh>(zelkor::scene3d::cylinder_mesh(1.0f, 1.0f, 6)),
         .selection_connector_material = selection_connector_material(),
         .played_connector_material = played_connector_material(),
-        .viewport = std::make_shared<SharedCell<zelkor::canvas::Rect>>(zelkor::canvas::Rect{}),
+        .viewport = viewport,
+        .hud = SharedHud(std::in_place, shared_game, shared_world, viewport),
+        .score_scroll = SharedScoreScroll(std::in_place, viewport),
+        .token_dock = SharedTokenDock(std::in_place, tokens, glow, viewport),
+        .camera_toolbar = SharedCameraToolbar(std::in_place, shared_scene, viewport),
         .board_nodes = SharedCell<BoardNodes>(board_scene.nodes),
         .pending_new_game = SharedCell<std::optional<std::uint32_t>>(std::nullopt),
-        .tokens = SharedInventory(TokenInventory::new_for_lock_down()),
+        .tokens = tokens,
         .token_tracker = SharedCell<TokenBitTracker>(TokenBitTracker{}),
         .token_group_nodes = SharedCell<TokenGroupNodes>(std::move(board_scene.token_group_nodes)),
         .glow_strength = SharedCell<float>(RESTING_GLOW_STRENGTH),
-        .glow = SharedCell<GlowAnimator>(GlowAnimator{}),
+        .glow = glow,
         .tutorial_engine = std::move(engine),
         .tutorial_sidebar = std::move(sidebar),
         .tutorial_progress = SharedCell<TutorialProgress>(TutorialProgress::load()),

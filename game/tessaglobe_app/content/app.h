@@ -10,13 +10,18 @@
 
 #include "game/tessaglobe_app/actions.h"
 #include "game/tessaglobe_app/board_meshes.h"
+#include "game/tessaglobe_app/camera_toolbar.h"
 #include "game/tessaglobe_app/command_history.h"
 #include "game/tessaglobe_app/game_log.h"
 #include "game/tessaglobe_app/game_state.h"
+#include "game/tessaglobe_app/hud_overlay.h"
 #include "game/tessaglobe_app/key_bindings.h"
 #include "game/tessaglobe_app/letter_nodes.h"
+#include "game/tessaglobe_app/overlay_manager.h"
+#include "game/tessaglobe_app/score_scroll.h"
 #include "game/tessaglobe_app/selection.h"
 #include "game/tessaglobe_app/token_commands.h"
+#include "game/tessaglobe_app/token_dock.h"
 #include "game/tessaglobe_app/tokens.h"
 #include "game/tessaglobe_app/tutorial_engine.h"
 #include "game/tessaglobe_app/world_state.h"
@@ -48,7 +53,6 @@ using SharedCellNodes = SharedCell<CellNodes>;
 using SharedNodeList = SharedCell<std::vector<NodeId>>;
 using SharedGameLog = SharedCell<GameLog>;
 using SharedKeyBindings = SharedCell<KeyBindings>;
-using SharedViewport = std::shared_ptr<SharedCell<zelkor::canvas::Rect>>;
 
 // The rule set of a game. Every game is set up for LockDown (its starting token inventory);
 // UphillSlope is never selected.
@@ -121,8 +125,13 @@ struct TessaglobeContent {
 
     // The board view's absolute bounds, refreshed on every paint; the overlays read it.
     SharedViewport viewport;
-    // Slot: the statistics HUD, score scroll, token dock and camera toolbar managers go here,
-    // each shared, built with the content and started by the game screen.
+    // The overlays over the board, each built with the content and started by the game
+    // screen; a new game keeps them. The token dock shows `tokens` and `glow`, the toolbar
+    // holds the running camera move.
+    SharedHud hud;
+    SharedScoreScroll score_scroll;
+    SharedTokenDock token_dock;
+    SharedCameraToolbar camera_toolbar;
     // The four board nodes; their ids change only with a new game.
     SharedCell<BoardNodes> board_nodes;
     // A New Game request from the menu, taken by the next frame's tick.

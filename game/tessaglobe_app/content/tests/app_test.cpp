@@ -130,5 +130,32 @@ TEST(GameMode, TextFormIsTheVariantName) {
     EXPECT_EQ(game_mode_name(GameMode::UphillSlope), "UphillSlope");
 }
 
+TEST(TessaglobeContent, OverlayManagersShowTheContentsOwnRecords) {
+    const auto app = TessaglobeApp::create();
+    const TessaglobeContent& content = app->content;
+    {
+        const auto hud = content.hud.borrow();
+        EXPECT_TRUE(hud->game_state.same_as(content.game));
+        EXPECT_TRUE(hud->world_state.same_as(content.world));
+        EXPECT_EQ(hud->viewport, content.viewport);
+        EXPECT_EQ(hud->version.get_untracked(), 0u);
+        EXPECT_FALSE(hud->overlay.get());
+    }
+    {
+        const auto dock = content.token_dock.borrow();
+        EXPECT_TRUE(dock->inventory.same_as(content.tokens));
+        EXPECT_TRUE(dock->glow.same_as(content.glow));
+        EXPECT_EQ(dock->viewport, content.viewport);
+    }
+    {
+        const auto toolbar = content.camera_toolbar.borrow();
+        EXPECT_TRUE(toolbar->scene.same_as(content.scene));
+        EXPECT_FALSE(toolbar->animation.get());
+        EXPECT_EQ(toolbar->viewport, content.viewport);
+    }
+    EXPECT_EQ(content.score_scroll.borrow()->viewport, content.viewport);
+    EXPECT_TRUE(content.score_scroll.borrow()->entries.borrow()->empty());
+}
+
 }  // namespace
 }  // namespace tessaglobe::app
