@@ -86,9 +86,9 @@ protected:
         return items;
     }
 
-    // Mounts the window and runs two frames (titles are created in the first, painted in the
-    // second); returns the bar's id.
-    ViewId show(MenuBarView bar, std::optional<DropdownButton> dropdown = std::nullopt) {
+    // Mounts the window (the bar, then a row of the dropdowns) and runs two frames (titles are
+    // created in the first, painted in the second); returns the bar's id.
+    ViewId show(MenuBarView bar, std::vector<DropdownButton> dropdowns = {}) {
         canvas::FlexLayout column;
         column.direction = canvas::FlexDirection::Column;
         column.align_items = canvas::AlignItems::Stretch;
@@ -96,10 +96,11 @@ protected:
         (void)std::move(window).with_child(std::move(bar));
         canvas::FlexLayout row;
         row.padding = {20, 20, 20, 20};
+        row.gap = 20;
         row.align_items = canvas::AlignItems::Start;
         canvas::DUDContainerView content(canvas::DUDLayout::flex(row));
         content.padding = row.padding;
-        if (dropdown) (void)std::move(content).with_child(std::move(*dropdown));
+        for (DropdownButton& d : dropdowns) (void)std::move(content).with_child(std::move(d));
         (void)std::move(window).with_child(std::move(content));
         root = tree.create_view(std::make_unique<canvas::DUDContainerView>(std::move(window)));
         tree.set_root(root);
