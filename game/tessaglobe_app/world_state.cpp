@@ -96,6 +96,11 @@ float WorldState::height(std::size_t cell) const {
     return heights_[cell];
 }
 
+void WorldState::lock(std::size_t cell) {
+    check_cell(cell);
+    lock_states_[cell] = LockState::Locked;
+}
+
 void WorldState::set_height(std::size_t cell, float height) {
     check_cell(cell);
     heights_[cell] = height;

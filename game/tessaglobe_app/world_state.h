@@ -92,6 +92,8 @@ public:
     void set_letter(std::size_t cell, TilePayload payload);
     LockState lock_state(std::size_t cell) const;
     bool is_locked(std::size_t cell) const;
+    // Locks one cell outside a play (the tutorial's play locks tiles without booking a path).
+    void lock(std::size_t cell);
     std::uint8_t extra_plays(std::size_t cell) const;
     void set_extra_plays(std::size_t cell, std::uint8_t plays);
     // Offset of the tile top from the sphere surface in board units: 0 flush, +0.025 locked,

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "game/tessaglobe_app/run_modes.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 
@@ -133,9 +134,7 @@ TessaglobeContent build(std::uint32_t level, zelkor::base::Random rng, bool deal
         .tutorial_sidebar = std::move(sidebar),
         .tutorial_progress = SharedCell<TutorialProgress>(TutorialProgress::load()),
         .key_bindings = SharedKeyBindings(KeyBindings()),
-        .capture_current = SharedCell<std::optional<std::string>>(std::nullopt),
-        .capture_queue = SharedCell<std::vector<std::string>>(std::vector<std::string>{}),
-        .capture_mode = SharedCell<bool>(false),
+        .capture = SharedCell<TutorialCaptureRun>(std::in_place),
         .game_log = SharedGameLog(GameLog()),
     };
 }
@@ -197,8 +196,7 @@ std::unique_ptr<TessaglobeApp> TessaglobeApp::create() {
 }
 
 void TessaglobeApp::set_capture_queue(std::vector<std::string> ids) {
-    content.capture_queue.set(std::move(ids));
-    content.capture_mode.set(true);
+    content.capture.borrow_mut()->set_queue(std::move(ids), tutorial_output_root());
 }
 
 }  // namespace tessaglobe::app

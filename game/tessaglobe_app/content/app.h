@@ -23,6 +23,7 @@
 #include "game/tessaglobe_app/token_commands.h"
 #include "game/tessaglobe_app/token_dock.h"
 #include "game/tessaglobe_app/tokens.h"
+#include "game/tessaglobe_app/tutorial_capture.h"
 #include "game/tessaglobe_app/tutorial_engine.h"
 #include "game/tessaglobe_app/world_state.h"
 #include "game/tessaglobe_core/tessaglobe.h"
@@ -150,11 +151,9 @@ struct TessaglobeContent {
     std::shared_ptr<TutorialSidebarController> tutorial_sidebar;
     SharedCell<TutorialProgress> tutorial_progress;
     SharedKeyBindings key_bindings;
-    // The lesson taken from the queue and not yet started.
-    SharedCell<std::optional<std::string>> capture_current;
-    SharedCell<std::vector<std::string>> capture_queue;
-    SharedCell<bool> capture_mode;
-    // Slot: the tutorial capture runner goes here.
+    // The capture run: capture mode, the lessons still to record, the lesson taken from the
+    // queue and not yet started, and the tutorial runner.
+    SharedCell<TutorialCaptureRun> capture;
 
     SharedGameLog game_log;
 

@@ -22,7 +22,7 @@ using testing::TempFolder;
 using testing::write_file;
 
 const core::Tessaglobe& game_board() {
-    static const auto board = core::Tessaglobe::generate(7, 1.0f, 1.0f);
+    static const auto board = core::Tessaglobe::generate(6, 1.0f, 1.0f);
     return board;
 }
 

@@ -40,7 +40,7 @@ TEST(TessaglobeContent, StartsOnALetteredBoardWithFreshRules) {
     EXPECT_TRUE(content.selection.borrow()->path.empty());
     EXPECT_FALSE(content.history.borrow()->can_undo());
     EXPECT_TRUE(content.game_log.borrow()->entries.empty());
-    EXPECT_FALSE(content.capture_mode.get());
+    EXPECT_FALSE(content.capture.borrow()->capture_mode());
     EXPECT_EQ(content.dictionary->word_count(), 267751u);
     EXPECT_EQ(app->status_text.get(), "Lexorb");
     EXPECT_FALSE(app->inspector_visible.get());
@@ -105,8 +105,9 @@ TEST(TessaglobeContent, CaptureQueueReplacesTheOldOneAndTurnsCaptureOn) {
     auto app = TessaglobeApp::create();
     app->set_capture_queue({"camera_orbit"});
     app->set_capture_queue({"camera_zoom", "basic_selection"});
-    EXPECT_TRUE(app->content.capture_mode.get());
-    EXPECT_EQ(app->content.capture_queue.get(),
+    const auto capture = app->content.capture.borrow();
+    EXPECT_TRUE(capture->capture_mode());
+    EXPECT_EQ(std::vector<std::string>(capture->queue().begin(), capture->queue().end()),
               (std::vector<std::string>{"camera_zoom", "basic_selection"}));
 }
 

@@ -1,0 +1,284 @@
+#include "game/tessaglobe_app/content/tutorial_actions.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <memory>
+#include <numbers>
+#include <utility>
+
+#include "game/tessaglobe_app/actions.h"
+#include "game/tessaglobe_app/content/refresh_ui.h"
+#include "game/tessaglobe_app/game_log.h"
+#include "game/tessaglobe_app/letter_nodes.h"
+#include "game/tessaglobe_app/tutorial_capture.h"
+#include "zelkor/zelkor_base/random.h"
+#include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
+#include "zelkor/zelkor_scene3d/camera.h"
+
+namespace tessaglobe::app {
+namespace {
+
+namespace pa = pedagogy_action;
+using zelkor::scene3d::camera_mode::Orbit;
+
+template <typename... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+// The screenshot names' and the tutorials' token draws come from a generator of their own,
+// apart from the game's seedable one, so a recording never shifts the game's letters.
+zelkor::base::Random& thread_random() {
+    thread_local zelkor::base::Random rng = zelkor::base::Random::from_entropy();
+    return rng;
+}
+
+void update_symbols(const TessaglobeContent& c, const std::vector<std::size_t>& cells) {
+    auto scene = c.scene.borrow_mut();
+    auto letters = c.letter_nodes.borrow_mut();
+    const auto world = c.world.borrow();
+    const auto board = c.board.borrow();
+    for (std::size_t cell : cells) {
+        update_cell_symbol(*scene, *letters, *c.symbol_atlas, c.letter_material, *world, *board,
+                           cell);
+    }
+}
+
+void rebuild_meshes(const TessaglobeContent& c) {
+    const float glow = c.glow_strength.get();
+    const BoardNodes nodes = c.board_nodes.get();
+    auto scene = c.scene.borrow_mut();
+    auto groups = c.token_group_nodes.borrow_mut();
+    const auto world = c.world.borrow();
+    const auto board = c.board.borrow();
+    rebuild_hex_meshes(*board, *world, *scene, nodes, *groups, glow);
+}
+
+void rebuild_symbols(const TessaglobeContent& c) {
+    auto scene = c.scene.borrow_mut();
+    auto letters = c.letter_nodes.borrow_mut();
+    const auto world = c.world.borrow();
+    const auto board = c.board.borrow();
+    rebuild_all_symbols(*scene, *board, *world, *letters, *c.symbol_atlas, c.letter_material);
+}
+
+// Without the camera toolbar the camera goes straight to where the eased move would end.
+void set_orbit(const TessaglobeContent& c, std::optional<float> yaw, std::optional<float> pitch,
+               std::optional<float> distance, float add_yaw = 0.0f) {
+    auto scene = c.scene.borrow_mut();
+    auto& mode = scene->camera_mut().mode;
+    Orbit orbit;
+    if (const auto* current = std::get_if<Orbit>(&mode)) orbit = *current;
+    orbit.yaw = yaw.value_or(orbit.yaw) + add_yaw;
+    orbit.pitch = pitch.value_or(orbit.pitch);
+    orbit.distance = distance.value_or(orbit.distance);
+    mode = orbit;
+}
+
+void word_action(const TutorialActionTarget& t, WordActionKind kind) {
+    const auto& c = t.content;
+    std::vector<std::size_t> path = c.selection.borrow()->path;
+    if (path.size() < 2) return;
+    CommandHistory::CommandPtr command;
+    switch (kind) {
+        case WordActionKind::SwapEnds:
+            command = std::make_unique<SwapEndsCommand>(c.world, c.game, path);
+            break;
+        case WordActionKind::Reverse:
+            command = std::make_unique<ReverseCommand>(c.world, c.game, path);
+            break;
+        case WordActionKind::CycleForward:
+            command = std::make_unique<CycleForwardCommand>(c.world, c.game, path);
+            break;
+        case WordActionKind::CycleBackward:
+            command = std::make_unique<CycleBackwardCommand>(c.world, c.game, path);
+            break;
+        case WordActionKind::Randomize:
+            command = std::make_unique<RandomizeCommand>(c.world, c.game, c.rng,
+                                                         c.letter_distribution, path);
+            break;
+    }
+    if (!c.history.borrow_mut()->execute(std::move(command))) return;
+    if (kind == WordActionKind::SwapEnds) path = {path.front(), path.back()};
+    update_symbols(c, path);
+}
+
+void play_word(const TutorialActionTarget& t) {
+    const auto& c = t.content;
+    const std::vector<std::size_t> path = c.selection.borrow()->path;
+    const std::string word = current_word(*c.world.borrow(), path);
+    if (!c.dictionary->is_valid_word(word)) return;
+    // A locked or empty tile was scored already or spells nothing; such a path never scores.
+    if (c.world.borrow()->play_refusal(path)) return;
+
+    const auto& letters = *c.letter_distribution;
+    const std::uint32_t base = letters.word_score(word);
+    const auto properties =
+        words::detect_properties(word, [&](char32_t ch) { return letters.letter_value(ch); });
+    const auto now = std::chrono::steady_clock::now();
+    words::ScoreBreakdown breakdown;
+    std::uint32_t coins_spent = 0;
+    std::chrono::nanoseconds word_time{0};
+    {
+        auto game = c.game.borrow_mut();
+        breakdown = words::compute_score(word, base, properties, game->property_counts);
+        coins_spent = game->spent_since_last_play;
+        word_time = std::chrono::duration_cast<std::chrono::nanoseconds>(now - game->last_play_at);
+        game->record_scored_play(breakdown, now);
+    }
+    c.game_log.borrow_mut()->record(WordEvent::from_breakdown(breakdown, word_time, coins_spent),
+                                    now);
+    if (t.overlays.push_breakdown) t.overlays.push_breakdown(breakdown, coins_spent);
+
+    std::vector<TokenGroup> collected;
+    {
+        auto world = c.world.borrow_mut();
+        for (std::size_t cell : path) {
+            if (const auto owed = world->extra_plays(cell); owed > 0) {
+                world->set_extra_plays(cell, static_cast<std::uint8_t>(owed - 1));
+                world->set_height(cell, world->height(cell) + PLAY_HEIGHT_STEP);
+            } else {
+                if (const auto group = world->token_group(cell)) collected.push_back(*group);
+                world->lock(cell);
+                world->set_height(cell, PLAY_HEIGHT_STEP);
+            }
+        }
+    }
+    // A play is permanent: nothing done before it may be undone over the tiles it locked.
+    c.history.borrow_mut()->clear();
+
+    for (TokenGroup group : collected) {
+        if (!c.token_tracker.borrow_mut()->accumulate(group)) continue;
+        const TokenKind kind = token_kind_for(group, thread_random());
+        c.tokens.borrow_mut()->grant_token(kind);
+        c.game_log.borrow_mut()->record(TokenEarnedEvent{group, kind});
+        if (t.overlays.push_message) {
+            t.overlays.push_message(fmt::format("Token earned: {}!", display_name(kind)));
+        }
+        if (t.overlays.invalidate_token_dock) t.overlays.invalidate_token_dock();
+        c.glow.borrow_mut()->trigger(group);
+    }
+
+    rebuild_meshes(c);
+    update_symbols(c, path);
+    c.selection.borrow_mut()->clear();
+}
+
+void reset_world(const TutorialActionTarget& t) {
+    const auto& c = t.content;
+    {
+        const auto board = c.board.borrow();
+        WorldState world(board->cells.size());
+        world.populate_random_letters(board->cells, *c.letter_distribution);
+        *c.world.borrow_mut() = std::move(world);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    *c.game.borrow_mut() = GameState(now);
+    c.game_log.borrow_mut()->clear(now);
+    c.selection.borrow_mut()->clear();
+    // The commands kept so far name tiles of the world just replaced; undoing one would write
+    // the old tiles and refund the old game's coins into the new one.
+    c.history.borrow_mut()->clear();
+    rebuild_meshes(c);
+    rebuild_symbols(c);
+    refresh_ui(c, t.highlights, t.ui);
+}
+
+void mark_extra_plays(const TessaglobeContent& c, std::size_t cell, std::uint8_t plays,
+                      float height) {
+    {
+        auto world = c.world.borrow_mut();
+        world->set_extra_plays(cell, plays);
+        world->set_height(cell, height);
+    }
+    rebuild_meshes(c);
+    rebuild_symbols(c);
+}
+
+}  // namespace
+
+void execute_tutorial_action(const PedagogyAction& action, const TutorialActionTarget& t) {
+    const auto& c = t.content;
+    std::visit(
+        Overloaded{
+            [&](const pa::SetLetter& a) {
+                c.world.borrow_mut()->set_letter(
+                    a.cell, TilePayload::letter(static_cast<unsigned char>(a.letter)));
+                update_symbols(c, {a.cell});
+            },
+            [&](const pa::AddToSelection& a) {
+                auto selection = c.selection.borrow_mut();
+                if (selection->is_selected(a.cell)) return;
+                std::vector<std::size_t> path = selection->path;
+                path.push_back(a.cell);
+                selection->set_selection_ordered(std::move(path));
+            },
+            [&](const pa::SetSelection& a) {
+                c.selection.borrow_mut()->set_selection_ordered(a.cells);
+            },
+            [&](const pa::ClearSelection&) { c.selection.borrow_mut()->clear(); },
+            [&](const pa::WordAction& a) { word_action(t, a.kind); },
+            [&](const pa::CameraHome&) {
+                if (t.overlays.camera_home) return t.overlays.camera_home();
+                set_orbit(c, HOME_YAW, HOME_PITCH, HOME_DISTANCE);
+            },
+            [&](const pa::CameraRotate180&) {
+                if (t.overlays.camera_rotate_180) return t.overlays.camera_rotate_180();
+                set_orbit(c, std::nullopt, std::nullopt, std::nullopt, std::numbers::pi_v<float>);
+            },
+            [&](const pa::CameraOrbit& a) {
+                if (t.overlays.camera_orbit) return t.overlays.camera_orbit(a);
+                set_orbit(c, a.azimuth, a.elevation, a.distance);
+            },
+            [&](const pa::PlayWord&) { play_word(t); },
+            [&](const pa::MarkTriplePlay& a) {
+                mark_extra_plays(c, a.cell, 2, -2.0f * PLAY_HEIGHT_STEP);
+            },
+            [&](const pa::MarkDoublePlay& a) { mark_extra_plays(c, a.cell, 1, -PLAY_HEIGHT_STEP); },
+            [&](const pa::RefreshUi&) { refresh_ui(c, t.highlights, t.ui); },
+            [&](const pa::RebuildBoard&) {
+                rebuild_meshes(c);
+                rebuild_symbols(c);
+            },
+            [&](const pa::ResetWorld&) { reset_world(t); },
+            [](const pa::CaptureScreenshot&) {},
+            [](const pa::ShowComplete&) {},
+        },
+        action);
+    zelkor::base::request_global_repaint();
+}
+
+void perform_tutorial_actions(const std::vector<PedagogyAction>& actions,
+                              const TutorialActionTarget& target) {
+    for (const auto& action : actions) {
+        if (const auto* shot = std::get_if<pa::CaptureScreenshot>(&action)) {
+            zelkor::canvas::queue_stable_action(zelkor::canvas::StableAction{
+                zelkor::canvas::StableAction::Screenshot{std::nullopt, shot->path, std::nullopt}});
+        } else if (std::holds_alternative<pa::ShowComplete>(action)) {
+            if (target.overlays.push_message) {
+                target.overlays.push_message(std::string(PEDAGOGY_COMPLETE_MESSAGE));
+            }
+        } else {
+            execute_tutorial_action(action, target);
+        }
+    }
+}
+
+std::optional<int> run_tutorial_capture_frame(const TutorialActionTarget& target) {
+    const auto& c = target.content;
+    CaptureTick tick;
+    {
+        auto capture = c.capture.borrow_mut();
+        if (!capture->capture_mode() && capture->runner().is_idle()) return std::nullopt;
+        const auto board = c.board.borrow();
+        tick = capture->tick(*board);
+    }
+    // The capture record is released first: the actions borrow the game's records only.
+    perform_tutorial_actions(tick.actions, target);
+    if (!tick.actions.empty()) zelkor::base::request_global_repaint();
+    return tick.exit_status;
+}
+
+}  // namespace tessaglobe::app
