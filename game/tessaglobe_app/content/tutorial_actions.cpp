@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <memory>
-#include <numbers>
 #include <utility>
 
 #include "game/tessaglobe_app/actions.h"
+#include "game/tessaglobe_app/camera_toolbar.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/game_log.h"
 #include "game/tessaglobe_app/letter_nodes.h"
@@ -15,13 +15,11 @@
 #include "zelkor/zelkor_base/random.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
-#include "zelkor/zelkor_scene3d/camera.h"
 
 namespace tessaglobe::app {
 namespace {
 
 namespace pa = pedagogy_action;
-using zelkor::scene3d::camera_mode::Orbit;
 
 template <typename... Fs>
 struct Overloaded : Fs... {
@@ -64,17 +62,9 @@ void rebuild_symbols(const TessaglobeContent& c) {
     rebuild_all_symbols(*scene, *board, *world, *letters, *c.symbol_atlas, c.letter_material);
 }
 
-// Without the camera toolbar the camera goes straight to where the eased move would end.
-void set_orbit(const TessaglobeContent& c, std::optional<float> yaw, std::optional<float> pitch,
-               std::optional<float> distance, float add_yaw = 0.0f) {
-    auto scene = c.scene.borrow_mut();
-    auto& mode = scene->camera_mut().mode;
-    Orbit orbit;
-    if (const auto* current = std::get_if<Orbit>(&mode)) orbit = *current;
-    orbit.yaw = yaw.value_or(orbit.yaw) + add_yaw;
-    orbit.pitch = pitch.value_or(orbit.pitch);
-    orbit.distance = distance.value_or(orbit.distance);
-    mode = orbit;
+// The toolbar's handle of the running camera move; the toolbar itself is not held meanwhile.
+SharedCameraAnimation camera_animation(const TessaglobeContent& c) {
+    return c.camera_toolbar.borrow()->animation;
 }
 
 void word_action(const TutorialActionTarget& t, WordActionKind kind) {
@@ -130,7 +120,7 @@ void play_word(const TutorialActionTarget& t) {
     }
     c.game_log.borrow_mut()->record(WordEvent::from_breakdown(breakdown, word_time, coins_spent),
                                     now);
-    if (t.overlays.push_breakdown) t.overlays.push_breakdown(breakdown, coins_spent);
+    c.score_scroll.borrow_mut()->push_breakdown(breakdown, coins_spent, now);
 
     std::vector<TokenGroup> collected;
     {
@@ -154,10 +144,9 @@ void play_word(const TutorialActionTarget& t) {
         const TokenKind kind = token_kind_for(group, thread_random());
         c.tokens.borrow_mut()->grant_token(kind);
         c.game_log.borrow_mut()->record(TokenEarnedEvent{group, kind});
-        if (t.overlays.push_message) {
-            t.overlays.push_message(fmt::format("Token earned: {}!", display_name(kind)));
-        }
-        if (t.overlays.invalidate_token_dock) t.overlays.invalidate_token_dock();
+        c.score_scroll.borrow_mut()->push_message(
+            fmt::format("Token earned: {}!", display_name(kind)));
+        c.token_dock.borrow()->invalidate();
         c.glow.borrow_mut()->trigger(group);
     }
 
@@ -220,17 +209,11 @@ void execute_tutorial_action(const PedagogyAction& action, const TutorialActionT
             },
             [&](const pa::ClearSelection&) { c.selection.borrow_mut()->clear(); },
             [&](const pa::WordAction& a) { word_action(t, a.kind); },
-            [&](const pa::CameraHome&) {
-                if (t.overlays.camera_home) return t.overlays.camera_home();
-                set_orbit(c, HOME_YAW, HOME_PITCH, HOME_DISTANCE);
-            },
-            [&](const pa::CameraRotate180&) {
-                if (t.overlays.camera_rotate_180) return t.overlays.camera_rotate_180();
-                set_orbit(c, std::nullopt, std::nullopt, std::nullopt, std::numbers::pi_v<float>);
-            },
+            [&](const pa::CameraHome&) { start_home(c.scene, camera_animation(c)); },
+            [&](const pa::CameraRotate180&) { start_rotate_180(c.scene, camera_animation(c)); },
             [&](const pa::CameraOrbit& a) {
-                if (t.overlays.camera_orbit) return t.overlays.camera_orbit(a);
-                set_orbit(c, a.azimuth, a.elevation, a.distance);
+                c.camera_toolbar.borrow()->start_orbit_animation(a.azimuth, a.elevation, a.duration,
+                                                                 a.distance);
             },
             [&](const pa::PlayWord&) { play_word(t); },
             [&](const pa::MarkTriplePlay& a) {
@@ -257,9 +240,7 @@ void perform_tutorial_actions(const std::vector<PedagogyAction>& actions,
             zelkor::canvas::queue_stable_action(zelkor::canvas::StableAction{
                 zelkor::canvas::StableAction::Screenshot{std::nullopt, shot->path, std::nullopt}});
         } else if (std::holds_alternative<pa::ShowComplete>(action)) {
-            if (target.overlays.push_message) {
-                target.overlays.push_message(std::string(PEDAGOGY_COMPLETE_MESSAGE));
-            }
+            target.content.score_scroll.borrow_mut()->push_message(PEDAGOGY_COMPLETE_MESSAGE);
         } else {
             execute_tutorial_action(action, target);
         }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,38 +7,19 @@
 #include "game/tessaglobe_app/board_meshes.h"
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/pedagogy_runner.h"
-#include "game/tessaglobe_words/word_properties.h"
 
 // The game's side of a tutorial recording: every action of the tutorial runner performed on
 // the live game content, exactly as the game's own records allow, without input handling,
 // tutorial gate or confirmation; and the capture run's share of the frame tick.
 namespace tessaglobe::app {
 
-// The overlays a lesson reaches: eased camera moves, the score scroll and the token dock.
-// An empty camera entry moves the orbit camera to its target at once (the frame shows where
-// the move ends); an empty score-scroll or dock entry shows nothing.
-struct TutorialOverlays {
-    std::function<void()> camera_home;
-    std::function<void()> camera_rotate_180;
-    std::function<void(const pedagogy_action::CameraOrbit&)> camera_orbit;
-    std::function<void(const words::ScoreBreakdown&, std::uint32_t coins_spent)> push_breakdown;
-    std::function<void(const std::string&)> push_message;
-    std::function<void()> invalidate_token_dock;
-};
-
 // What the actions need besides the content: the game screen's signals and highlight
-// materials (for refresh_ui) and the overlays.
+// materials (for refresh_ui).
 struct TutorialActionTarget {
     const TessaglobeContent& content;
     const HighlightMaterials& highlights;
     const UiSignals& ui;
-    const TutorialOverlays& overlays;
 };
-
-// The home view of the orbit camera, where every game starts.
-inline constexpr float HOME_YAW = 0.6f;
-inline constexpr float HOME_PITCH = 0.4f;
-inline constexpr float HOME_DISTANCE = 3.0f;
 
 inline constexpr std::string_view PEDAGOGY_COMPLETE_MESSAGE = "Pedagogy generation complete";
 

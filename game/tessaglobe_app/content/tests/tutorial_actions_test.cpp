@@ -27,7 +27,7 @@ protected:
           highlights(HighlightMaterials::create()),
           ui((zelkor::canvas::initialize_reactive_bridge(),
               UiSignals::create(content.key_bindings))),
-          target{content, highlights, ui, overlays} {
+          target{content, highlights, ui} {
         chain = DemoChains::build(*content.board.borrow()).primary_chain;
     }
 
@@ -51,7 +51,6 @@ protected:
     TessaglobeContent content;
     HighlightMaterials highlights;
     UiSignals ui;
-    TutorialOverlays overlays;
     TutorialActionTarget target;
     std::vector<std::size_t> chain;
 };
@@ -114,12 +113,6 @@ TEST_F(TutorialActions, AnInvalidWordChangesNothing) {
 }
 
 TEST_F(TutorialActions, PlayingAWordScoresLocksAndClosesTheHistory) {
-    std::vector<std::string> messages;
-    overlays.push_message = [&](const std::string& m) { messages.push_back(m); };
-    std::uint32_t pushed_total = 0;
-    overlays.push_breakdown = [&](const words::ScoreBreakdown& b, std::uint32_t) {
-        pushed_total = b.total;
-    };
     const auto path = spell("TAC");
     run(pa::MarkDoublePlay{path[1]});
     run(pa::WordAction{WordActionKind::Reverse});
@@ -129,7 +122,10 @@ TEST_F(TutorialActions, PlayingAWordScoresLocksAndClosesTheHistory) {
     const auto game = content.game.borrow();
     EXPECT_EQ(game->words_played, 1u);
     EXPECT_GT(game->score, 0u);
-    EXPECT_EQ(pushed_total, game->score);
+    // Its panel in the score scroll, with the score and the coins the reversal cost.
+    const auto entries = content.score_scroll.borrow()->entries.get();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].text.find(std::to_string(game->score)), std::string::npos);
     const auto world = content.world.borrow();
     EXPECT_TRUE(world->is_locked(path[0]));
     EXPECT_FLOAT_EQ(world->height(path[0]), 0.025f);
@@ -161,24 +157,20 @@ TEST_F(TutorialActions, ResetWorldStartsAFreshGameAndClosesTheHistory) {
     EXPECT_EQ(ui.word.get_untracked(), "");
 }
 
-TEST_F(TutorialActions, WithoutTheToolbarTheCameraGoesStraightToItsTarget) {
-    const auto orbit = [&] {
-        return std::get<zelkor::scene3d::camera_mode::Orbit>(content.scene.borrow()->camera().mode);
-    };
+// Camera moves are the toolbar's eased moves, advanced by its tick.
+TEST_F(TutorialActions, CameraMovesRunThroughTheToolbar) {
+    const auto animation = [&] { return content.camera_toolbar.borrow()->animation.get(); };
     run(pa::CameraOrbit{1.0f, -0.2f, 0.5f, 4.0f});
-    EXPECT_FLOAT_EQ(orbit().yaw, 1.0f);
-    EXPECT_FLOAT_EQ(orbit().pitch, -0.2f);
-    EXPECT_FLOAT_EQ(orbit().distance, 4.0f);
+    ASSERT_TRUE(animation().has_value());
+    EXPECT_FLOAT_EQ(animation()->to_yaw, 1.0f);
+    EXPECT_FLOAT_EQ(animation()->to_pitch, -0.2f);
+    EXPECT_FLOAT_EQ(animation()->to_distance, 4.0f);
+    EXPECT_FLOAT_EQ(animation()->duration, 0.5f);
+    run(pa::CameraHome{});
+    EXPECT_FLOAT_EQ(animation()->to_yaw, 0.6f);
+    EXPECT_FLOAT_EQ(animation()->to_distance, 3.0f);
     run(pa::CameraRotate180{});
-    EXPECT_NEAR(orbit().yaw, 1.0f + 3.14159265f, 1e-5);
-    run(pa::CameraHome{});
-    EXPECT_FLOAT_EQ(orbit().yaw, 0.6f);
-    EXPECT_FLOAT_EQ(orbit().distance, 3.0f);
-
-    int home = 0;
-    overlays.camera_home = [&] { ++home; };
-    run(pa::CameraHome{});
-    EXPECT_EQ(home, 1);
+    EXPECT_NEAR(animation()->to_yaw, 0.6f + 3.14159265f, 1e-5);
 }
 
 // The frame tick's share of a capture run on real content: screenshots go out as stable
@@ -191,7 +183,7 @@ TEST_F(TutorialActions, CaptureFramesRecordALessonAndEnd) {
                       zelkor::reactive::create_signal(false)};
     app.set_capture_queue({"camera_home"});
     ::unsetenv(TUTORIAL_DIR_VARIABLE);
-    const TutorialActionTarget app_target{app.content, highlights, ui, overlays};
+    const TutorialActionTarget app_target{app.content, highlights, ui};
     zelkor::canvas::take_pending_stable_actions();
 
     std::optional<int> status;
