@@ -25,6 +25,8 @@
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/memo.h"
+#include "zelkor/zelkor_reactive/tracking.h"
 
 namespace zelkor::menu::testing {
 
@@ -53,6 +55,7 @@ protected:
 
     void TearDown() override {
         set_menu_clock({});
+        if (window_fill) reactive::dispose_effect(window_fill->effect_id());
         canvas::register_click_outside_dismiss_callback(nullptr);
         MenuStack::clear();
         close_active_standalone_dropdown();
@@ -93,6 +96,14 @@ protected:
         column.direction = canvas::FlexDirection::Column;
         column.align_items = canvas::AlignItems::Stretch;
         canvas::DUDContainerView window(canvas::DUDLayout::flex(column));
+        // The window's fill follows the installed theme, as an application's does.
+        window_fill = reactive::suspend_effect([] {
+            return canvas::view_tree::theme::view_tree_theme_token([](const auto& theme) {
+                const auto c = theme.semantic.background;
+                return canvas::Background::solid(canvas::Color{c.r, c.g, c.b, c.a});
+            });
+        });
+        (void)std::move(window).with_background(*window_fill);
         (void)std::move(window).with_child(std::move(bar));
         canvas::FlexLayout row;
         row.padding = {20, 20, 20, 20};
@@ -208,6 +219,7 @@ protected:
     ViewId content_id;
     std::vector<canvas::RenderCommand> recorded;
     std::vector<std::string> ran;
+    std::optional<reactive::Memo<canvas::Background>> window_fill;
 };
 
 }  // namespace zelkor::menu::testing
