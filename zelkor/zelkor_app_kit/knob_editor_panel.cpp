@@ -57,6 +57,11 @@ StateCell& global_state() {
 }
 
 constexpr canvas::Color PANEL_BACKGROUND{0.12f, 0.12f, 0.14f, 1.0f};
+// The panel keeps its own dark fill whatever the theme, and the theme it installs is always
+// light: text in the theme's label colours would be dark on dark. Its texts take light colours
+// of their own instead.
+constexpr canvas::Color PANEL_TEXT{0.93f, 0.93f, 0.95f, 1.0f};
+constexpr canvas::Color PANEL_TEXT_SECONDARY{0.72f, 0.72f, 0.76f, 1.0f};
 constexpr canvas::Color SLIDER_FILLED{0.2f, 0.5f, 0.9f, 1.0f};
 constexpr canvas::Color SLIDER_TRACK{0.85f, 0.85f, 0.85f, 1.0f};
 
@@ -166,6 +171,7 @@ Builder& build_knob_editor_panel(Builder& builder, const KnobEditorConfig& confi
         b.add(LabelBuilder("Knob Editor")
                   .size(LabelSize::Large)
                   .variant(LabelVariant::Primary)
+                  .color(PANEL_TEXT)
                   .build());
         b.add(spacer::Spacer::fixed(0.0f, 4.0f));
         b.container(column(8.0f), [&](Builder& inner) { build_knob_sliders(inner, config.knobs); });
@@ -195,11 +201,13 @@ Builder& build_knob_row(Builder& builder, std::string_view label, RwSignal<float
         b.add(LabelBuilder(std::string(label))
                   .size(LabelSize::Small)
                   .variant(LabelVariant::Secondary)
+                  .color(PANEL_TEXT_SECONDARY)
                   .build());
         b.add(spacer::Spacer::flexible_space());
         b.add(LabelBuilder(value_text)
                   .size(LabelSize::Small)
                   .variant(LabelVariant::Secondary)
+                  .color(PANEL_TEXT_SECONDARY)
                   .build());
     });
     builder.add(
@@ -214,8 +222,11 @@ Builder& build_knob_row(Builder& builder, std::string_view label, RwSignal<float
 
 Builder& build_presets_section(Builder& builder, const MacroKnobs& knobs,
                                RwSignal<std::string> status) {
-    builder.add(
-        LabelBuilder("Presets").size(LabelSize::Medium).variant(LabelVariant::Secondary).build());
+    builder.add(LabelBuilder("Presets")
+                    .size(LabelSize::Medium)
+                    .variant(LabelVariant::Secondary)
+                    .color(PANEL_TEXT_SECONDARY)
+                    .build());
     builder.add(spacer::Spacer::fixed(0.0f, 4.0f));
     for (std::size_t row = 0; row < KNOB_PRESETS.size(); row += 2) {
         builder.container(DUDContainerView::row(6.0f), [&](Builder& b) {

@@ -41,7 +41,6 @@ TEST(StartingTheme, TheNameIsLowerCasedAndUnknownNamesFallBackToLightWithAWarnin
     };
     for (const Case& c : cases) {
         on_fresh_thread([&] {
-            canvas::initialize_reactive_bridge();
             log::Capture capture;
             const canvas::theme::Theme made = create_tintora_theme(c.name);
             EXPECT_EQ(current_view_tree_theme_name(), c.theme) << c.name;

@@ -15,6 +15,7 @@
 
 #include "shell_fixture.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/tintora_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 
@@ -96,10 +97,7 @@ TEST_F(ExerciserRun, StartsInTheDarkThemeLogsItsStartUpInOrderAndShowsItsThreeRo
     EXPECT_EQ(r.out.find("Intrinsic content size"), std::string::npos);
 
     vt::ThemeContext dark;
-    on_fresh_thread([&] {
-        canvas::initialize_reactive_bridge();
-        dark = tintora::themes::dark().to_theme_context();
-    });
+    on_fresh_thread([&] { dark = tintora::themes::dark().to_theme_context(); });
 
     auto image = canvas::load_png(shot);
     ASSERT_TRUE(image) << image.error();
@@ -162,6 +160,65 @@ TEST_F(ExerciserRun, FailuresEndWithTheirStatus) {
     const ProcessRun no_window = run("", "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so");
     EXPECT_EQ(no_window.status, 1);
     EXPECT_NE((no_window.out + no_window.err).find("Application error: "), std::string::npos);
+}
+
+// In this process, on the main thread: the knob editor shown from the start re-themes the whole
+// window with its "Dynamic" theme (the light default anchors) before the first frame.
+TEST_F(ExerciserRun, TheKnobEditorPanelRethemesTheWindowAsItIsShown) {
+    const fs::path shot = folder / "knobs.png";
+    canvas::ZelkorArgs args;
+    args.screenshot = shot.string();
+    canvas::platform::WindowConfig config;
+    config.width = 900;
+    config.height = 640;
+    const int status = run_exerciser_with_args(args, config, "dark", [] {
+        global_knob_editor_visible()->set(true);
+        return std::make_unique<TestApp>();
+    });
+    ASSERT_EQ(status, 0);
+    const vt::ThemeContext dynamic = vt::view_tree_theme().get_untracked();
+    ASSERT_EQ(dynamic.name, "Dynamic");
+
+    auto image = canvas::load_png(shot);
+    ASSERT_TRUE(image) << image.error();
+    ASSERT_EQ(image->width, 900u);
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &image->pixels[(static_cast<std::size_t>(y) * 900 + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(a[i] - b[i]) > 1) return false;
+        }
+        return true;
+    };
+    // The panel's own dark fill on the left, the light content column on the right, the rows
+    // above and below in the dynamic theme's colours.
+    EXPECT_TRUE(near(pixel(4, 400), {30, 30, 35}));
+    EXPECT_TRUE(near(pixel(880, 400), rgb(dynamic.semantic.background)));
+    EXPECT_TRUE(near(pixel(450, 4), rgb(dynamic.semantic.surface)));
+    EXPECT_TRUE(near(pixel(450, 638), rgb(dynamic.semantic.surface_variant)));
+    // The panel's texts stand out light on its dark fill, whatever the theme (the title, then
+    // the first knob row's name and value).
+    const auto brightest = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                               std::uint32_t y1) {
+        int best = 0;
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const auto p = pixel(x, y);
+                best = std::max(best, std::min({p[0], p[1], p[2]}));
+            }
+        }
+        return best;
+    };
+    EXPECT_GT(brightest(8, 36, 120, 64), 150);
+    EXPECT_GT(brightest(8, 90, 80, 116), 120);
+    EXPECT_GT(brightest(180, 90, 232, 116), 120);
+    const auto content = pixel(880, 400);
+    EXPECT_GT(content[0] + content[1] + content[2], 3 * 192);
+    std::error_code ignored;
+    fs::copy_file(shot, fs::temp_directory_path() / "zelkor_exerciser_knob_panel.png",
+                  fs::copy_options::overwrite_existing, ignored);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/view_integration.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
@@ -27,10 +28,14 @@ namespace zelkor::app_kit::testing {
 
 // The knob editor, the reactive runtime and the view-tree and canvas themes are per thread:
 // a case that runs its body on a thread of its own leaves nothing behind for the next case.
-// The system colours are read once per process, on the main thread, as the shell reads them.
+// The system colours are read once per process, on the main thread, as the shell reads them;
+// the bridge goes in first on the thread, as the shell puts it in.
 inline void on_fresh_thread(const std::function<void()>& body) {
     canvas::init_system_colors();
-    std::thread thread(body);
+    std::thread thread([&body] {
+        canvas::initialize_reactive_bridge();
+        body();
+    });
     thread.join();
 }
 
