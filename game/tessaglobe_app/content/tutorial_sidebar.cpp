@@ -1,0 +1,111 @@
+#include "game/tessaglobe_app/content/tutorial_sidebar.h"
+
+#include <utility>
+
+#include "zelkor/zelkor_canvas/containers/dud_container.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
+#include "zelkor/zelkor_reactive/memo.h"
+
+namespace tessaglobe::app {
+namespace {
+
+using zelkor::canvas::Background;
+using zelkor::canvas::ButtonPreset;
+using zelkor::canvas::DUDContainerView;
+using zelkor::canvas::MomentaryButtonBuilder;
+using zelkor::canvas::View;
+using zelkor::label::LabelBuilder;
+using zelkor::label::LabelSize;
+using zelkor::label::LabelVariant;
+
+template <typename V>
+std::unique_ptr<View> boxed(V&& view) {
+    return std::make_unique<std::decay_t<V>>(std::forward<V>(view));
+}
+
+// The panel's inner width: its own less the padding on both sides.
+constexpr float PADDING = 12.0f;
+constexpr float FOLDED_WIDTH = 0.001f;
+
+}  // namespace
+
+std::unique_ptr<View> build_tutorial_sidebar(const TutorialSidebarController& controller) {
+    const auto visible = controller.visible;
+    const auto width = controller.width;
+    // The layout reads an intrinsic width of 0 as none given (the children's width instead),
+    // so a folded panel asks for a width too small to show.
+    const auto panel_width = zelkor::reactive::create_memo([=] {
+        const float w = visible.get() ? width.get() : 0.0f;
+        return w > FOLDED_WIDTH ? w : FOLDED_WIDTH;
+    });
+    // Hidden, the panel keeps no text that could spill out of its empty width.
+    const auto shown = [visible](zelkor::reactive::RwSignal<std::string> text) {
+        return zelkor::reactive::create_memo(
+            [visible, text] { return visible.get() ? text.get() : std::string(); });
+    };
+    const float text_width = controller.animator.expanded_width - 2.0f * PADDING;
+
+    const auto pending = controller.pending_event;
+    const auto report = [pending](TutorialEvent event) {
+        return [pending, event] { *pending->borrow_mut() = event; };
+    };
+
+    auto buttons = DUDContainerView::row(8.0f);
+    auto gap = DUDContainerView::row(0.0f);
+    gap.flex_grow_factor = 1.0f;
+
+    auto panel = DUDContainerView::column(10.0f)
+                     .with_intrinsic_width(panel_width)
+                     .with_background(Background::solid({0.16f, 0.17f, 0.2f, 0.96f}));
+    panel.padding = {.top = PADDING, .right = PADDING, .bottom = PADDING, .left = PADDING};
+    panel.flex_shrink_factor = 0.0f;
+
+    return boxed(std::move(panel)
+                     .with_child(LabelBuilder(shown(controller.title))
+                                     .size(LabelSize::Large)
+                                     .variant(LabelVariant::Primary)
+                                     .max_width(text_width)
+                                     .truncate()
+                                     .build())
+                     .with_child(LabelBuilder(shown(controller.body))
+                                     .size(LabelSize::Medium)
+                                     .variant(LabelVariant::Primary)
+                                     .max_width(text_width)
+                                     .truncate()
+                                     .build())
+                     .with_child(LabelBuilder(shown(controller.step_text))
+                                     .size(LabelSize::Small)
+                                     .variant(LabelVariant::Accent)
+                                     .max_width(text_width)
+                                     .truncate()
+                                     .build())
+                     .with_child(std::move(gap))
+                     .with_child(std::move(buttons)
+                                     .with_child(MomentaryButtonBuilder(std::string("Close"))
+                                                     .style_preset(ButtonPreset::Ghost)
+                                                     .enabled(visible)
+                                                     .on_click(report(TutorialEvent::Closed))
+                                                     .build())
+                                     .with_child(MomentaryButtonBuilder(controller.button_label)
+                                                     .style_preset(ButtonPreset::Primary)
+                                                     .enabled(visible)
+                                                     .on_click(report(TutorialEvent::NextPressed))
+                                                     .build())));
+}
+
+void show_tutorial_sidebar(const TutorialSidebarController& controller) {
+    controller.visible.set(true);
+    controller.width.set(controller.animator.expanded_width);
+}
+
+void hide_tutorial_sidebar(const TutorialSidebarController& controller) {
+    controller.visible.set(false);
+    controller.width.set(0.0f);
+}
+
+std::optional<TutorialEvent> take_tutorial_event(const TutorialSidebarController& controller) {
+    return std::exchange(*controller.pending_event->borrow_mut(), std::nullopt);
+}
+
+}  // namespace tessaglobe::app
