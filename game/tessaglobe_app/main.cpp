@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/pedagogy.h"
 #include "game/tessaglobe_app/run_modes.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/zelkor_args.h"
-#include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/signal.h"
 
@@ -23,51 +23,6 @@ namespace {
 using namespace zelkor::canvas;
 namespace app = tessaglobe::app;
 namespace app_kit = zelkor::app_kit;
-
-// Fills the content column until the game screen stands in its place.
-class EmptyContentState : public ViewState {
-public:
-    void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent&, ViewContext&) override { return false; }
-    void record_render_ops(PaintContext&) override {}
-};
-
-class EmptyContent : public View {
-public:
-    std::unique_ptr<ViewState> create_state() const override {
-        return std::make_unique<EmptyContentState>();
-    }
-    std::string_view type_name() const override { return "EmptyContent"; }
-    float flex_grow() const override { return 1.0f; }
-};
-
-class LexorbContent : public app_kit::ExerciserContent {
-public:
-    app_kit::Builder& build_content(app_kit::Builder& builder) override {
-        return builder.add(std::make_unique<EmptyContent>());
-    }
-};
-
-// The game's application in the exerciser shell, with an empty content and a menu row of the
-// bar's height until the game screen and its menu bar stand in their places.
-class LexorbApp : public app_kit::ExerciserApp {
-public:
-    app_kit::ExerciserContent& content() override { return content_; }
-    zelkor::reactive::RwSignal<std::string> status_text() const override { return status_; }
-    zelkor::reactive::RwSignal<bool> inspector_visible() const override { return inspector_; }
-    std::unique_ptr<View> build_menubar(zelkor::reactive::RwSignal<std::string>,
-                                        zelkor::reactive::RwSignal<bool>,
-                                        std::optional<zelkor::reactive::RwSignal<bool>>) override {
-        return std::make_unique<zelkor::spacer::Spacer>(
-            zelkor::spacer::Spacer::fixed(0.0f, app_kit::MENU_ROW_HEIGHT));
-    }
-
-private:
-    LexorbContent content_;
-    zelkor::reactive::RwSignal<std::string> status_ =
-        zelkor::reactive::create_signal(std::string("Lexorb"));
-    zelkor::reactive::RwSignal<bool> inspector_ = zelkor::reactive::create_signal(false);
-};
 
 int regenerate_markdown() {
     // Nothing else has set logging up in this mode; standard output stays free of log lines.
@@ -125,10 +80,11 @@ int main(int argc, char** argv) {
         }
         if (!queue->empty()) {
             zelkor::log::warn(
-                "Tutorial capture needs the game screen, which this build does not "
-                "have yet; the window opens without recording");
+                "Tutorial capture is not built yet; the window opens without recording");
         }
-        return std::make_unique<LexorbApp>();
+        auto game = std::make_unique<app::TessaglobeApp>();
+        if (!queue->empty()) game->set_capture_queue(*queue);
+        return game;
     };
 
     platform::WindowConfig window;

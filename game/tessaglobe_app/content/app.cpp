@@ -5,8 +5,10 @@
 
 #include <utility>
 
+#include "game/tessaglobe_app/content/game_screen.h"
 #include "game/tessaglobe_app/run_modes.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 
 namespace tessaglobe::app {
@@ -187,16 +189,29 @@ TessaglobeContent TessaglobeContent::create(std::uint32_t board_level, zelkor::b
     return build(board_level, std::move(rng), false);
 }
 
-std::unique_ptr<TessaglobeApp> TessaglobeApp::create() {
-    auto content = TessaglobeContent::create();
-    auto status = create_signal(std::string("Lexorb"));
-    auto inspector = create_signal(false);
-    return std::make_unique<TessaglobeApp>(
-        TessaglobeApp{std::move(content), std::move(status), std::move(inspector)});
+TessaglobeApp::TessaglobeApp() : TessaglobeApp(TessaglobeContent::create()) {}
+
+TessaglobeApp::TessaglobeApp(TessaglobeContent game)
+    : game_content(std::move(game)),
+      status_text_(create_signal(std::string("Lexorb"))),
+      inspector_visible_(create_signal(false)),
+      area_(game_content) {}
+
+std::unique_ptr<zelkor::canvas::View> TessaglobeApp::build_menubar(
+    zelkor::reactive::RwSignal<std::string>, zelkor::reactive::RwSignal<bool>,
+    std::optional<zelkor::reactive::RwSignal<bool>>) {
+    return std::make_unique<zelkor::spacer::Spacer>(
+        zelkor::spacer::Spacer::fixed(0.0f, zelkor::app_kit::MENU_ROW_HEIGHT));
+}
+
+zelkor::app_kit::Builder& GameContentArea::build_content(zelkor::app_kit::Builder& builder) {
+    GameScreen screen = build_game_screen(content_);
+    handlers_ = std::move(screen.handlers);
+    return builder.add(std::move(screen.view));
 }
 
 void TessaglobeApp::set_capture_queue(std::vector<std::string> ids) {
-    content.capture.borrow_mut()->set_queue(std::move(ids), tutorial_output_root());
+    game_content.capture.borrow_mut()->set_queue(std::move(ids), tutorial_output_root());
 }
 
 }  // namespace tessaglobe::app

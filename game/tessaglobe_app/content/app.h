@@ -29,6 +29,7 @@
 #include "game/tessaglobe_core/tessaglobe.h"
 #include "game/tessaglobe_words/dictionary.h"
 #include "game/tessaglobe_words/letter_distribution.h"
+#include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/random.h"
 #include "zelkor/zelkor_base/shared_cell.h"
 #include "zelkor/zelkor_canvas/render/geometry.h"
@@ -166,17 +167,55 @@ struct TessaglobeContent {
     static TessaglobeContent create(std::uint32_t board_level, zelkor::base::Random rng);
 };
 
-// The application object the shell creates and drives.
-struct TessaglobeApp {
-    TessaglobeContent content;
-    // The shell's status bar text, also written by the application menu's inspector item.
-    zelkor::reactive::RwSignal<std::string> status_text;
-    zelkor::reactive::RwSignal<bool> inspector_visible;
+class GameHandlers;
 
-    static std::unique_ptr<TessaglobeApp> create();
+// The game screen in the shell's content column. Built once, with the first view tree.
+class GameContentArea : public zelkor::app_kit::ExerciserContent {
+public:
+    explicit GameContentArea(const TessaglobeContent& content) : content_(content) {}
+
+    // Adds the game screen (board, word, Actions column) to the builder's current container
+    // and starts the overlays over the board.
+    zelkor::app_kit::Builder& build_content(zelkor::app_kit::Builder& builder) override;
+
+    // The screen's handlers, once the content is built.
+    const std::shared_ptr<GameHandlers>& handlers() const { return handlers_; }
+
+private:
+    const TessaglobeContent& content_;
+    std::shared_ptr<GameHandlers> handlers_;
+};
+
+// The application object the shell creates and drives: the game's content, the shell's two
+// signals and the game's menu bar.
+class TessaglobeApp : public zelkor::app_kit::ExerciserApp {
+public:
+    // The start-up game.
+    TessaglobeApp();
+    explicit TessaglobeApp(TessaglobeContent game);
+
+    // The game itself (the shell's word "content" names the content area below).
+    TessaglobeContent game_content;
+
+    zelkor::app_kit::ExerciserContent& content() override { return area_; }
+    // The shell's status bar text ("Lexorb" at start), also written by the application menu.
+    zelkor::reactive::RwSignal<std::string> status_text() const override { return status_text_; }
+    zelkor::reactive::RwSignal<bool> inspector_visible() const override {
+        return inspector_visible_;
+    }
+    std::unique_ptr<zelkor::canvas::View> build_menubar(
+        zelkor::reactive::RwSignal<std::string> status, zelkor::reactive::RwSignal<bool> inspector,
+        std::optional<zelkor::reactive::RwSignal<bool>> knob_editor_visible) override;
 
     // Replaces the lessons still to record and turns capture mode on.
     void set_capture_queue(std::vector<std::string> ids);
+
+    const std::shared_ptr<GameHandlers>& handlers() const { return area_.handlers(); }
+
+private:
+    zelkor::reactive::RwSignal<std::string> status_text_;
+    zelkor::reactive::RwSignal<bool> inspector_visible_;
+    GameContentArea area_;
 };
 
 }  // namespace tessaglobe::app

@@ -23,8 +23,8 @@ std::vector<zelkor::scene3d::Light> lights_of(const SceneGraph& scene) {
 }
 
 TEST(TessaglobeContent, StartsOnALetteredBoardWithFreshRules) {
-    const auto app = TessaglobeApp::create();
-    const TessaglobeContent& content = app->content;
+    const auto app = std::make_unique<TessaglobeApp>();
+    const TessaglobeContent& content = app->game_content;
 
     ASSERT_EQ(content.board.borrow()->cells.size(), 492u);
     {
@@ -42,8 +42,8 @@ TEST(TessaglobeContent, StartsOnALetteredBoardWithFreshRules) {
     EXPECT_TRUE(content.game_log.borrow()->entries.empty());
     EXPECT_FALSE(content.capture.borrow()->capture_mode());
     EXPECT_EQ(content.dictionary->word_count(), 267751u);
-    EXPECT_EQ(app->status_text.get(), "Lexorb");
-    EXPECT_FALSE(app->inspector_visible.get());
+    EXPECT_EQ(app->status_text().get(), "Lexorb");
+    EXPECT_FALSE(app->inspector_visible().get());
 
     // Every lettered cell shows its letter and has a hidden highlight.
     const auto scene = content.scene.borrow();
@@ -88,24 +88,24 @@ TEST(TessaglobeContent, LightsCameraAndTokenGlowStartAtRest) {
 }
 
 TEST(TessaglobeContent, TwoStartsDealDifferentBoards) {
-    const auto first = TessaglobeApp::create();
-    const auto second = TessaglobeApp::create();
+    const auto first = std::make_unique<TessaglobeApp>();
+    const auto second = std::make_unique<TessaglobeApp>();
     std::size_t same = 0;
     {
-        const auto a = first->content.world.borrow();
-        const auto b = second->content.world.borrow();
+        const auto a = first->game_content.world.borrow();
+        const auto b = second->game_content.world.borrow();
         for (std::size_t i = 0; i < a->cell_count(); ++i) same += a->letter(i) == b->letter(i);
     }
     EXPECT_LT(same, 400u);
-    EXPECT_NE(first->content.rng.borrow_mut()->next_u64(),
-              second->content.rng.borrow_mut()->next_u64());
+    EXPECT_NE(first->game_content.rng.borrow_mut()->next_u64(),
+              second->game_content.rng.borrow_mut()->next_u64());
 }
 
 TEST(TessaglobeContent, CaptureQueueReplacesTheOldOneAndTurnsCaptureOn) {
-    auto app = TessaglobeApp::create();
+    auto app = std::make_unique<TessaglobeApp>();
     app->set_capture_queue({"camera_orbit"});
     app->set_capture_queue({"camera_zoom", "basic_selection"});
-    const auto capture = app->content.capture.borrow();
+    const auto capture = app->game_content.capture.borrow();
     EXPECT_TRUE(capture->capture_mode());
     EXPECT_EQ(std::vector<std::string>(capture->queue().begin(), capture->queue().end()),
               (std::vector<std::string>{"camera_zoom", "basic_selection"}));
@@ -132,8 +132,8 @@ TEST(GameMode, TextFormIsTheVariantName) {
 }
 
 TEST(TessaglobeContent, OverlayManagersShowTheContentsOwnRecords) {
-    const auto app = TessaglobeApp::create();
-    const TessaglobeContent& content = app->content;
+    const auto app = std::make_unique<TessaglobeApp>();
+    const TessaglobeContent& content = app->game_content;
     {
         const auto hud = content.hud.borrow();
         EXPECT_TRUE(hud->game_state.same_as(content.game));

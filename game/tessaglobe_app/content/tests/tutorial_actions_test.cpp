@@ -179,11 +179,10 @@ TEST_F(TutorialActions, CameraMovesRunThroughTheToolbar) {
 TEST_F(TutorialActions, CaptureFramesRecordALessonAndEnd) {
     testing::TempFolder tmp;
     ::setenv(TUTORIAL_DIR_VARIABLE, tmp.path().c_str(), 1);
-    TessaglobeApp app{std::move(content), zelkor::reactive::create_signal(std::string()),
-                      zelkor::reactive::create_signal(false)};
+    TessaglobeApp app(std::move(content));
     app.set_capture_queue({"camera_home"});
     ::unsetenv(TUTORIAL_DIR_VARIABLE);
-    const TutorialActionTarget app_target{app.content, highlights, ui};
+    const TutorialActionTarget app_target{app.game_content, highlights, ui};
     zelkor::canvas::take_pending_stable_actions();
 
     std::optional<int> status;

@@ -1,0 +1,533 @@
+// ---- Sections ----
+// Shared steps: messages, rebuilds, refresh
+// Tutorial gate
+// Undo and redo
+// Keys
+// Tile actions
+// Tokens
+// Playing a word
+// Screenshot
+// End of game
+
+#include "game/tessaglobe_app/content/game_handlers.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numeric>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+#include "game/tessaglobe_app/content/refresh_ui.h"
+#include "game/tessaglobe_app/game_log.h"
+#include "game/tessaglobe_app/letter_nodes.h"
+#include "game/tessaglobe_app/play_rules.h"
+#include "game/tessaglobe_words/word_properties.h"
+#include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/utf8.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/helpers.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
+
+namespace tessaglobe::app {
+
+namespace {
+
+using zelkor::canvas::KeyCode;
+using zelkor::scene3d::KeyResponse;
+
+constexpr std::string_view END_GAME_TITLE = "End Game";
+constexpr std::string_view END_GAME_MESSAGE =
+    "Are you sure you want to end the game? This cannot be undone.";
+// How long a Screenshot click waits for its file before it reports a failure.
+constexpr std::uint32_t SCREENSHOT_WAIT_FRAMES = 120;
+
+// The tutorial code of a button's action; Randomize has none and is never gated.
+std::optional<PlayerActionCode> tutorial_code(WordActionKind kind) {
+    switch (kind) {
+        case WordActionKind::SwapEnds:
+            return PlayerActionCode::SwapEnds;
+        case WordActionKind::Reverse:
+            return PlayerActionCode::Reverse;
+        case WordActionKind::CycleForward:
+            return PlayerActionCode::CycleForward;
+        case WordActionKind::CycleBackward:
+            return PlayerActionCode::CycleBackward;
+        case WordActionKind::Randomize:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string_view message_name(WordActionKind kind) {
+    switch (kind) {
+        case WordActionKind::SwapEnds:
+            return "Swap Ends";
+        case WordActionKind::Reverse:
+            return "Reverse";
+        case WordActionKind::CycleForward:
+            return "Cycle Fwd";
+        case WordActionKind::CycleBackward:
+            return "Cycle Bwd";
+        case WordActionKind::Randomize:
+            return "Randomize";
+    }
+    return "";
+}
+
+std::optional<std::size_t> dock_slot(KeyCode key) {
+    static constexpr std::array<KeyCode, 10> DIGITS = {
+        KeyCode::Digit1, KeyCode::Digit2, KeyCode::Digit3, KeyCode::Digit4, KeyCode::Digit5,
+        KeyCode::Digit6, KeyCode::Digit7, KeyCode::Digit8, KeyCode::Digit9, KeyCode::Digit0};
+    for (std::size_t i = 0; i < DIGITS.size(); ++i) {
+        if (DIGITS[i] == key) return i;
+    }
+    return std::nullopt;
+}
+
+// The token a command on the history spends, if it is a token command.
+std::optional<TokenKind> token_kind_of(const zelkor::canvas::UndoableCommand* command) {
+    if (dynamic_cast<const MagicSwapCommand*>(command)) return TokenKind::MagicSwap;
+    if (const auto* extra = dynamic_cast<const ExtraPlayCommand*>(command)) return extra->kind();
+    if (dynamic_cast<const AtmCommand*>(command)) return TokenKind::Atm;
+    return std::nullopt;
+}
+
+// Only tile actions and token uses have log entries; selection changes have none.
+bool has_log_entry(const zelkor::canvas::UndoableCommand* command) {
+    return command != nullptr && dynamic_cast<const SelectionCommand*>(command) == nullptr;
+}
+
+// The file name part of a written path, as the messages show it.
+std::string shown_file_name(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    if (name.empty() || !zelkor::base::utf8::is_valid(name)) return "game_log.csv";
+    return name;
+}
+
+std::uint32_t percentage(std::size_t part, std::size_t whole) {
+    if (whole == 0) return 0;
+    const float value = static_cast<float>(part) / static_cast<float>(whole) * 100.0f;
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967295.0f) return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string random_file_stem() {
+    static constexpr std::string_view ALPHABET =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local zelkor::base::Random rng = zelkor::base::Random::from_entropy();
+    std::string stem;
+    for (int i = 0; i < 8; ++i) stem.push_back(ALPHABET[rng.below(ALPHABET.size())]);
+    return stem;
+}
+
+}  // namespace
+
+GameHandlers::GameHandlers(TessaglobeContent content, UiSignals ui, HighlightMaterials highlights)
+    : content_(std::move(content)), ui_(std::move(ui)), highlights_(std::move(highlights)) {}
+
+// ---- Shared steps: messages, rebuilds, refresh ----
+
+void GameHandlers::post_message(std::string_view text) {
+    content_.score_scroll.borrow_mut()->push_message(text);
+}
+
+void GameHandlers::post_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t spent) {
+    content_.score_scroll.borrow_mut()->push_breakdown(breakdown, spent);
+}
+
+void GameHandlers::rebuild_meshes() {
+    const auto board = content_.board.borrow();
+    const auto world = content_.world.borrow();
+    auto scene = content_.scene.borrow_mut();
+    auto groups = content_.token_group_nodes.borrow_mut();
+    rebuild_hex_meshes(*board, *world, *scene, content_.board_nodes.get(), *groups,
+                       content_.glow_strength.get());
+}
+
+void GameHandlers::update_symbols(std::span<const std::size_t> cells) {
+    const auto board = content_.board.borrow();
+    const auto world = content_.world.borrow();
+    auto scene = content_.scene.borrow_mut();
+    auto letters = content_.letter_nodes.borrow_mut();
+    for (std::size_t cell : cells) {
+        update_cell_symbol(*scene, *letters, *content_.symbol_atlas, content_.letter_material,
+                           *world, *board, cell);
+    }
+}
+
+void GameHandlers::refresh() {
+    refresh_ui(content_, highlights_, ui_);
+}
+
+void GameHandlers::finish_selection_change() {
+    refresh();
+    zelkor::canvas::request_global_repaint();
+}
+
+// ---- Tutorial gate ----
+
+namespace {
+
+// Whether a gated button may act: always with no tutorial loaded, otherwise only while the
+// tutorial waits for exactly this action.
+bool gate_open(const SharedTutorialEngine& engine, PlayerActionCode code) {
+    const auto e = engine.borrow();
+    if (!e->definition) return true;
+    const auto* waiting = std::get_if<tutorial_phase::WaitingForAction>(&e->phase);
+    return waiting != nullptr && waiting->expected == code;
+}
+
+// The tutorial hears of an action only once it has happened: a refused action (too few
+// coins, a locked tile, no word) must not move the lesson on.
+void tell_tutorial(const SharedTutorialEngine& engine, PlayerActionCode code) {
+    if (!engine.borrow()->definition) return;
+    engine.borrow_mut()->player_acted(code);
+}
+
+}  // namespace
+
+// ---- Undo and redo ----
+
+bool GameHandlers::undo() {
+    const bool logged = has_log_entry(content_.history.borrow()->next_undo());
+    if (!content_.history.borrow_mut()->undo()) return false;
+    if (logged) content_.game_log.borrow_mut()->move_to_undone();
+    after_history_change();
+    return true;
+}
+
+bool GameHandlers::redo() {
+    const zelkor::canvas::UndoableCommand* next = content_.history.borrow()->next_redo();
+    const bool logged = has_log_entry(next);
+    const std::optional<TokenKind> token = token_kind_of(next);
+    if (!content_.history.borrow_mut()->redo()) return false;
+    // Undo gave the token back; doing the use again spends it again.
+    if (token) content_.tokens.borrow_mut()->spend_token(*token);
+    if (logged) content_.game_log.borrow_mut()->move_from_undone();
+    after_history_change();
+    return true;
+}
+
+void GameHandlers::after_history_change() {
+    rebuild_meshes();
+    std::vector<std::size_t> all(content_.board.borrow()->cells.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    update_symbols(all);
+    content_.token_dock.borrow()->invalidate();
+    refresh();
+    zelkor::canvas::request_global_repaint();
+}
+
+// ---- Keys ----
+
+KeyResponse GameHandlers::on_key(KeyCode key, bool shift, bool /*ctrl*/, bool /*alt*/, bool cmd) {
+    if (cmd) {
+        if (key != KeyCode::KeyZ) return KeyResponse::Unused;
+        if (shift) {
+            redo();
+        } else {
+            undo();
+        }
+        return KeyResponse::Used;
+    }
+    const auto action = content_.key_bindings.borrow()->action_for(key);
+    if (action && content_.selection.borrow()->path.size() >= 2) {
+        const auto kind = static_cast<WordActionKind>(static_cast<std::uint8_t>(*action));
+        if (apply_tile_action(kind)) return KeyResponse::Used;
+    }
+    if (const auto slot = dock_slot(key)) {
+        return use_token_slot(*slot) ? KeyResponse::Used : KeyResponse::Unused;
+    }
+    return KeyResponse::Unused;
+}
+
+// ---- Tile actions ----
+
+void GameHandlers::run_tile_action(WordActionKind kind) {
+    const auto code = tutorial_code(kind);
+    if (code && !gate_open(*content_.tutorial_engine, *code)) return;
+    if (apply_tile_action(kind) && code) {
+        tell_tutorial(*content_.tutorial_engine, *code);
+    }
+}
+
+bool GameHandlers::apply_tile_action(WordActionKind kind) {
+    std::vector<std::size_t> path = content_.selection.borrow()->path;
+    const std::size_t n = path.size();
+    if (n < 2) return false;
+    const std::uint32_t cost = action_cost(kind, n);
+
+    std::unique_ptr<TileActionCommand> command;
+    switch (kind) {
+        case WordActionKind::SwapEnds:
+            command = std::make_unique<SwapEndsCommand>(content_.world, content_.game, path);
+            break;
+        case WordActionKind::Reverse:
+            command = std::make_unique<ReverseCommand>(content_.world, content_.game, path);
+            break;
+        case WordActionKind::CycleForward:
+            command = std::make_unique<CycleForwardCommand>(content_.world, content_.game, path);
+            break;
+        case WordActionKind::CycleBackward:
+            command = std::make_unique<CycleBackwardCommand>(content_.world, content_.game, path);
+            break;
+        case WordActionKind::Randomize:
+            command = std::make_unique<RandomizeCommand>(
+                content_.world, content_.game, content_.rng, content_.letter_distribution, path);
+            break;
+    }
+    std::vector<std::size_t> changed = command->selection();
+    if (kind == WordActionKind::SwapEnds) changed = {changed.front(), changed.back()};
+    if (!content_.history.borrow_mut()->execute(std::move(command))) return false;
+
+    content_.game_log.borrow_mut()->record(
+        ActionEvent{.selection_len = n, .coin_cost = cost, .action = kind});
+    post_message(fmt::format("{} \u2014 {}C", message_name(kind), cost));
+    update_symbols(changed);
+    // Randomize deals letters only; the tiles themselves stay as they were.
+    if (kind != WordActionKind::Randomize) rebuild_meshes();
+    refresh();
+    zelkor::canvas::request_global_repaint();
+    return true;
+}
+
+// ---- Tokens ----
+
+bool GameHandlers::use_token_slot(std::size_t slot) {
+    std::optional<TokenKind> kind;
+    {
+        const auto inventory = content_.tokens.borrow();
+        kind = inventory->slots[slot];
+        if (!kind || inventory->count(*kind) == 0) return false;
+    }
+    const std::vector<std::size_t> path = content_.selection.borrow()->path;
+    const std::size_t needed = *kind == TokenKind::MagicSwap ? 2 : 1;
+    if (path.size() < needed) return false;
+
+    std::optional<std::uint32_t> atm_amount;
+    std::vector<std::size_t> changed;
+    bool rebuild = false;
+    std::string message;
+    std::unique_ptr<zelkor::canvas::UndoableCommand> command;
+    switch (*kind) {
+        case TokenKind::MagicSwap:
+            command = std::make_unique<MagicSwapCommand>(content_.world, content_.tokens, path);
+            changed = {path.front(), path.back()};
+            message = "Magic Swap";
+            break;
+        case TokenKind::DoublePlay:
+            command =
+                std::make_unique<DoublePlayCommand>(content_.world, content_.tokens, path.front());
+            changed = {path.front()};
+            rebuild = true;
+            message = "Double Play";
+            break;
+        case TokenKind::TriplePlay:
+            command =
+                std::make_unique<TriplePlayCommand>(content_.world, content_.tokens, path.front());
+            changed = {path.front()};
+            rebuild = true;
+            message = "Triple Play";
+            break;
+        case TokenKind::Atm: {
+            auto atm = std::make_unique<AtmCommand>(content_.game, content_.tokens, content_.rng);
+            atm_amount = atm->amount();
+            message = fmt::format("ATM \u2014 +{}C", *atm_amount);
+            command = std::move(atm);
+            break;
+        }
+    }
+    if (!content_.history.borrow_mut()->execute(std::move(command))) return false;
+
+    post_message(std::move(message));
+    if (rebuild) rebuild_meshes();
+    update_symbols(changed);
+    content_.game_log.borrow_mut()->record(TokenUseEvent{.kind = *kind, .amount = atm_amount});
+    content_.tokens.borrow_mut()->spend_token(*kind);
+    content_.token_dock.borrow()->invalidate();
+    refresh();
+    zelkor::canvas::request_global_repaint();
+    return true;
+}
+
+// ---- Playing a word ----
+
+void GameHandlers::play_word() {
+    const SharedTutorialEngine& engine = *content_.tutorial_engine;
+    if (!gate_open(engine, PlayerActionCode::PlayWord)) return;
+
+    const std::vector<std::size_t> path = content_.selection.borrow()->path;
+    const std::string word = current_word(*content_.world.borrow(), path);
+    if (!content_.dictionary->is_valid_word(word)) return;
+
+    // The board refuses a path that holds a locked or empty tile before anything is scored,
+    // and a play closes the undo history: nothing done before it may be replayed over the
+    // tiles it locks.
+    std::vector<TokenGroup> collected;
+    {
+        auto world = content_.world.borrow_mut();
+        auto history = content_.history.borrow_mut();
+        auto committed = commit_play(*world, *history, path);
+        if (!committed) {
+            zelkor::log::warn("Refused to play '{}': {}", word, describe(committed.error()));
+            return;
+        }
+        collected = std::move(*committed);
+    }
+
+    const words::LetterDistribution& letters = *content_.letter_distribution;
+    const std::uint32_t base = letters.word_score(word);
+    const auto properties =
+        words::detect_properties(word, [&](char32_t c) { return letters.letter_value(c); });
+    std::uint32_t spent = 0;
+    std::chrono::nanoseconds since_last{0};
+    words::ScoreBreakdown breakdown;
+    {
+        auto game = content_.game.borrow_mut();
+        breakdown = words::compute_score(word, base, properties, game->property_counts);
+        spent = game->spent_since_last_play;
+        const auto now = std::chrono::steady_clock::now();
+        since_last = std::chrono::duration_cast<std::chrono::nanoseconds>(now - game->last_play_at);
+        game->record_scored_play(breakdown, now);
+    }
+    content_.game_log.borrow_mut()->record(WordEvent::from_breakdown(breakdown, since_last, spent));
+    post_breakdown(breakdown, spent);
+
+    std::size_t locked = 0;
+    {
+        const auto world = content_.world.borrow();
+        for (std::size_t cell : path) locked += world->is_locked(cell);
+    }
+    zelkor::log::info("Played '{}' for {}pts (locked {} tiles)", breakdown.word, breakdown.total,
+                      locked);
+
+    for (TokenGroup group : collected) {
+        if (!content_.token_tracker.borrow_mut()->accumulate(group)) continue;
+        const TokenKind kind = token_kind_for(group, *content_.rng.borrow_mut());
+        content_.tokens.borrow_mut()->grant_token(kind);
+        content_.game_log.borrow_mut()->record(TokenEarnedEvent{.group = group, .kind = kind});
+        post_message(fmt::format("Token earned: {}!", display_name(kind)));
+        content_.token_dock.borrow()->invalidate();
+        content_.glow.borrow_mut()->trigger(group);
+    }
+
+    rebuild_meshes();
+    update_symbols(path);
+
+    if (path.size() >= 2) {
+        const auto board = content_.board.borrow();
+        const auto world = content_.world.borrow();
+        auto scene = content_.scene.borrow_mut();
+        auto connectors = content_.played_connectors.borrow_mut();
+        const auto end_point = [&](std::size_t cell) {
+            const core::Cell& c = board->cells[cell];
+            const float d = core::length(c.center - c.corners[0]);
+            return c.center * (1.0f + world->height(cell) + 0.2f * d / board->radius);
+        };
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+            if (auto id = add_connector(*scene, content_.connector_mesh,
+                                        content_.played_connector_material, end_point(path[k]),
+                                        end_point(path[k + 1]), board->radius)) {
+                connectors->push_back(*id);
+            }
+        }
+    }
+
+    content_.selection.borrow_mut()->clear();
+    refresh();
+    zelkor::canvas::request_global_repaint();
+    tell_tutorial(engine, PlayerActionCode::PlayWord);
+}
+
+// ---- Screenshot ----
+
+std::optional<std::filesystem::path> GameHandlers::screenshot_folder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return std::nullopt;
+    std::filesystem::path path(home);
+    if (!path.is_absolute()) return std::nullopt;
+    return path / "Documents" / "Lexorb" / "screenshots";
+}
+
+void GameHandlers::take_screenshot() {
+    const auto folder = screenshot_folder();
+    if (!folder) {
+        zelkor::log::error("Failed to save screenshot: HOME is not an absolute folder");
+        post_message("Screenshot failed");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*folder, ec);
+    if (ec || !std::filesystem::is_directory(*folder)) {
+        zelkor::log::error("Failed to create the screenshot folder {}: {}", folder->string(),
+                           ec ? ec.message() : "not a folder");
+        post_message("Screenshot failed");
+        return;
+    }
+    const std::filesystem::path path = *folder / (random_file_stem() + ".png");
+    zelkor::canvas::queue_stable_action(
+        zelkor::canvas::StableAction{zelkor::canvas::StableAction::Screenshot{
+            .transaction = std::nullopt, .output_path = path.string(), .region = std::nullopt}});
+    // The shell writes the file at a later stable frame; the tick reports it once it exists.
+    pending_screenshot_ = PendingScreenshot{path, SCREENSHOT_WAIT_FRAMES};
+    zelkor::canvas::request_global_repaint();
+}
+
+void GameHandlers::tick_screenshot() {
+    if (!pending_screenshot_) return;
+    std::error_code ec;
+    if (std::filesystem::exists(pending_screenshot_->path, ec)) {
+        pending_screenshot_.reset();
+        post_message("Screenshot saved");
+        zelkor::canvas::request_global_repaint();
+        return;
+    }
+    if (--pending_screenshot_->frames_left == 0) {
+        zelkor::log::error("Screenshot {} was not written", pending_screenshot_->path.string());
+        pending_screenshot_.reset();
+        post_message("Screenshot failed");
+        zelkor::canvas::request_global_repaint();
+    }
+}
+
+// ---- End of game ----
+
+void GameHandlers::end_game_with_confirmation() {
+    zelkor::dialog::show_confirm_dialog(
+        std::string(END_GAME_TITLE), END_GAME_MESSAGE,
+        [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->end_game();
+        },
+        [] {});
+}
+
+void GameHandlers::end_game() {
+    std::size_t locked = 0;
+    std::size_t total = 0;
+    {
+        const auto world = content_.world.borrow();
+        total = world->cell_count();
+        for (std::size_t i = 0; i < total; ++i) locked += world->is_locked(i);
+    }
+    {
+        const auto game = content_.game.borrow();
+        post_message(fmt::format("Game Over \u2014 {}pts, {} words, {}% locked", game->score,
+                                 game->words_played, percentage(locked, total)));
+    }
+    auto saved = content_.game_log.borrow_mut()->save_to_file();
+    if (saved) {
+        post_message(fmt::format("Game log saved: {}", shown_file_name(*saved)));
+    } else {
+        zelkor::log::error("Failed to auto-save game log: {}", saved.error().message());
+    }
+    ui_.game_over.set(true);
+    zelkor::canvas::request_global_repaint();
+}
+
+}  // namespace tessaglobe::app

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "zelkor/zelkor_canvas/app/frame_renderer.h"
+#include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
+#include "zelkor/zelkor_canvas/gpu/headless_context.h"
+#include "zelkor/zelkor_canvas/gpu/surface.h"
+
+namespace tessaglobe::app::testing {
+namespace {
+
+// The game screen drawn for real: the board through the 3D renderer on Mesa's software
+// rasteriser, the Actions column through the 2D renderer, read back as pixels.
+class GameRenderTest : public GameFixture {
+protected:
+    GameRenderTest() : GameFixture(START_BOARD_LEVEL, 5) {}
+
+    void SetUp() override {
+        GameFixture::SetUp();
+        auto created = zelkor::canvas::gpu::HeadlessContext::create();
+        ASSERT_TRUE(created) << created.error();
+        context = std::move(*created);
+        device = context->device();
+        gpu_renderer =
+            zelkor::canvas::make_gpu_frame_renderer(device, zelkor::canvas::gpu::Surface::FORMAT);
+        surface =
+            device->create_texture({.label = "Game Surface",
+                                    .size = {static_cast<std::uint32_t>(WINDOW_W),
+                                             static_cast<std::uint32_t>(WINDOW_H), 1},
+                                    .format = zelkor::canvas::gpu::Surface::FORMAT,
+                                    .usage = zelkor::canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
+                                             zelkor::canvas::gpu::TextureUsage::COPY_SRC});
+    }
+
+    zelkor::canvas::RgbaImage gpu_frame() {
+        const auto w = static_cast<std::uint32_t>(WINDOW_W);
+        const auto h = static_cast<std::uint32_t>(WINDOW_H);
+        gpu_renderer->update_surface_size(w, h);
+        gpu_renderer->set_logical_viewport_size(WINDOW_W, WINDOW_H);
+        driver.begin_frame();
+        driver.drain();
+        driver.layout();
+        driver.paint(gpu_renderer->recorder(), w, h, device.get(), &device->queue());
+        auto encoder = device->create_command_encoder("Game Frame");
+        gpu_renderer->render_frame(encoder, surface);
+        device->queue().submit(encoder);
+        driver.end_frame();
+        return zelkor::canvas::read_back_rgba(*device, *surface);
+    }
+
+    static std::array<int, 3> pixel(const zelkor::canvas::RgbaImage& image,
+                                    zelkor::canvas::Point p) {
+        const auto x = static_cast<std::uint32_t>(p.x);
+        const auto y = static_cast<std::uint32_t>(p.y);
+        const std::uint8_t* px = image.pixels.data() + (y * image.width + x) * 4;
+        return {px[0], px[1], px[2]};
+    }
+
+    // Keeps a picture to look at when LEXORB_TEST_SHOTS names a folder.
+    static void keep(const zelkor::canvas::RgbaImage& image, const std::string& name) {
+        if (const char* dir = std::getenv("LEXORB_TEST_SHOTS")) {
+            ASSERT_TRUE(zelkor::canvas::save_image(std::filesystem::path(dir) / name, image));
+        }
+    }
+
+    std::unique_ptr<zelkor::canvas::gpu::HeadlessContext> context;
+    std::shared_ptr<zelkor::canvas::gpu::Device> device;
+    std::unique_ptr<zelkor::canvas::FrameRenderer> gpu_renderer;
+    std::shared_ptr<zelkor::canvas::gpu::Texture> surface;
+};
+
+TEST_F(GameRenderTest, SelectedTilesShowTheirHighlightsOnTheLitBoard) {
+    const auto before = gpu_frame();
+    keep(before, "game_start.png");
+    const auto chain = visible_chain(4);
+    ASSERT_EQ(chain.size(), 4u);
+    drag(chain);
+    const auto after = gpu_frame();
+    keep(after, "game_selection.png");
+    EXPECT_EQ(device->error_count(), 0u);
+
+    // The board is lit wood where nothing is selected: warm, brighter than the background.
+    const auto corner = pixel(before, {5, 5});
+    EXPECT_LT(corner[0], 40);
+    // Wood is red over blue; the first tile turns purple (blue over green), the others green.
+    const auto wood = pixel(before, cell_point(chain[0], 0.4f));
+    EXPECT_GT(wood[0], wood[2] + 10);
+    const auto first = pixel(after, cell_point(chain[0], 0.4f));
+    EXPECT_GT(first[2], first[1] + 30);
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        const auto tile = pixel(after, cell_point(chain[i], 0.4f));
+        EXPECT_GT(tile[1], tile[0] + 20) << i;
+        EXPECT_GT(tile[1], tile[2] + 20) << i;
+    }
+}
+
+}  // namespace
+}  // namespace tessaglobe::app::testing

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "game/tessaglobe_app/content/tests/game_fixture.h"
+
+namespace tessaglobe::app::testing {
+namespace {
+
+using Path = std::vector<std::size_t>;
+
+class GameScreenTest : public GameFixture {
+protected:
+    // The views of the Actions column, top to bottom, as (id, type name).
+    std::vector<std::pair<zelkor::canvas::ViewId, std::string>> actions_column() const {
+        const auto outer = tree.children(root_)[0];
+        const auto column = tree.children(outer)[1];
+        std::vector<std::pair<zelkor::canvas::ViewId, std::string>> out;
+        for (auto id : tree.children(column)) {
+            out.emplace_back(id, std::string(tree.get_view(id)->type_name()));
+        }
+        return out;
+    }
+    zelkor::canvas::Rect bounds(zelkor::canvas::ViewId id) const {
+        const auto info = tree.get_absolute_view_info(id);
+        return {info->x, info->y, info->width, info->height};
+    }
+};
+
+TEST_F(GameScreenTest, BoardTakesTheRoomBesideA200WideActionsColumn) {
+    const auto outer = tree.children(root_)[0];
+    const auto board_column = tree.children(outer)[0];
+    const auto column = tree.children(outer)[1];
+    EXPECT_EQ(bounds(column), (zelkor::canvas::Rect{WINDOW_W - 200, 0, 200, WINDOW_H}));
+
+    const auto board = tree.children(board_column)[0];
+    EXPECT_EQ(tree.get_view(board)->type_name(), "SceneGraphView");
+    EXPECT_EQ(content().viewport->get(), bounds(board));
+    EXPECT_EQ(bounds(board).width, WINDOW_W - 200);
+    const auto word_row = tree.children(board_column)[1];
+    // The word row sits under the board with its 4 / 12 padding around the 50 px word.
+    EXPECT_EQ(bounds(board).y + bounds(board).height, bounds(word_row).y);
+    EXPECT_EQ(bounds(word_row).y + bounds(word_row).height, WINDOW_H);
+
+    // Label, five actions, the spacer, Done, Screenshot, Play; the last three at the bottom.
+    const auto items = actions_column();
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_EQ(items[0].second, "LabelView");
+    for (std::size_t i : {1, 2, 3, 4, 5, 7, 8, 9}) {
+        EXPECT_NE(items[i].second.find("ButtonView"), std::string::npos) << i;
+    }
+    EXPECT_EQ(items[6].second, "DUDContainer");
+    const auto play = bounds(items[9].first);
+    EXPECT_NEAR(play.y + play.height, WINDOW_H - 8, 0.5f);
+    EXPECT_GT(bounds(items[7].first).y, WINDOW_H / 2);
+
+    // A narrower window keeps the column's width.
+    driver.set_viewport(700, 500);
+    driver.request_layout();
+    frame();
+    EXPECT_EQ(bounds(column), (zelkor::canvas::Rect{500, 0, 200, 500}));
+    EXPECT_EQ(content().viewport->get().width, 500.0f);
+}
+
+TEST_F(GameScreenTest, CaptionsCostsAndPlayFollowTheSelection) {
+    EXPECT_EQ(ui().word.get(), "");
+    EXPECT_FALSE(ui().word_valid.get());
+    EXPECT_EQ(ui().reverse_label.get(), "Reverse ('R')");
+    EXPECT_FALSE(ui().reverse_enabled.get());
+
+    const Path chain = visible_chain(3);
+    spell(chain, U"CAT");
+    drag({chain[0], chain[1]});
+    EXPECT_EQ(ui().word.get(), "CA");
+    EXPECT_FALSE(ui().word_valid.get());
+    EXPECT_EQ(ui().swap_ends_label.get(), "Swap Ends ('S') \u2014 1C");
+    EXPECT_EQ(ui().randomize_label.get(), "Randomize (6C)");
+    EXPECT_TRUE(ui().swap_ends_enabled.get());
+
+    drag(chain);
+    EXPECT_EQ(ui().word.get(), "CAT");
+    EXPECT_TRUE(ui().word_valid.get());
+    EXPECT_EQ(ui().reverse_label.get(), "Reverse ('R') \u2014 3C");
+    EXPECT_EQ(ui().cycle_forward_label.get(), "Cycle Fwd ('W') \u2014 2C");
+
+    // Few coins: the dearer actions switch off.
+    content().game.borrow_mut()->coins = 5;
+    handlers->run_tile_action(WordActionKind::CycleForward);
+    // Paid 2, 3 left: Swap Ends (3) and Reverse (3) stay, Randomize (9) does not.
+    EXPECT_TRUE(ui().swap_ends_enabled.get());
+    EXPECT_TRUE(ui().reverse_enabled.get());
+    EXPECT_FALSE(ui().randomize_enabled.get());
+}
+
+TEST_F(GameScreenTest, ClickingPlayScoresTheWordLocksItsTilesAndClearsTheSelection) {
+    const Path chain = visible_chain(3);
+    spell(chain, U"CAT");
+    drag(chain);
+    ASSERT_TRUE(ui().word_valid.get());
+    click_view(actions_column()[9].first);
+
+    EXPECT_TRUE(content().selection.borrow()->path.empty());
+    EXPECT_GT(content().game.borrow()->score, 0u);
+    EXPECT_EQ(content().game.borrow()->words_played, 1u);
+    for (std::size_t cell : chain) EXPECT_TRUE(content().world.borrow()->is_locked(cell));
+    EXPECT_EQ(content().played_connectors.borrow()->size(), 2u);
+    EXPECT_TRUE(content().selection_connectors.borrow()->empty());
+    EXPECT_EQ(content().game_log.borrow()->entries.size(), 1u);
+    EXPECT_FALSE(ui().word_valid.get());
+    EXPECT_EQ(ui().word.get(), "");
+}
+
+}  // namespace
+}  // namespace tessaglobe::app::testing
