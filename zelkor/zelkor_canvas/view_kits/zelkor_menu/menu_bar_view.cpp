@@ -375,13 +375,23 @@ void MenuBarViewState::Core::close_popup() {
     // Forgotten first, so the popup's unmount does not read as a popup lost by itself.
     open_popup.set(std::nullopt);
     shown_menu.reset();
-    for (const auto& [id, index] : cascade_close_menu(*popup)) canvas::destroy_view_in_effect(id);
-    // The popup itself goes even when its stack entry was already gone.
-    canvas::destroy_view_in_effect(*popup);
+    // The popup itself goes even when its stack entry was already gone, but only once: a
+    // second, deferred destroy must not outlive the id.
+    bool popup_destroyed = false;
+    for (const auto& [id, index] : cascade_close_menu(*popup)) {
+        canvas::destroy_view_in_effect(id);
+        popup_destroyed = popup_destroyed || id == *popup;
+    }
+    if (!popup_destroyed) canvas::destroy_view_in_effect(*popup);
     MenuStack::clear();
 }
 
 void MenuBarViewState::Core::run_popup() {
+    if (std::exchange(popup_lost_pending, false)) {
+        // The mirror clears the request at the next flush, which runs this effect again.
+        end();
+        return;
+    }
     const std::optional<MenuRequest> request = menu_request.get_untracked();
     if (const std::optional<ViewId> popup = open_popup.get_untracked()) {
         const bool alive = canvas::get_view_bounds_in_effect(*popup).has_value();
@@ -523,19 +533,11 @@ void MenuBarViewState::on_mount(canvas::ViewContext& ctx) {
         });
         if (ended) reactive::flush_sync();
     });
-    // A popup that left the tree on its own ends the session it showed.
-    // Structural, so that a press outside, which removes the popup before it raises the
-    // dismiss reason, is handled by the light-dismiss effect first, as any press outside.
-    core->effects.push_back(
-        reactive::create_structural_effect_with_deps({core->popup_lost.id()}, [core] {
-            reactive::suspend_effect([&] {
-                if (!std::exchange(core->popup_lost_pending, false)) return;
-                core->end();
-            });
-        }));
-
+    // The popup follows the request, and a popup that left the tree by a road of its own. The
+    // light-dismiss effect handles a press outside first, as an ordinary effect; a loss it did
+    // not see ends the session here.
     core->effects.push_back(reactive::create_structural_effect_with_deps(
-        {core->menu_request.id()},
+        {core->menu_request.id(), core->popup_lost.id()},
         [core] { reactive::suspend_effect([&] { core->run_popup(); }); }));
 }
 
@@ -545,10 +547,12 @@ void MenuBarViewState::on_unmount(canvas::ViewContext&) {
     // stay until another bar is built.
     if (const std::optional<ViewId> popup = c.open_popup.get_untracked()) {
         c.open_popup.set(std::nullopt);
+        bool popup_destroyed = false;
         for (const auto& [id, index] : cascade_close_menu(*popup)) {
             canvas::destroy_view_in_effect(id);
+            popup_destroyed = popup_destroyed || id == *popup;
         }
-        canvas::destroy_view_in_effect(*popup);
+        if (!popup_destroyed) canvas::destroy_view_in_effect(*popup);
     }
     if (c.coordinator) c.coordinator->end_session();
     for (const reactive::EffectId id : c.effects) reactive::dispose_effect(id);

@@ -112,6 +112,8 @@ protected:
         canvas::DUDContainerView content(canvas::DUDLayout::flex(row));
         content.padding = row.padding;
         for (DropdownButton& d : dropdowns) (void)std::move(content).with_child(std::move(d));
+        for (auto& view : extra_content) (void)std::move(content).with_child(std::move(view));
+        extra_content.clear();
         (void)std::move(window).with_child(std::move(content));
         root = tree.create_view(std::make_unique<canvas::DUDContainerView>(std::move(window)));
         tree.set_root(root);
@@ -220,6 +222,8 @@ protected:
     std::vector<canvas::RenderCommand> recorded;
     std::vector<std::string> ran;
     std::optional<reactive::Memo<canvas::Background>> window_fill;
+    // Views that `show` puts in the content row after the dropdowns.
+    std::vector<std::unique_ptr<canvas::View>> extra_content;
 };
 
 }  // namespace zelkor::menu::testing

@@ -136,6 +136,26 @@ TEST_F(Bar, PressOutsideClosesEverythingAndResetsTheDismissSignal) {
     EXPECT_TRUE(MenuStack::entries().empty());
 }
 
+// A press outside takes the popup away and the click that follows on the same title starts
+// the session again within the same flush: the menu shows again, no session runs without it.
+TEST_F(Bar, ASessionRestartedInTheFlushThatLostItsPopupShowsItAgain) {
+    show(three_menus());
+    click_title(1);
+    ASSERT_EQ(popups().size(), 1u);
+    const auto [x, y] = title_centre(1);
+    press(600.0f, 400.0f);
+    release(600.0f, 400.0f);
+    move_to(x, y);
+    press(x, y);
+    release(x, y);
+    frame();
+    frame();
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(bar().open_index(), 1u);
+    EXPECT_EQ(pressed_title(), titles()[1]);
+    EXPECT_EQ(MenuStack::entries().size(), 1u);
+}
+
 TEST_F(Bar, KeysInThePopupWrapBetweenMenusAndEscapeCloses) {
     show(three_menus());
     click_title(0);
