@@ -78,10 +78,6 @@ int main(int argc, char** argv) {
         } else if (request.capture_id) {
             zelkor::log::info("Single-capture mode: tutorial '{}'", *request.capture_id);
         }
-        if (!queue->empty()) {
-            zelkor::log::warn(
-                "Tutorial capture is not built yet; the window opens without recording");
-        }
         auto game = std::make_unique<app::TessaglobeApp>();
         if (!queue->empty()) game->set_capture_queue(*queue);
         return game;

@@ -4,9 +4,12 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
+#include "game/tessaglobe_app/content/tutorial_actions.h"
 #include "game/tessaglobe_app/letter_nodes.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
@@ -20,7 +23,12 @@ void GameHandlers::tick() {
     content_.camera_toolbar.borrow_mut()->tick();
     tick_glow();
     tick_screenshot();
-    // Slot: the tutorial capture run starts and advances its lessons here.
+    if (const auto status = run_tutorial_capture_frame({content_, highlights_, ui_})) {
+        // The run is over and its pages are written; nothing else of the process is worth
+        // keeping, and a failed lesson must show in the status.
+        std::fflush(stdout);
+        std::exit(*status);
+    }
     const std::optional<std::uint32_t> level = content_.pending_new_game.get();
     if (level) {
         content_.pending_new_game.set(std::nullopt);

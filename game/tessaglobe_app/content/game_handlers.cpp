@@ -170,28 +170,6 @@ void GameHandlers::finish_selection_change() {
     zelkor::canvas::request_global_repaint();
 }
 
-// ---- Tutorial gate ----
-
-namespace {
-
-// Whether a gated button may act: always with no tutorial loaded, otherwise only while the
-// tutorial waits for exactly this action.
-bool gate_open(const SharedTutorialEngine& engine, PlayerActionCode code) {
-    const auto e = engine.borrow();
-    if (!e->definition) return true;
-    const auto* waiting = std::get_if<tutorial_phase::WaitingForAction>(&e->phase);
-    return waiting != nullptr && waiting->expected == code;
-}
-
-// The tutorial hears of an action only once it has happened: a refused action (too few
-// coins, a locked tile, no word) must not move the lesson on.
-void tell_tutorial(const SharedTutorialEngine& engine, PlayerActionCode code) {
-    if (!engine.borrow()->definition) return;
-    engine.borrow_mut()->player_acted(code);
-}
-
-}  // namespace
-
 // ---- Undo and redo ----
 
 bool GameHandlers::undo() {
@@ -251,9 +229,13 @@ KeyResponse GameHandlers::on_key(KeyCode key, bool shift, bool /*ctrl*/, bool /*
 
 void GameHandlers::run_tile_action(WordActionKind kind) {
     const auto code = tutorial_code(kind);
-    if (code && !gate_open(*content_.tutorial_engine, *code)) return;
+    // The tutorial hears of an action only once it has happened: a refused action (too few
+    // coins, a locked tile) must not move the lesson on.
+    if (code && pass_tutorial_gate(*content_.tutorial_engine, *code) == GateDecision::Refuse) {
+        return;
+    }
     if (apply_tile_action(kind) && code) {
-        tell_tutorial(*content_.tutorial_engine, *code);
+        report_player_action(*content_.tutorial_engine, *code);
     }
 }
 
@@ -360,7 +342,7 @@ bool GameHandlers::use_token_slot(std::size_t slot) {
 
 void GameHandlers::play_word() {
     const SharedTutorialEngine& engine = *content_.tutorial_engine;
-    if (!gate_open(engine, PlayerActionCode::PlayWord)) return;
+    if (pass_tutorial_gate(engine, PlayerActionCode::PlayWord) == GateDecision::Refuse) return;
 
     const std::vector<std::size_t> path = content_.selection.borrow()->path;
     const std::string word = current_word(*content_.world.borrow(), path);
@@ -442,7 +424,7 @@ void GameHandlers::play_word() {
     content_.selection.borrow_mut()->clear();
     refresh();
     zelkor::canvas::request_global_repaint();
-    tell_tutorial(engine, PlayerActionCode::PlayWord);
+    report_player_action(engine, PlayerActionCode::PlayWord);
 }
 
 // ---- Screenshot ----
