@@ -20,10 +20,7 @@ python3 "$root/scripts/check_include_cycles.py" --report-only
 echo "== build"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
-# Two programs still leave a hook behind between cases when run whole (a use after free that
-# crashes some orders); they run one case per process until that is fixed.
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600 \
-    -E "^zelkor_(app|semop_exec)_tests\.whole_shuffled$"
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600
 
 echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLEXORB_SANITIZE=ON \
@@ -33,7 +30,6 @@ echo "== sanitizer tests"
 # software renderer's threads wind down. Address and undefined-behaviour checks stay on.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# One case per process here: two programs still leave a hook behind between cases, which this
-# build reports as a use after free when they run whole. A failed case gets one more try.
+# A failed case gets one more try: the X11 smoke test can miss its window under heavy load.
 ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs" --timeout 900 \
-    --label-exclude "slow|whole_shuffled" --repeat until-pass:2
+    --label-exclude "slow" --repeat until-pass:2

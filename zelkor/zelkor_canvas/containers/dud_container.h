@@ -25,11 +25,16 @@ class ImmediateRenderer;
 
 // How a container lays its children out: not at all, with a flex layout (whose padding the
 // container's own padding replaces), or with a custom algorithm that is copied when it can be.
+// A container may also carry an object of the caller's that is no layout algorithm; it rides
+// along untouched and the container then lays nothing out.
 struct DUDLayout {
-    std::variant<std::monostate, FlexLayout, std::unique_ptr<LayoutAlgorithm>> value;
+    std::variant<std::monostate, FlexLayout, std::shared_ptr<const void>,
+                 std::unique_ptr<LayoutAlgorithm>>
+        value;
 
     static DUDLayout none() { return {}; }
     static DUDLayout flex(FlexLayout layout) { return {std::move(layout)}; }
+    static DUDLayout other(std::shared_ptr<const void> object) { return {std::move(object)}; }
     static DUDLayout custom(std::unique_ptr<LayoutAlgorithm> algorithm) {
         return {std::move(algorithm)};
     }

@@ -114,16 +114,18 @@ std::pair<std::uint32_t, std::uint32_t> NativePlatform::drawable_size() const {
             static_cast<std::uint32_t>(std::max(height, 0))};
 }
 
-void NativePlatform::refresh_scale_factor() {
-    if (!window_) return;
+std::optional<double> NativePlatform::measured_scale_factor() const {
+    if (!window_) return std::nullopt;
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    const auto [physical_width, physical_height] = drawable_size();
-    (void)physical_height;
-    if (width > 0 && physical_width > 0) {
-        scale_factor_ = static_cast<double>(physical_width) / static_cast<double>(width);
-    }
+    const std::uint32_t physical_width = drawable_size().first;
+    if (width <= 0 || physical_width == 0) return std::nullopt;
+    return static_cast<double>(physical_width) / static_cast<double>(width);
+}
+
+void NativePlatform::refresh_scale_factor() {
+    if (const auto measured = measured_scale_factor()) scale_factor_ = *measured;
 }
 
 bool NativePlatform::resize_to_drawable() {
@@ -227,6 +229,21 @@ std::string window_monitor_name(SDL_Window* window) {
     const int index = window ? SDL_GetWindowDisplayIndex(window) : -1;
     const char* name = index >= 0 ? SDL_GetDisplayName(index) : nullptr;
     return name ? name : "Unknown";
+}
+
+std::optional<double> log_window_moved(int x, int y, std::optional<std::string> monitor_name,
+                                       std::optional<double> monitor_scale,
+                                       double platform_scale) {
+    log::info(
+        "[WINDOW MOVED] Position: ({}, {}) | Monitor: {} | Monitor Scale: {:.2f}x | Platform "
+        "Scale: {:.2f}x",
+        x, y, monitor_name.value_or("Unknown"), monitor_scale.value_or(1.0), platform_scale);
+    if (!monitor_name || !monitor_scale || std::abs(*monitor_scale - platform_scale) <= 0.01) {
+        return std::nullopt;
+    }
+    log::info("[DPI MONITOR CHANGE] Scale: {:.2f}x -> {:.2f}x | Triggering resize", platform_scale,
+              *monitor_scale);
+    return monitor_scale;
 }
 
 void log_available_monitors() {

@@ -77,6 +77,8 @@ public:
     // The window's drawable size in physical pixels and the scale factor drawn from it.
     std::pair<std::uint32_t, std::uint32_t> drawable_size() const;
     void refresh_scale_factor();
+    // Drawable pixels per window pixel as the window stands now; none without a window.
+    std::optional<double> measured_scale_factor() const;
     void set_scale_factor(double scale) { scale_factor_ = scale; }
     // Resizes the surface (when there is a GPU state) to the drawable size; true when it changed.
     bool resize_to_drawable();
@@ -104,5 +106,12 @@ void log_available_monitors();
 
 // The name of the display the window is on; "Unknown" when there is none.
 std::string window_monitor_name(SDL_Window* window);
+
+// Logs a window move with its monitor and, when a monitor is known and its scale differs from
+// the platform's by more than 0.01, the start of a monitor scale change: then the new scale is
+// returned for the caller to adopt and resize with.
+std::optional<double> log_window_moved(int x, int y, std::optional<std::string> monitor_name,
+                                       std::optional<double> monitor_scale,
+                                       double platform_scale);
 
 }  // namespace zelkor::canvas::platform

@@ -161,12 +161,17 @@ private:
     }
 
     void window_moved(int x, int y) {
-        log::info(
-            "[WINDOW MOVED] Position: ({}, {}) | Monitor: {} | Monitor Scale: {:.2f}x | Platform "
-            "Scale: {:.2f}x",
-            x, y, window_monitor_name(platform_.window()), platform_.scale_factor(),
-            platform_.scale_factor());
-        scale_changed();
+        SDL_Window* window = platform_.window();
+        if (!window) return;
+        std::optional<std::string> monitor;
+        if (SDL_GetWindowDisplayIndex(window) >= 0) monitor = window_monitor_name(window);
+        const std::optional<double> adopted = log_window_moved(
+            x, y, monitor, platform_.measured_scale_factor(), platform_.scale_factor());
+        if (!adopted) return;
+        platform_.refresh_scale_factor();
+        const auto [width, height] = platform_.drawable_size();
+        log::info("[DPI MONITOR CHANGE] New physical size: {}x{}", width, height);
+        resize_surface();
     }
 
     void set_occluded(bool occluded) {

@@ -179,19 +179,36 @@ std::expected<SemOpResult, std::string> execute_local_semop_on_tree(std::string_
 
 // ---- Operation texts and sequence steps ----
 
+namespace {
+
+// The parameters of a retried local operation in their debug form: {"dimension": "10"} or {}.
+std::string debug_params(const SemOpParams& params) {
+    std::string out = "{";
+    for (const auto& [key, value] : params) {
+        if (out.size() > 1) out += ", ";
+        out += base::debug(key) + ": " +
+               (value.is_string() ? base::debug(value.get<std::string>()) : value.dump());
+    }
+    return out + "}";
+}
+
+}  // namespace
+
 SemOpTextOutcome run_semop_text(std::string_view target, std::string_view op_text,
                                 bool sequence_step) {
     log::info("[ViewTreeApp] Executing SemOp '{}' on target '{}'{} (txn={})", op_text, target,
-              sequence_step ? " (sequence step)" : "", base::debug(current_transaction()));
+              sequence_step ? " (sequence step)" : "", current_transaction().value_or(0));
     std::expected<SemOp, std::string> parsed = parse_semop_string(op_text);
     if (parsed) {
         std::expected<SemOpResult, std::string> result = execute_semop_on_tree(target, *parsed);
         if (!result) {
-            log::warn("[ViewTreeApp] SemOp execution error: {}", result.error());
+            log::error("[ViewTreeApp] SemOp execution error: {}", result.error());
             return {false, result.error(), std::nullopt};
         }
-        if (!result->success) {
-            log::warn("[ViewTreeApp] SemOp failed: {}", result->message.value_or(""));
+        if (result->success) {
+            log::info("[ViewTreeApp] SemOp succeeded: {}", base::debug(result->message));
+        } else {
+            log::warn("[ViewTreeApp] SemOp failed: {}", base::debug(result->message));
         }
         return {result->success, result->message, result->value};
     }
@@ -201,16 +218,19 @@ SemOpTextOutcome run_semop_text(std::string_view target, std::string_view op_tex
     if (colon != std::string_view::npos) {
         params.emplace("dimension", nlohmann::json(std::string(op_text.substr(colon + 1))));
     }
+    log::info("[ViewTreeApp] Trying local SemOp '{}' with params {}", name, debug_params(params));
     std::expected<SemOpResult, std::string> local =
         execute_local_semop_on_tree(target, name, params);
     if (!local) {
-        const std::string message =
-            fmt::format("Failed to parse SemOp '{}': {} (local also failed: {})", op_text,
-                        parsed.error(), local.error());
-        log::warn("[ViewTreeApp] {}", message);
-        return {false, message, std::nullopt};
+        log::error("[ViewTreeApp] Failed to parse SemOp '{}': {} (local also failed: {})",
+                   op_text, parsed.error(), local.error());
+        return {false, fmt::format("Parse error: {}", parsed.error()), std::nullopt};
     }
-    if (!local->success) log::warn("[ViewTreeApp] SemOp failed: {}", local->message.value_or(""));
+    if (local->success) {
+        log::info("[ViewTreeApp] Local SemOp succeeded: {}", base::debug(local->message));
+    } else {
+        log::warn("[ViewTreeApp] Local SemOp failed: {}", base::debug(local->message));
+    }
     return {local->success, local->message, local->value};
 }
 

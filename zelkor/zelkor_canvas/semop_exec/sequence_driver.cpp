@@ -39,7 +39,16 @@ void perform_stable_action(const StableAction& action, const CaptureFunction& ca
 FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture) {
     FrameDriver::Hooks hooks;
     hooks.advance_sequence = [](FrameDriver& driver) {
-        set_sequence_clock([&driver] { return driver.now(); });
+        // The driver's clock is lent for this one call: left installed, it would outlive the
+        // driver and the next sequence advanced without one would read a dead object.
+        struct ClockLoan {
+            explicit ClockLoan(FrameDriver& d) {
+                set_sequence_clock([&d] { return d.now(); });
+            }
+            ~ClockLoan() { set_sequence_clock(nullptr); }
+            ClockLoan(const ClockLoan&) = delete;
+            ClockLoan& operator=(const ClockLoan&) = delete;
+        } loan(driver);
         advance_sequence_if_ready();
     };
     hooks.has_active_sequence = [] { return has_active_sequence(); };

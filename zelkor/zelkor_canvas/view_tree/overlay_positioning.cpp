@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+
 namespace zelkor::canvas {
 
 namespace {
@@ -94,6 +96,16 @@ Point compute_overlay_position(Rect anchor, Rect bounds, const OverlayPositionCo
     if (x < min_x) x = min_x;
     if (y < min_y) y = min_y;
     return {x, y};
+}
+
+std::optional<Rect> compute_overlay_position_in_effect(Rect anchor,
+                                                       const OverlayPositionConfig& config,
+                                                       float width, float height,
+                                                       std::source_location where) {
+    const std::optional<Rect> root = get_root_bounds_in_effect(where);
+    if (!root) return std::nullopt;
+    const Point at = compute_overlay_position(anchor, *root, config, width, height);
+    return Rect{at.x, at.y, width, height};
 }
 
 }  // namespace zelkor::canvas

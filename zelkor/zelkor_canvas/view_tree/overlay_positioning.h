@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <source_location>
 #include <utility>
 #include <vector>
 
@@ -37,5 +39,11 @@ struct OverlayPositionConfig {
 // The top-left corner of an overlay of this size next to the anchor, inside the bounds.
 Point compute_overlay_position(Rect anchor, Rect bounds, const OverlayPositionConfig& config,
                                float width, float height);
+
+// The same placement inside the root's laid-out bounds, as a rectangle of the given size; none
+// before the first layout. Only inside a scoped flush, like the other effect queries.
+std::optional<Rect> compute_overlay_position_in_effect(
+    Rect anchor, const OverlayPositionConfig& config, float width, float height,
+    std::source_location where = std::source_location::current());
 
 }  // namespace zelkor::canvas

@@ -40,8 +40,11 @@ TransitionResult ViewTree::set_floating(ViewId id, Layer layer, std::optional<Vi
         return std::unexpected(StateTransitionError::simple(Kind::AnchorNotFound, *anchor));
     }
     if (auto* attached = life->get<ViewLifecycleState::Attached>(); attached && attached->parent) {
-        if (std::vector<ViewId>* list = children_.get(*attached->parent)) std::erase(*list, id);
+        const ViewId parent = *attached->parent;
+        if (std::vector<ViewId>* list = children_.get(parent)) std::erase(*list, id);
         parents_.remove(id);
+        // The view no longer takes room in its parent, so the siblings have to be laid out again.
+        mark_needs_layout(parent);
     }
     const std::uint64_t order = next_floating_order_++;
     life->state = ViewLifecycleState::Floating{dismiss, 1, layer, anchor};

@@ -105,6 +105,11 @@ TEST_F(ContainersTest, ChildrenAppearAfterMountingAndOneScopedFlushAndAreLaidOut
 
 TEST_F(ContainersTest, LayoutVariants) {
     EXPECT_EQ(DUDContainerView(DUDLayout::none()).layout_algorithm(), nullptr);
+    // A carried object that is no layout algorithm lays nothing out and stays with the layout.
+    const auto carried = std::make_shared<const int>(7);
+    const DUDContainerView holding(DUDLayout::other(carried));
+    EXPECT_EQ(holding.layout_algorithm(), nullptr);
+    EXPECT_EQ(std::get<std::shared_ptr<const void>>(holding.layout.value), carried);
     auto row = DUDContainerView::row(3);
     row.padding = {5, 6, 7, 8};
     auto algorithm = row.layout_algorithm();

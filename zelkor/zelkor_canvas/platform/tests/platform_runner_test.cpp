@@ -246,3 +246,36 @@ TEST_F(NativeSurface, AZeroSizeKeepsTheSurface) {
 
 }  // namespace
 }  // namespace zelkor::canvas::platform
+
+namespace zelkor::canvas::platform {
+namespace {
+
+TEST(WindowMoved, AMonitorWithAnotherScaleStartsAScaleChange) {
+    struct Case {
+        std::optional<std::string> monitor;
+        std::optional<double> monitor_scale;
+        double platform_scale;
+        std::optional<double> adopted;
+        std::string moved_line;
+    };
+    const std::vector<Case> cases = {
+        {"HDMI-1", 2.0, 1.0, 2.0,
+         "[WINDOW MOVED] Position: (10, 20) | Monitor: HDMI-1 | Monitor Scale: 2.00x | Platform "
+         "Scale: 1.00x"},
+        // Within a hundredth: the same scale.
+        {"HDMI-1", 1.005, 1.0, std::nullopt, "Monitor Scale: 1.00x"},
+        {std::nullopt, 2.0, 1.0, std::nullopt, "Monitor: Unknown"},
+        {"eDP", std::nullopt, 1.5, std::nullopt, "Monitor Scale: 1.00x | Platform Scale: 1.50x"},
+    };
+    for (const Case& c : cases) {
+        log::Capture capture;
+        EXPECT_EQ(log_window_moved(10, 20, c.monitor, c.monitor_scale, c.platform_scale),
+                  c.adopted);
+        EXPECT_TRUE(capture.contains(log::Level::Info, c.moved_line)) << c.moved_line;
+        EXPECT_EQ(capture.contains("[DPI MONITOR CHANGE] Scale: 1.00x -> 2.00x | Triggering resize"),
+                  c.adopted.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace zelkor::canvas::platform

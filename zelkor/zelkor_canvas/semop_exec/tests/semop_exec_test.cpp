@@ -170,6 +170,47 @@ TEST_F(SemOpExecTest, BridgeEntryPointsNeedATree) {
               "VIEW_TREE_REF is not set");
 }
 
+TEST_F(SemOpExecTest, OperationTextsLogEachRoadAndAnUnparsableOneIsAParseError) {
+    struct Case {
+        std::string op;
+        bool success;
+        std::optional<std::string> message;
+        std::vector<std::pair<log::Level, std::string>> lines;
+    };
+    const std::vector<Case> cases = {
+        {"get_value", true, std::nullopt,
+         {{log::Level::Info, "[ViewTreeApp] Executing SemOp 'get_value' on target '#1' (txn=7)"},
+          {log::Level::Info, "[ViewTreeApp] SemOp succeeded: None"}}},
+        {"toggle", false, "boom", {{log::Level::Warn, "[ViewTreeApp] SemOp failed: Some(\"boom\")"}}},
+        {"copy", false, "Unsupported { view_type: \"Leaf\", op: \"copy\" }",
+         {{log::Level::Error, "[ViewTreeApp] SemOp execution error: Unsupported"}}},
+        {"resize:12", true, std::nullopt,
+         {{log::Level::Info, "[ViewTreeApp] Trying local SemOp 'resize' with params "
+                             "{\"dimension\": \"12\"}"},
+          {log::Level::Info, "[ViewTreeApp] Local SemOp succeeded: None"}}},
+        {"spin", false, std::nullopt,
+         {{log::Level::Info, "[ViewTreeApp] Trying local SemOp 'spin' with params {}"},
+          {log::Level::Error, "[ViewTreeApp] Failed to parse SemOp 'spin': "}}},
+    };
+    set_current_transaction(7);
+    for (const Case& c : cases) {
+        log::Capture capture;
+        const SemOpTextOutcome outcome = run_semop_text("#1", c.op, false);
+        EXPECT_EQ(outcome.success, c.success) << c.op;
+        if (c.message) {
+            EXPECT_EQ(outcome.message, c.message) << c.op;
+        }
+        for (const auto& [level, line] : c.lines) {
+            EXPECT_TRUE(capture.contains(level, line)) << c.op << ": " << line;
+        }
+    }
+    // Neither the parser nor the view knows "spin": the outcome names the parse error.
+    const SemOpTextOutcome spin = run_semop_text("#1", "spin", false);
+    ASSERT_TRUE(spin.message);
+    EXPECT_TRUE(spin.message->starts_with("Parse error: ")) << *spin.message;
+    set_current_transaction(std::nullopt);
+}
+
 TEST_F(SemOpExecTest, SequenceWaitsCyclesAndSecondsOneStepPerFrame) {
     std::optional<SequenceResult> result;
     queue_sequence_with_callback(SemOpSequence("s")

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/overlay_positioning.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/test_views.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
@@ -263,6 +264,19 @@ TEST_F(StructuralEffectsTest, RootBoundsFollowLayout) {
     EXPECT_EQ(seen->height, 200.0f);
 }
 
+TEST_F(StructuralEffectsTest, OverlayPlacementInAnEffectUsesTheRootBounds) {
+    tree.compute_layout(320, 200);
+    std::optional<Rect> below, above;
+    run_in_flush([&] {
+        const auto config = OverlayPositionConfig::dropdown();
+        below = compute_overlay_position_in_effect({20, 30, 80, 24}, config, 120, 60);
+        // An anchor at the bottom edge: the dropdown opens above it.
+        above = compute_overlay_position_in_effect({20, 170, 80, 24}, config, 120, 60);
+    });
+    EXPECT_EQ(below, (Rect{20, 58, 120, 60}));
+    EXPECT_EQ(above, (Rect{20, 106, 120, 60}));
+}
+
 }  // namespace
 }  // namespace zelkor::canvas
 
@@ -278,6 +292,20 @@ TEST(DestroyView, MarksTheFormerParentForLayout) {
     tree.compute_layout(100, 50);
     ASSERT_FALSE(tree.needs_layout(root));
     ASSERT_TRUE(tree.destroy_view(child));
+    EXPECT_TRUE(tree.needs_layout(root));
+    EXPECT_TRUE(tree.children(root).empty());
+}
+
+TEST(SetFloating, MarksTheFormerParentForLayout) {
+    testing::install_quiet_view_hooks();
+    ViewTree tree;
+    const ViewId root = tree.create_view(testing::flex_container(testing::row()));
+    tree.set_root(root);
+    const ViewId child = tree.create_child_view(root, testing::leaf(10, 10));
+    tree.compute_layout(100, 50);
+    ASSERT_FALSE(tree.needs_layout(root));
+    ASSERT_TRUE(tree.set_floating(child, Layer::Overlay, std::nullopt, 0));
+    // The row lost a child: its remaining children move up on the next layout.
     EXPECT_TRUE(tree.needs_layout(root));
     EXPECT_TRUE(tree.children(root).empty());
 }

@@ -316,7 +316,7 @@ TEST_F(ButtonPaint, CornersScaleWithTheButton) {
     big.min_width = 200;
     big.min_height = 100;
     const ViewId id = show({MomentaryButtonBuilder("").style(big).build()})[0];
-    const auto& rect = as<commands::DrawRoundedRect>(painted(id).at(0));
+    const auto rect = as<commands::DrawRoundedRect>(painted(id).at(0));
     EXPECT_EQ(rect.radius_top_left, 12.5f);
     EXPECT_EQ(rect.radius_bottom_left, 12.5f);
 }
