@@ -291,5 +291,47 @@ TEST_F(Bar, AutoOpenShowsTheMenuAtTheFirstPaintAndEmptyMenusOpenNothing) {
     EXPECT_EQ(bar().open_index(), 1u);
 }
 
+// The popup hangs from the bar, so a press on the bar's own empty part is no press outside
+// it: the bar closes the menu itself. Pointing at that part changes nothing.
+TEST_F(Bar, PressOnTheBarsEmptyPartClosesTheMenu) {
+    show(three_menus());
+    click_title(0);
+    ASSERT_EQ(popups().size(), 1u);
+    hover(WIDTH - 40.0f, 12.0f);
+    EXPECT_EQ(bar().open_index(), 0u);
+    click_at(WIDTH - 40.0f, 12.0f);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_FALSE(bar().session_active());
+    EXPECT_EQ(pressed_title(), std::nullopt);
+    // Without a session the bar answers presses on its empty part as not handled.
+    click_at(WIDTH - 40.0f, 12.0f);
+    EXPECT_TRUE(popups().empty());
+}
+
+// Building a bar replaces the process's menu shortcuts with those of its items, fixed
+// submenus included; an item with a shortcut and no command is not registered.
+TEST_F(Bar, BuildingABarReplacesTheMenuShortcuts) {
+    const auto chord = [](KeyCode key) {
+        return canvas::try_dispatch_menu_shortcut(key, false, false, false, true);
+    };
+    MenuItems first = actions({"Old"});
+    first[0].shortcut = KeyboardShortcut{false, false, false, true, KeyCode::KeyO};
+    (void)MenuBarViewBuilder().menu("&File", std::move(first)).build();
+    EXPECT_TRUE(chord(KeyCode::KeyO));
+    EXPECT_EQ(ran, (std::vector<std::string>{"Old"}));
+
+    MenuItems nested = actions({"Deep"});
+    nested[0].shortcut = KeyboardShortcut{false, false, false, true, KeyCode::KeyD};
+    MenuItem no_command = MenuItem::action("Nothing");
+    no_command.shortcut = KeyboardShortcut{false, false, false, true, KeyCode::KeyN};
+    (void)MenuBarViewBuilder()
+        .menu("&Edit", {MenuItem::submenu("&More").submenu_items(nested), no_command})
+        .build();
+    EXPECT_FALSE(chord(KeyCode::KeyO));
+    EXPECT_FALSE(chord(KeyCode::KeyN));
+    EXPECT_TRUE(chord(KeyCode::KeyD));
+    EXPECT_EQ(ran, (std::vector<std::string>{"Old", "Deep"}));
+}
+
 }  // namespace
 }  // namespace zelkor::menu::testing
