@@ -586,6 +586,7 @@ DropdownOverlayState::DropdownOverlayState(const DropdownOverlay& view)
       icon_(view.icon),
       selected_(view.selected),
       theme_(view.theme),
+      row_tokens_(MenuItemThemeTokens::from_theme()),
       view_id_(ViewId::null()),
       text_metrics_(shared_text_metrics()) {}
 
@@ -720,7 +721,11 @@ void DropdownOverlayState::record_render_ops(canvas::PaintContext& paint) {
         if (highlighted == i && item.enabled) {
             r.draw_rect(theme_.item_hover_background, 1.0f, y, w - 2.0f, row_h);
         }
-        const Color c = item.enabled ? theme_.text_idle : DISABLED_ROW_TEXT;
+        // The list is filled with the menu panel's colour, so its rows take the menu rows'
+        // text colours: the bar's title colour can be the panel's own and leave them unseen.
+        const Color c = !item.enabled      ? DISABLED_ROW_TEXT
+                        : highlighted == i ? row_tokens_.text_hover
+                                           : row_tokens_.text_idle;
         if (selected == i) {
             r.draw_text_run(text_metrics_->measure_run("\u2713", row_font(), std::nullopt),
                             CHECK_MARK_COLOR, 8.0f, y + t);

@@ -12,6 +12,7 @@
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/types.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_session.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/types.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"
 #include "zelkor/zelkor_reactive/signal.h"
@@ -182,6 +183,8 @@ private:
     reactive::RwSignal<canvas::IconId> icon_;
     std::optional<reactive::RwSignal<std::size_t>> selected_;
     DropdownButtonTheme theme_;
+    // The rows' text colours: those that go with the list's fill, a menu's own.
+    MenuItemThemeTokens row_tokens_;
     canvas::ViewId view_id_;
     std::shared_ptr<canvas::TextMetrics> text_metrics_;
 };

@@ -158,6 +158,8 @@ std::unique_ptr<canvas::LayoutAlgorithm> MenuBarView::layout_algorithm() const {
     auto layout = std::make_unique<canvas::FlexLayout>();
     layout->direction = canvas::FlexDirection::Row;
     layout->gap = 0.0f;
+    // Start without the lone-item fill: a bar of one title keeps that title at its width.
+    layout->justify_content = static_cast<canvas::JustifyContent>(6);
     return layout;
 }
 

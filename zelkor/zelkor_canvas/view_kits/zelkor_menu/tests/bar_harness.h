@@ -109,6 +109,7 @@ protected:
         row.padding = {20, 20, 20, 20};
         row.gap = 20;
         row.align_items = canvas::AlignItems::Start;
+        row.justify_content = static_cast<canvas::JustifyContent>(6);  // no lone-item fill
         canvas::DUDContainerView content(canvas::DUDLayout::flex(row));
         content.padding = row.padding;
         for (DropdownButton& d : dropdowns) (void)std::move(content).with_child(std::move(d));

@@ -254,5 +254,62 @@ TEST_F(Dropdown, OpeningAnotherStandAloneListClosesTheFirst) {
     EXPECT_EQ(selected.get_untracked(), 99u);  // B shares no selection
 }
 
+// Any reason on the light-dismiss signal closes an open list; the reason stays for others.
+TEST_F(Dropdown, EveryDismissReasonClosesAnOpenList) {
+    const ViewId id = show_dropdown(field({row("Alpha")}));
+    for (const CloseAllReason reason :
+         {CloseAllReason::ClickOutside, CloseAllReason::Escape, CloseAllReason::Programmatic,
+          CloseAllReason::ItemActivated}) {
+        click_button(id);
+        ASSERT_EQ(lists().size(), 1u);
+        get_light_dismiss_signal()->set(reason);
+        frame();
+        EXPECT_TRUE(lists().empty()) << static_cast<int>(reason);
+        EXPECT_EQ(get_light_dismiss_signal()->get_untracked(), reason);
+    }
+    EXPECT_TRUE(chosen.empty());
+}
+
+// A click that arrives while the list is being torn down (closed, its view not yet gone) does
+// not open it again.
+TEST_F(Dropdown, AClickWhileClosingDoesNotReopen) {
+    const ViewId id = show_dropdown(field({row("Alpha")}));
+    click_button(id);
+    ASSERT_EQ(lists().size(), 1u);
+    driver.route_event(canvas::view_event::KeyDown{{KeyCode::Escape}});
+    EXPECT_FALSE(dd(id).is_open().get_untracked());
+    EXPECT_TRUE(dd(id).overlay_active().get_untracked());
+    const auto [x, y] = centre(*dd(id).inner_button());
+    move_to(x, y);
+    press(x, y);
+    release(x, y);
+    frame();
+    frame();
+    EXPECT_TRUE(lists().empty());
+    EXPECT_FALSE(dd(id).is_open().get_untracked());
+    EXPECT_FALSE(dd(id).overlay_active().get_untracked());
+    click_button(id);  // closed now: the next click opens
+    EXPECT_EQ(lists().size(), 1u);
+}
+
+// A title's reactive label replaces its text and its width follows it.
+TEST_F(Dropdown, BarTitlesTakeReactiveLabels) {
+    auto score = reactive::create_signal(std::string("Score: 0"));
+    show(MenuBarViewBuilder()
+             .menu("&Game", actions({"New"}))
+             .menu("Score", actions({"Reset"}))
+             .title_label(score)
+             .build());
+    const ViewId title = titles().at(1);
+    EXPECT_EQ(dd(title).label_text().get_untracked(), "Score: 0");
+    const float narrow = tree.get_absolute_view_info(title)->width;
+    score.set("Score: 123456");
+    reactive::flush_sync();
+    frame();
+    frame();
+    EXPECT_EQ(dd(title).label_text().get_untracked(), "Score: 123456");
+    EXPECT_GT(tree.get_absolute_view_info(title)->width, narrow);
+}
+
 }  // namespace
 }  // namespace zelkor::menu::testing

@@ -6,6 +6,7 @@
 
 #include "../bar_harness.h"
 #include "gpu_shot.h"
+#include "packs.h"
 #include "zelkor/themes/deep_purple.h"
 #include "zelkor/themes/theme_dark.h"
 #include "zelkor/themes/theme_light.h"
@@ -17,20 +18,6 @@
 
 namespace zelkor::menu::testing {
 namespace {
-
-// Makes a built-in pack current everywhere an application would.
-void use_pack(std::string_view id) {
-    canvas::register_theme(std::make_unique<themes::LightTheme>());
-    canvas::register_theme(std::make_unique<themes::DarkTheme>());
-    canvas::register_theme(std::make_unique<themes::DeepPurpleTheme>());
-    const std::optional<tintora::TintoraTheme> pack = tintora::create_theme(id);
-    ASSERT_TRUE(pack) << id;
-    canvas::set_current_theme_id(id);
-    tintora::set_current_tintora_theme(*pack);
-    const auto context = pack->to_theme_context();
-    canvas::view_tree::theme::set_view_tree_theme(context);
-    canvas::theme::init_theme_system(canvas::theme::from_view_tree_context(context));
-}
 
 struct AllEdits : canvas::FocusCommandProvider {
     std::vector<canvas::CommandId> supported_commands() const override {
