@@ -82,7 +82,19 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                          return handlers->on_key(key, shift, ctrl, alt, cmd);
                      })
                      .with_on_before_render(
-                         [handlers](const zelkor::scene3d::SharedScene&) { handlers->tick(); });
+                         [handlers](const zelkor::scene3d::SharedScene&) { handlers->tick(); })
+                     // Ctrl+Z and the Edit menu reach the game's history while the board has
+                     // the focus, rather than passing it by.
+                     .with_focus_commands({zelkor::canvas::command_ids::EDIT_UNDO,
+                                           zelkor::canvas::command_ids::EDIT_REDO},
+                                          [handlers](const zelkor::canvas::CommandId& id) {
+                                              if (id == zelkor::canvas::command_ids::EDIT_UNDO) {
+                                                  handlers->undo();
+                                              } else {
+                                                  handlers->redo();
+                                              }
+                                              return zelkor::scene3d::CommandResponse::Handled;
+                                          });
 
     auto word_label = zelkor::label::LabelBuilder(ui.word)
                           .font_size(50.0f)

@@ -64,6 +64,12 @@ SceneGraphView SceneGraphView::with_pressed_keys(
     options_.pressed_keys = std::move(keys);
     return std::move(*this);
 }
+SceneGraphView SceneGraphView::with_focus_commands(std::vector<canvas::CommandId> commands,
+                                                   CommandCallback callback) && {
+    options_.focus_commands = std::move(commands);
+    options_.on_command = std::make_shared<CommandCallback>(std::move(callback));
+    return std::move(*this);
+}
 SceneGraphView SceneGraphView::with_viewport_absolute_bounds(
     std::shared_ptr<base::SharedCell<canvas::Rect>> bounds) && {
     options_.viewport_bounds = std::move(bounds);
@@ -81,6 +87,8 @@ canvas::EventConfig SceneGraphView::event_config() const {
     config.mask.focus = true;
     config.mask.hover = true;
     config.focusable = true;
+    // A view that answers commands must become the command target when it takes the focus.
+    config.focus_protocol = !options_.focus_commands.empty();
     return config;
 }
 
@@ -179,9 +187,41 @@ bool SceneGraphViewState::on_event(const canvas::ViewEvent& event, canvas::ViewC
         handled = on_mouse_up(*release, ctx);
     } else if (const auto* wheel = std::get_if<ve::MouseWheel>(&event)) {
         handled = on_wheel(wheel->delta_y);
+    } else if (const auto* command = std::get_if<ve::Command>(&event)) {
+        handled = on_command(command->id);
     }
     // The tree's convention: true passes the event on.
     return handled == Handled::No;
+}
+
+SceneGraphViewState::Handled SceneGraphViewState::on_command(const canvas::CommandId& id) {
+    if (!options_.on_command) return Handled::No;
+    const auto& listed = options_.focus_commands;
+    if (std::none_of(listed.begin(), listed.end(),
+                     [&](const canvas::CommandId& c) { return c.text() == id.text(); })) {
+        return Handled::No;
+    }
+    return (*options_.on_command)(id) == CommandResponse::Handled ? Handled::Yes : Handled::No;
+}
+
+const canvas::FocusCommandProvider* SceneGraphViewState::as_focus_command_provider() const {
+    return options_.focus_commands.empty() ? nullptr : this;
+}
+
+canvas::FocusCommandProvider* SceneGraphViewState::as_focus_command_provider_mut() {
+    return options_.focus_commands.empty() ? nullptr : this;
+}
+
+std::vector<canvas::CommandId> SceneGraphViewState::supported_commands() const {
+    return options_.focus_commands;
+}
+
+std::optional<reactive::MaybeReadSignal<bool>> SceneGraphViewState::command_enabled(
+    canvas::CommandId id) const {
+    for (const canvas::CommandId& c : options_.focus_commands) {
+        if (c.text() == id.text()) return reactive::MaybeReadSignal<bool>(true);
+    }
+    return std::nullopt;
 }
 
 SceneGraphViewState::Handled SceneGraphViewState::on_key_down(const ve::KeyDown& key) {

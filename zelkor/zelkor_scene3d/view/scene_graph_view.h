@@ -7,9 +7,12 @@
 #include <set>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/commands/key_code.h"
+#include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/signal.h"
@@ -66,6 +69,8 @@ using MouseEvent = std::variant<scene_mouse::Press, scene_mouse::Move, scene_mou
 enum class MouseResponse : std::uint8_t { Declined, Taken };
 // Whether the application used a key.
 enum class KeyResponse : std::uint8_t { Unused, Used };
+// Whether the application carried out a command offered to the focused view.
+enum class CommandResponse : std::uint8_t { NotHandled, Handled };
 
 class SceneGraphView : public canvas::View {
 public:
@@ -74,6 +79,7 @@ public:
     using MouseCallback = std::function<MouseResponse(const MouseEvent&)>;
     using KeyCallback =
         std::function<KeyResponse(canvas::KeyCode key, bool shift, bool ctrl, bool alt, bool cmd)>;
+    using CommandCallback = std::function<CommandResponse(const canvas::CommandId&)>;
 
     // Everything the view and its state share.
     struct Options {
@@ -88,6 +94,9 @@ public:
         std::optional<reactive::RwSignal<std::size_t>> debug_mode_signal;
         std::shared_ptr<base::SharedCell<std::set<canvas::KeyCode>>> pressed_keys;
         std::shared_ptr<base::SharedCell<canvas::Rect>> viewport_bounds;
+        // Commands (edit.undo, say) the view answers while it has the focus.
+        std::vector<canvas::CommandId> focus_commands;
+        std::shared_ptr<CommandCallback> on_command;
         // The game offers presses to its mouse callback and has panning off.
         bool offer_presses = false;
         bool pan_enabled = false;
@@ -106,6 +115,10 @@ public:
     // Kept up to date with the keys held while the view has focus.
     SceneGraphView with_pressed_keys(
         std::shared_ptr<base::SharedCell<std::set<canvas::KeyCode>>> keys) &&;
+    // Makes the focused view the provider of the commands: their key chords and menu items
+    // reach the callback instead of passing the view by.
+    SceneGraphView with_focus_commands(std::vector<canvas::CommandId> commands,
+                                       CommandCallback callback) &&;
     // Receives the view's absolute bounds on every paint.
     SceneGraphView with_viewport_absolute_bounds(
         std::shared_ptr<base::SharedCell<canvas::Rect>> bounds) &&;
@@ -127,7 +140,7 @@ private:
 // places with the wireframe.
 std::size_t published_debug_mode(RenderDebugMode mode);
 
-class SceneGraphViewState : public canvas::ViewState {
+class SceneGraphViewState : public canvas::ViewState, public canvas::FocusCommandProvider {
 public:
     enum class Drag : std::uint8_t { None, Orbit, Pan };
 
@@ -136,6 +149,11 @@ public:
     void on_mount(canvas::ViewContext&) override {}
     bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
+    const canvas::FocusCommandProvider* as_focus_command_provider() const override;
+    canvas::FocusCommandProvider* as_focus_command_provider_mut() override;
+    std::vector<canvas::CommandId> supported_commands() const override;
+    std::optional<reactive::MaybeReadSignal<bool>> command_enabled(
+        canvas::CommandId id) const override;
 
     Drag drag() const { return drag_; }
     bool space_held() const { return space_held_; }
@@ -151,6 +169,7 @@ private:
     Handled on_mouse_move(float x, float y);
     Handled on_mouse_up(const canvas::view_event::MouseUp& release, canvas::ViewContext& ctx);
     Handled on_wheel(float delta_y);
+    Handled on_command(const canvas::CommandId& id);
     void track_pressed_keys(const canvas::ViewEvent& event);
     void start_drag(Drag mode, float x, float y, canvas::ViewContext& ctx);
     void frame_scene();

@@ -25,9 +25,6 @@ protected:
         const std::size_t one[] = {cell};
         ASSERT_TRUE(world->apply_play(one));
     }
-    void select(const Path& cells) {
-        content().selection.borrow_mut()->set_selection_ordered(cells);
-    }
     std::optional<zelkor::scene3d::Material> overlay_material(std::size_t cell) const {
         const auto scene = content().scene.borrow();
         const auto& node = scene->node(*(*content().cell_overlay_nodes.borrow())[cell]);

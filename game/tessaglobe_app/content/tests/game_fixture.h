@@ -170,6 +170,31 @@ protected:
         frame();
     }
 
+    // The score scroll's panels, newest first.
+    std::vector<std::string> scroll_texts() const {
+        std::vector<std::string> out;
+        const auto scroll = content().score_scroll.borrow();
+        for (const auto& entry : *scroll->entries.borrow()) out.push_back(entry.text);
+        return out;
+    }
+    std::string latest_message() const {
+        const auto texts = scroll_texts();
+        return texts.empty() ? std::string() : texts.front();
+    }
+    std::size_t log_size() const { return content().game_log.borrow()->entries.size(); }
+    std::uint32_t coins() const { return content().game.borrow()->coins; }
+    std::u32string letters(const std::vector<std::size_t>& cells) const {
+        std::u32string out;
+        const auto world = content().world.borrow();
+        for (std::size_t cell : cells) {
+            if (auto c = world->letter(cell).as_letter()) out.push_back(*c);
+        }
+        return out;
+    }
+    void select(const std::vector<std::size_t>& cells) {
+        content().selection.borrow_mut()->set_selection_ordered(cells);
+    }
+
     // The views of the tree in pre-order, with their type names.
     std::vector<std::pair<zelkor::canvas::ViewId, std::string>> views() const {
         std::vector<std::pair<zelkor::canvas::ViewId, std::string>> out;
