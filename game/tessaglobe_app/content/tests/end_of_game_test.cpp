@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "zelkor/zelkor_scene3d/camera.h"
+
+namespace tessaglobe::app::testing {
+namespace {
+
+using Path = std::vector<std::size_t>;
+
+class EndOfGameTest : public GameFixture {
+protected:
+    EndOfGameTest() : GameFixture(START_BOARD_LEVEL, 3) {}
+
+    zelkor::canvas::ViewId done_button() const {
+        const auto outer = tree.children(root_)[0];
+        return tree.children(tree.children(outer)[1])[7];
+    }
+    std::filesystem::path log_folder() const { return home_.path() / "Documents" / "Lexorb"; }
+    std::vector<std::filesystem::path> saved_logs() const {
+        std::vector<std::filesystem::path> out;
+        if (!std::filesystem::exists(log_folder())) return out;
+        for (const auto& entry : std::filesystem::directory_iterator(log_folder())) {
+            if (entry.path().extension() == ".csv") out.push_back(entry.path());
+        }
+        return out;
+    }
+};
+
+TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
+    const Path free = visible_chain(5);
+    const Path chain(free.begin(), free.begin() + 3);
+    // 123 of 492 tiles locked (none of the five above), 950 points in 17 words.
+    {
+        auto world = content().world.borrow_mut();
+        std::vector<std::size_t> cells;
+        for (std::size_t i = 0; cells.size() < 123; ++i) {
+            if (std::find(free.begin(), free.end(), i) == free.end()) cells.push_back(i);
+        }
+        ASSERT_TRUE(world->apply_play(cells));
+    }
+    {
+        auto game = content().game.borrow_mut();
+        game->score = 950;
+        game->words_played = 17;
+    }
+    spell(chain, U"CAT");
+    select(chain);
+    handlers->play_word();
+    const std::uint32_t score = content().game.borrow()->score;
+
+    click_view(done_button());
+    frame();
+    // Nothing happens before the player answers.
+    EXPECT_FALSE(ui().game_over.get());
+    EXPECT_TRUE(saved_logs().empty());
+    key(zelkor::canvas::KeyCode::Enter);
+    frame();
+
+    EXPECT_TRUE(ui().game_over.get());
+    const auto logs = saved_logs();
+    ASSERT_EQ(logs.size(), 1u);
+    const auto texts = scroll_texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Game log saved: " + logs[0].filename().string());
+    // 126 locked of 492 is 25.6 %, shown truncated.
+    EXPECT_EQ(texts[1], fmt::format("Game Over \u2014 {}pts, 18 words, 25% locked", score));
+    // The saved log holds the word, read back as CSV.
+    const std::string csv = read_file(logs[0]);
+    EXPECT_EQ(csv.substr(0, GAME_LOG_CSV_HEADER.size()), GAME_LOG_CSV_HEADER);
+    EXPECT_NE(csv.find(",Word,CAT,"), std::string::npos);
+
+    // A press on a free lettered tile now orbits the camera.
+    const float yaw =
+        std::get<zelkor::scene3d::camera_mode::Orbit>(content().scene.borrow()->camera().mode).yaw;
+    press(cell_point(free[4]));
+    move_to({cell_point(free[4]).x + 30, cell_point(free[4]).y});
+    release();
+    EXPECT_TRUE(content().selection.borrow()->path.empty());
+    EXPECT_NE(
+        std::get<zelkor::scene3d::camera_mode::Orbit>(content().scene.borrow()->camera().mode).yaw,
+        yaw);
+}
+
+TEST_F(EndOfGameTest, CancelChangesNothing) {
+    click_view(done_button());
+    frame();
+    key(zelkor::canvas::KeyCode::Escape);
+    frame();
+    EXPECT_FALSE(ui().game_over.get());
+    EXPECT_TRUE(scroll_texts().empty());
+    EXPECT_TRUE(saved_logs().empty());
+    drag(visible_chain(2));
+    EXPECT_EQ(content().selection.borrow()->path.size(), 2u);
+}
+
+TEST_F(EndOfGameTest, AnUnwritableLogFolderShowsOnlyTheResult) {
+    write_file(log_folder(), "a file where the folder should be");
+    handlers->end_game();
+    EXPECT_EQ(scroll_texts(),
+              std::vector<std::string>{"Game Over \u2014 0pts, 0 words, 0% locked"});
+    EXPECT_TRUE(ui().game_over.get());
+}
+
+}  // namespace
+}  // namespace tessaglobe::app::testing
