@@ -1,5 +1,5 @@
 // The exerciser shell's demo: a framework application started the way the game starts, in the
-// dark theme, with a few labels as its content.
+// dark theme, with the ready-made menus in its bar and a few labels as its content.
 
 #include <memory>
 #include <optional>
@@ -7,7 +7,8 @@
 
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
-#include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_bar_view.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/template_menubar.h"
 
 namespace {
 
@@ -28,11 +29,15 @@ public:
     app_kit::ExerciserContent& content() override { return content_; }
     reactive::RwSignal<std::string> status_text() const override { return status_; }
     reactive::RwSignal<bool> inspector_visible() const override { return inspector_; }
-    std::unique_ptr<canvas::View> build_menubar(reactive::RwSignal<std::string>,
-                                                reactive::RwSignal<bool>,
+    std::unique_ptr<canvas::View> build_menubar(reactive::RwSignal<std::string> status,
+                                                reactive::RwSignal<bool> inspector,
                                                 std::optional<reactive::RwSignal<bool>>) override {
-        return std::make_unique<spacer::Spacer>(
-            spacer::Spacer::fixed(0.0f, app_kit::MENU_ROW_HEIGHT));
+        return std::make_unique<menu::MenuBarView>(
+            menu::MenuBarViewBuilder()
+                .menu("Exerciser", menu::create_app_menu_items("Exerciser", inspector, status))
+                .menu("&Edit", menu::create_edit_menu_items(status))
+                .menu("&Theme", menu::create_theme_menu_items(status))
+                .build());
     }
 
 private:

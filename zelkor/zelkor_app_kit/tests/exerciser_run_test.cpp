@@ -127,8 +127,13 @@ TEST_F(ExerciserRun, StartsInTheDarkThemeLogsItsStartUpInOrderAndShowsItsThreeRo
         EXPECT_TRUE(near(pixel(x, 600), background)) << x;
         EXPECT_TRUE(near(pixel(x, 898), raised)) << x;
     }
-    // A dark window.
+    // A dark window, with the menu bar's titles light in the menu row.
     EXPECT_LT(background[0] + background[1] + background[2], 3 * 64);
+    int title = 0;
+    for (std::uint32_t y = 4; y < 24; ++y) {
+        for (std::uint32_t x = 8; x < 80; ++x) title = std::max(title, pixel(x, y)[0]);
+    }
+    EXPECT_GT(title, 180);
 }
 
 TEST_F(ExerciserRun, ADelayedScreenshotWaitsAndAZeroDelayIsImmediate) {
