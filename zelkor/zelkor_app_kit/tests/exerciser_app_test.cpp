@@ -4,6 +4,7 @@
 
 #include "shell_fixture.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/text/shaped_buffer.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/view_integration.h"
@@ -155,6 +156,46 @@ TEST(ExerciserRoot, AVisibleKnobEditorStandsBeforeTheContentColumn) {
         const auto content = *shell.tree.get_absolute_view_info(body[1]);
         EXPECT_FLOAT_EQ(content.x, panel.x + panel.width);
         EXPECT_FLOAT_EQ(content.x + content.width, ShellTree::WIDTH);
+    });
+}
+
+// The texts of the frame's recorded text runs, in paint order.
+std::vector<std::string> painted_texts(const ShellTree& shell) {
+    std::vector<std::string> out;
+    for (const auto& command : shell.renderer.commands()) {
+        if (const auto* run = std::get_if<canvas::commands::DrawTextRun>(&command)) {
+            if (run->buffer) out.push_back(run->buffer->text);
+        }
+    }
+    return out;
+}
+
+TEST(StatusBar, ATextLongerThanTheWindowEndsInAnEllipsisAndAShortOneIsShownWhole) {
+    on_fresh_thread([] {
+        ShellTree shell;
+        TestApp app;
+        shell.build(app);
+        std::string long_text;
+        for (int i = 0; i < 60; ++i) long_text += "status " + std::to_string(i) + " ";
+        app.status.set(long_text);
+        shell.frame();
+        log::Capture capture;
+        shell.frame();
+        // The status bar gives way to the window instead of running past its edge.
+        const auto& rows = shell.tree.children(shell.root);
+        const auto label = *shell.tree.get_absolute_view_info(shell.tree.children(rows[2])[0]);
+        EXPECT_LE(label.x + label.width, ShellTree::WIDTH - 8.0f + 0.01f);
+        EXPECT_FALSE(capture.contains(log::Level::Warn, "[LabelLayout]"));
+        const std::vector<std::string> texts = painted_texts(shell);
+        ASSERT_FALSE(texts.empty());
+        const std::string& shown = texts.back();
+        EXPECT_LT(shown.size(), long_text.size());
+        EXPECT_TRUE(shown.ends_with("…")) << shown;
+        EXPECT_TRUE(long_text.starts_with(shown.substr(0, shown.size() - std::string("…").size())));
+
+        app.status.set("Short");
+        shell.frame();
+        EXPECT_EQ(painted_texts(shell).back(), "Short");
     });
 }
 

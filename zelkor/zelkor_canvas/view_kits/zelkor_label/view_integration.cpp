@@ -204,12 +204,16 @@ void LabelLayoutAlgorithm::compute_layout(canvas::LayoutContext& ctx) {
                 ? c.min_width
                 : min_num(c.max_width, max_num(c.min_width, natural));
     }
+    // A label that fits by its ellipsis stays on one line; any other wraps at its width.
+    const bool truncates = view_.fits_by_ellipsis();
+    const std::optional<float> wrap = truncates ? std::nullopt : std::optional<float>(w);
     const float h =
-        metrics ? metrics->measure_text_with_spec(raw, w, spec, fs, lh)->bounds.height : fs * lh;
+        metrics ? metrics->measure_text_with_spec(raw, wrap, spec, fs, lh)->bounds.height : fs * lh;
 
     if (ctx.is_layout_pass) {
+        // A truncating label narrower than its text is what it is made for.
         const bool width_violation =
-            w > c.max_width && std::isfinite(c.max_width) && c.max_width > 0.0f;
+            w > c.max_width && std::isfinite(c.max_width) && c.max_width > 0.0f && !truncates;
         const bool height_violation =
             h > c.max_height && std::isfinite(c.max_height) && c.max_height > 0.0f;
         if (width_violation || height_violation) {
@@ -310,8 +314,13 @@ void LabelViewState::record_render_ops(canvas::PaintContext& paint) {
     if (!text_metrics_) return;
 
     std::string shown = display_.text;
-    if (max_width_ && overflow.shortens_with_ellipsis()) {
-        shown = apply_ellipsis_truncation(shown, spec, fs, lh, *text_metrics_, *max_width_);
+    // Without a width of its own, a label that truncates fits its text to the width the layout
+    // gave it: a status line in a narrow window ends in "…" instead of running past the edge.
+    std::optional<float> limit = max_width_;
+    const float laid_out = paint.local_bounds.width;
+    if (!limit && std::isfinite(laid_out) && laid_out > 0.0f) limit = laid_out;
+    if (limit && overflow.shortens_with_ellipsis()) {
+        shown = apply_ellipsis_truncation(shown, spec, fs, lh, *text_metrics_, *limit);
     }
     if (!drawn_run_ || drawn_run_->text != shown || drawn_run_->spec != &spec ||
         drawn_run_->font_size != fs || drawn_run_->line_height != lh) {

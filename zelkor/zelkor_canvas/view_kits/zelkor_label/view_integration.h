@@ -82,7 +82,12 @@ public:
     MaybeReadSignal<float> intrinsic_height() const override;
     std::optional<float> baseline() const override;
     std::unique_ptr<canvas::LayoutAlgorithm> layout_algorithm() const override;
-    float flex_shrink() const override { return 0.0f; }
+    // A truncating label without a width of its own stays on one line, gives way when its row is
+    // too narrow and ends in "…" at the width it is given; any other label keeps its text's width.
+    bool fits_by_ellipsis() const {
+        return !width && !max_width && overflow.get_untracked().shortens_with_ellipsis();
+    }
+    float flex_shrink() const override { return fits_by_ellipsis() ? 1.0f : 0.0f; }
     float flex_grow() const override { return flex_grow_value; }
     bool wants_events() const override { return selectable.get(); }
     canvas::EventConfig event_config() const override;
