@@ -316,7 +316,7 @@ Zelkshot::Zelkshot(std::vector<std::uint8_t> pixels, std::uint32_t width, std::u
     }
 }
 
-std::expected<void, ZelkshotError> Zelkshot::save(const std::filesystem::path& path) const {
+std::expected<std::vector<std::uint8_t>, ZelkshotError> Zelkshot::encode() const {
     std::string metadata;
     std::string geometry;
     try {
@@ -331,9 +331,13 @@ std::expected<void, ZelkshotError> Zelkshot::save(const std::filesystem::path& p
     put_u32(entry.data() + 8, width_);
     put_u32(entry.data() + 12, height_);
     std::memcpy(entry.data() + PIXEL_HEADER_BYTES, pixels_.data(), pixels_.size());
-    auto archive = build_archive(entry, metadata, geometry);
+    return build_archive(entry, metadata, geometry);
+}
+
+std::expected<void, ZelkshotError> Zelkshot::save(const std::filesystem::path& path) const {
+    // The raw copy that encoding makes is gone before the file is written.
+    auto archive = encode();
     if (!archive) return std::unexpected(archive.error());
-    entry = {};  // the raw copy is not needed while the file is written
     return write_replacing(path, *archive);
 }
 

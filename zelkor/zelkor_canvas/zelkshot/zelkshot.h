@@ -142,6 +142,8 @@ public:
     // `path` only once complete, so a failed save never destroys an existing archive. The
     // folder must exist.
     std::expected<void, ZelkshotError> save(const std::filesystem::path& path) const;
+    // The archive's bytes as `save` writes them.
+    std::expected<std::vector<std::uint8_t>, ZelkshotError> encode() const;
 
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
     std::uint32_t width() const { return width_; }
