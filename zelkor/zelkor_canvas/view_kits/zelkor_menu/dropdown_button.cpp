@@ -574,7 +574,9 @@ canvas::EventConfig DropdownOverlay::event_config() const {
     canvas::EventConfig config;
     config.mask = {true, true, true, true, false};
     config.focusable = true;
+    // Blur must reach the list: losing the focus closes it.
     config.focus_protocol = true;
+    config.tab_stop = true;
     return config;
 }
 

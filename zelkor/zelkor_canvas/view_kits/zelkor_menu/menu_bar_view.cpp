@@ -167,6 +167,7 @@ canvas::EventConfig MenuBarView::event_config() const {
     canvas::EventConfig config;
     config.mask = {true, true, true, true, false};
     config.focusable = true;
+    config.tab_stop = true;
     return config;
 }
 
