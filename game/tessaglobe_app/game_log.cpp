@@ -298,4 +298,10 @@ std::string csv_cell(std::string_view text) {
     return out.substr(1);
 }
 
+std::string shown_log_file_name(const std::filesystem::path& path) {
+    std::string name = path.filename().string();
+    if (name.empty() || words::utf8::first_invalid(name)) return "game_log.csv";
+    return name;
+}
+
 }  // namespace tessaglobe::app

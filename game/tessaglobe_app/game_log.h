@@ -116,6 +116,10 @@ struct GameLog {
 // count as 1970-01-01 00:00:00.
 std::string log_file_stamp(std::chrono::system_clock::time_point now);
 
+// The name the player is shown for a saved log: the file name part of the path, or
+// "game_log.csv" when the path has none or it is not valid UTF-8.
+std::string shown_log_file_name(const std::filesystem::path& path);
+
 // A CSV cell: the text unchanged, or quoted with inner quotes doubled when it holds a comma,
 // a double quote, a carriage return or a line feed.
 std::string csv_cell(std::string_view text);

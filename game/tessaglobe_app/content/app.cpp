@@ -5,10 +5,10 @@
 
 #include <utility>
 
+#include "game/tessaglobe_app/content/game_menu.h"
 #include "game/tessaglobe_app/content/game_screen.h"
 #include "game/tessaglobe_app/run_modes.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 
 namespace tessaglobe::app {
@@ -198,10 +198,10 @@ TessaglobeApp::TessaglobeApp(TessaglobeContent game)
       area_(game_content) {}
 
 std::unique_ptr<zelkor::canvas::View> TessaglobeApp::build_menubar(
-    zelkor::reactive::RwSignal<std::string>, zelkor::reactive::RwSignal<bool>,
+    zelkor::reactive::RwSignal<std::string> status, zelkor::reactive::RwSignal<bool> inspector,
     std::optional<zelkor::reactive::RwSignal<bool>>) {
-    return std::make_unique<zelkor::spacer::Spacer>(
-        zelkor::spacer::Spacer::fixed(0.0f, zelkor::app_kit::MENU_ROW_HEIGHT));
+    return std::make_unique<zelkor::menu::MenuBarView>(
+        build_game_menubar(game_content, std::move(status), std::move(inspector)));
 }
 
 zelkor::app_kit::Builder& GameContentArea::build_content(zelkor::app_kit::Builder& builder) {

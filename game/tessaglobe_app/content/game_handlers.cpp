@@ -28,7 +28,6 @@
 #include "game/tessaglobe_app/play_rules.h"
 #include "game/tessaglobe_words/word_properties.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_base/utf8.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/helpers.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
@@ -100,13 +99,6 @@ std::optional<TokenKind> token_kind_of(const zelkor::canvas::UndoableCommand* co
 // Only tile actions and token uses have log entries; selection changes have none.
 bool has_log_entry(const zelkor::canvas::UndoableCommand* command) {
     return command != nullptr && dynamic_cast<const SelectionCommand*>(command) == nullptr;
-}
-
-// The file name part of a written path, as the messages show it.
-std::string shown_file_name(const std::filesystem::path& path) {
-    const std::string name = path.filename().string();
-    if (name.empty() || !zelkor::base::utf8::is_valid(name)) return "game_log.csv";
-    return name;
 }
 
 std::uint32_t percentage(std::size_t part, std::size_t whole) {
@@ -504,7 +496,7 @@ void GameHandlers::end_game() {
     }
     auto saved = content_.game_log.borrow_mut()->save_to_file();
     if (saved) {
-        post_message(fmt::format("Game log saved: {}", shown_file_name(*saved)));
+        post_message(fmt::format("Game log saved: {}", shown_log_file_name(*saved)));
     } else {
         zelkor::log::error("Failed to auto-save game log: {}", saved.error().message());
     }

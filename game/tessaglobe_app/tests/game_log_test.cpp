@@ -374,5 +374,19 @@ TEST_F(GameLogSaveTest, DiskFullMidWriteLeavesNoPartialLog) {
     EXPECT_TRUE(files().empty());
 }
 
+TEST(GameLogFileName, ShownNameIsTheFileNameOrTheGenericOne) {
+    struct Case {
+        std::filesystem::path path;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"/home/a/Documents/Lexorb/game_2026-01-02_03-04-05.csv",
+                               "game_2026-01-02_03-04-05.csv"},
+                          Case{"/home/a/Documents/Lexorb/", "game_log.csv"},
+                          Case{"", "game_log.csv"},
+                          Case{std::string("/tmp/game_\xff.csv"), "game_log.csv"}}) {
+        EXPECT_EQ(shown_log_file_name(c.path), c.shown) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace tessaglobe::app

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "game/tessaglobe_app/content/tests/csv_reader.h"
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 
@@ -68,9 +69,15 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
     // 126 locked of 492 is 25.6 %, shown truncated.
     EXPECT_EQ(texts[1], fmt::format("Game Over \u2014 {}pts, 18 words, 25% locked", score));
     // The saved log holds the word, read back as CSV.
-    const std::string csv = read_file(logs[0]);
-    EXPECT_EQ(csv.substr(0, GAME_LOG_CSV_HEADER.size()), GAME_LOG_CSV_HEADER);
-    EXPECT_NE(csv.find(",Word,CAT,"), std::string::npos);
+    const auto rows = read_csv(read_file(logs[0]));
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), 2u);
+    for (const auto& row : *rows) EXPECT_EQ(row.size(), 23u);
+    EXPECT_EQ(rows->at(0).at(0), "Seq");
+    EXPECT_EQ(rows->at(0).at(22), "TokenGroup");
+    EXPECT_EQ(rows->at(1).at(0), "1");
+    EXPECT_EQ(rows->at(1).at(2), "Word");
+    EXPECT_EQ(rows->at(1).at(3), "CAT");
 
     // A press on a free lettered tile now orbits the camera.
     const float yaw =

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/tessaglobe_app/content/app.h"
+#include "game/tessaglobe_app/content/game_handlers.h"
+#include "game/tessaglobe_app/tests/temp_folder.h"
+#include "zelkor/zelkor_app_kit/exerciser_app.h"
+#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/render/theme_context.h"
+#include "zelkor/zelkor_canvas/theme/system_colors.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_bar_view.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_menu/template_menubar.h"
+#include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+
+// The whole window of the running game as the shell builds it (menu row, game screen, status
+// row) in the dark theme, with HOME in a temporary folder, driven frame by frame through the
+// frame driver. The theme is process-wide, so these cases live in a program of their own.
+namespace tessaglobe::app::testing {
+
+class ShellGame : public ::testing::Test {
+protected:
+    static constexpr float WIDTH = 1200.0f;
+    static constexpr float HEIGHT = 760.0f;
+
+    explicit ShellGame(std::uint32_t level = 3, std::uint64_t seed = 21)
+        : level_(level), seed_(seed) {}
+
+    void SetUp() override {
+        if (const char* home = std::getenv("HOME")) old_home_ = home;
+        ::setenv("HOME", home_.path().c_str(), 1);
+        zelkor::canvas::init_system_colors();
+        zelkor::canvas::initialize_reactive_bridge();
+        (void)zelkor::canvas::theme::init_theme_system(
+            zelkor::app_kit::create_tintora_theme("dark"));
+        // Quit must not end the test program.
+        zelkor::menu::set_quit_handler([this](int status) { quits.push_back(status); });
+        app = std::make_unique<TessaglobeApp>(
+            TessaglobeContent::create(level_, zelkor::base::Random::from_seed(seed_)));
+        root = app->build_view(tree);
+        tree.set_root(root);
+        driver.set_viewport(WIDTH, HEIGHT);
+        tree.mount_all();
+        tree.flush_structural_effects_scoped();
+        frame();
+        frame();
+    }
+
+    void TearDown() override {
+        zelkor::menu::set_quit_handler({});
+        if (old_home_) {
+            ::setenv("HOME", old_home_->c_str(), 1);
+        } else {
+            ::unsetenv("HOME");
+        }
+    }
+
+    const TessaglobeContent& content() const { return app->game_content; }
+    const GameHandlers& handlers() const { return *app->handlers(); }
+    const UiSignals& ui() const { return handlers().ui(); }
+
+    void frame() {
+        recorder.take_commands();
+        recorder.clear_frame_resources();
+        driver.run_frame(recorder, static_cast<std::uint32_t>(WIDTH),
+                         static_cast<std::uint32_t>(HEIGHT));
+    }
+
+    // Every view under `id`, depth first in child order, `id` first.
+    std::vector<zelkor::canvas::ViewId> all_views(zelkor::canvas::ViewId id) const {
+        std::vector<zelkor::canvas::ViewId> out{id};
+        for (zelkor::canvas::ViewId child : tree.children(id)) {
+            auto below = all_views(child);
+            out.insert(out.end(), below.begin(), below.end());
+        }
+        return out;
+    }
+    std::optional<zelkor::canvas::ViewId> first_view_named(std::string_view type) const {
+        for (zelkor::canvas::ViewId id : all_views(root)) {
+            const auto* view = tree.get_view(id);
+            if (view && view->type_name() == type) return id;
+        }
+        return std::nullopt;
+    }
+    template <typename S>
+    S* state(zelkor::canvas::ViewId id) {
+        S* found = nullptr;
+        tree.with_view_state(id, [&](zelkor::canvas::ViewState& s, zelkor::canvas::ViewContext&) {
+            found = dynamic_cast<S*>(&s);
+        });
+        return found;
+    }
+    // The open menus (popups and submenus), oldest first.
+    std::vector<zelkor::canvas::ViewId> popups() const {
+        std::vector<zelkor::canvas::ViewId> out;
+        for (const auto& [id, layer] : tree.get_floating_views()) {
+            if (tree.get_view(id) && tree.get_view(id)->type_name() == "MenuView")
+                out.push_back(id);
+        }
+        return out;
+    }
+    zelkor::canvas::Rect bounds(zelkor::canvas::ViewId id) const {
+        const auto info = tree.get_absolute_view_info(id);
+        return info ? zelkor::canvas::Rect{info->x, info->y, info->width, info->height}
+                    : zelkor::canvas::Rect{};
+    }
+
+    void move_to(float x, float y) { tree.handle_mouse_move(x, y); }
+    void press(float x, float y, bool shift = false, bool ctrl = false, bool alt = false) {
+        tree.handle_mouse_move(x, y);
+        tree.handle_mouse_input(true, zelkor::canvas::MouseButton::left(), shift, ctrl, alt, false);
+    }
+    void release() {
+        tree.handle_mouse_input(false, zelkor::canvas::MouseButton::left(), false, false, false,
+                                false);
+    }
+    void click_at(float x, float y) {
+        press(x, y);
+        release();
+        frame();
+    }
+    void click(zelkor::canvas::ViewId id) {
+        const auto b = bounds(id);
+        click_at(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    void key(zelkor::canvas::KeyCode code, bool shift = false, bool cmd = false, bool alt = false) {
+        zelkor::canvas::view_event::KeyDown down;
+        down.key = code;
+        down.shift = shift;
+        down.cmd = cmd;
+        down.alt = alt;
+        driver.route_event(down);
+        zelkor::canvas::view_event::KeyUp up;
+        up.key = code;
+        up.shift = shift;
+        up.cmd = cmd;
+        up.alt = alt;
+        driver.route_event(up);
+        frame();
+    }
+
+    TempFolder home_;
+    std::optional<std::string> old_home_;
+    std::uint32_t level_;
+    std::uint64_t seed_;
+    std::vector<int> quits;
+    std::unique_ptr<TessaglobeApp> app;
+    zelkor::canvas::ViewTree tree;
+    zelkor::canvas::FrameDriver driver{tree};
+    zelkor::canvas::ImmediateRenderer recorder;
+    zelkor::canvas::ViewId root;
+};
+
+}  // namespace tessaglobe::app::testing
