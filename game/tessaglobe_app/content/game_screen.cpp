@@ -34,6 +34,9 @@ std::unique_ptr<View> action_button(zelkor::reactive::RwSignal<std::string> capt
                      .build());
 }
 
+constexpr float WORD_FONT_SIZE = 50.0f;
+constexpr float WORD_LINE_HEIGHT = 1.2f;
+
 }  // namespace
 
 ButtonStyle play_button_style() {
@@ -97,7 +100,7 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                                           });
 
     auto word_label = zelkor::label::LabelBuilder(ui.word)
-                          .font_size(50.0f)
+                          .font_size(WORD_FONT_SIZE)
                           .size(zelkor::label::LabelSize::Medium)
                           .align(zelkor::label::TextAlign::Center)
                           .flex_grow(1.0f)
@@ -134,6 +137,9 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
 
     auto word_row = DUDContainerView::row(8.0f);
     word_row.padding = {.top = 4.0f, .right = 8.0f, .bottom = 12.0f, .left = 8.0f};
+    // One line of the 50 px word even while nothing is selected, so the board does not jump
+    // when the first tile is picked.
+    word_row.intrinsic_height_value = 4.0f + WORD_FONT_SIZE * WORD_LINE_HEIGHT + 12.0f;
     auto board_column = DUDContainerView::column(0.0f);
     board_column.flex_grow_factor = 1.0f;
     board_column.flex_shrink_factor = 1.0f;

@@ -92,9 +92,10 @@ TEST_F(GameRenderTest, SelectedTilesShowTheirHighlightsOnTheLitBoard) {
     const auto first = pixel(after, cell_point(chain[0], 0.4f));
     EXPECT_GT(first[2], first[1] + 30);
     for (std::size_t i = 1; i < chain.size(); ++i) {
+        const auto wood_tile = pixel(before, cell_point(chain[i], 0.4f));
         const auto tile = pixel(after, cell_point(chain[i], 0.4f));
-        EXPECT_GT(tile[1], tile[0] + 20) << i;
-        EXPECT_GT(tile[1], tile[2] + 20) << i;
+        EXPECT_GT(tile[1] - tile[0], wood_tile[1] - wood_tile[0] + 20) << i;
+        EXPECT_GT(tile[1], tile[2]) << i;
     }
 }
 

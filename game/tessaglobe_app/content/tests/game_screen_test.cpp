@@ -39,6 +39,11 @@ TEST_F(GameScreenTest, BoardTakesTheRoomBesideA200WideActionsColumn) {
     // The word row sits under the board with its 4 / 12 padding around the 50 px word.
     EXPECT_EQ(bounds(board).y + bounds(board).height, bounds(word_row).y);
     EXPECT_EQ(bounds(word_row).y + bounds(word_row).height, WINDOW_H);
+    // One 50 px line with its padding, whether or not a word shows: the board never jumps.
+    EXPECT_EQ(bounds(word_row).height, 76.0f);
+    drag(visible_chain(3));
+    EXPECT_NE(ui().word.get(), "");
+    EXPECT_EQ(bounds(word_row).height, 76.0f);
 
     // Label, five actions, the spacer, Done, Screenshot, Play; the last three at the bottom.
     const auto items = actions_column();
