@@ -6,9 +6,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "zelkor/zelkor_base/invariant.h"
@@ -110,9 +112,17 @@ std::string archive_error(zip_t* archive) {
 // Adds one entry from bytes that stay alive until the archive is closed, with the fixed
 // options every entry has: deflate at level 6, dated 1980-01-01 00:00:00, a regular file with
 // permissions 0644.
-std::expected<void, ZelkshotError> add_entry(zip_t* archive, const char* name,
-                                             std::span<const std::uint8_t> bytes) {
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+// The entry's bytes may come in pieces (a header and the pixels), read in order without being
+// joined first.
+std::expected<void, ZelkshotError> add_entry(
+    zip_t* archive, const char* name, std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    std::vector<zip_buffer_fragment_t> fragments;
+    for (const auto& piece : pieces) {
+        if (piece.empty()) continue;
+        fragments.push_back({const_cast<zip_uint8_t*>(piece.data()), piece.size()});
+    }
+    zip_source_t* source =
+        zip_source_buffer_fragment(archive, fragments.data(), fragments.size(), 0);
     if (!source) return std::unexpected(ZelkshotError::zip(archive_error(archive)));
     const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -134,8 +144,8 @@ std::expected<void, ZelkshotError> add_entry(zip_t* archive, const char* name,
 
 // Builds the whole archive in memory and returns its bytes.
 std::expected<std::vector<std::uint8_t>, ZelkshotError> build_archive(
-    std::span<const std::uint8_t> pixel_entry, const std::string& metadata,
-    const std::string& geometry) {
+    std::span<const std::uint8_t> pixel_header, std::span<const std::uint8_t> pixels,
+    const std::string& metadata, const std::string& geometry) {
     zip_error_t error;
     zip_error_init(&error);
     std::unique_ptr<zip_source_t, SourceDeleter> memory(
@@ -154,9 +164,9 @@ std::expected<std::vector<std::uint8_t>, ZelkshotError> build_archive(
         return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                              text.size());
     };
-    for (auto added : {add_entry(archive.get(), PIXELS_ENTRY, pixel_entry),
-                       add_entry(archive.get(), METADATA_ENTRY, as_bytes(metadata)),
-                       add_entry(archive.get(), GEOMETRY_ENTRY, as_bytes(geometry))}) {
+    for (auto added : {add_entry(archive.get(), PIXELS_ENTRY, {pixel_header, pixels}),
+                       add_entry(archive.get(), METADATA_ENTRY, {as_bytes(metadata)}),
+                       add_entry(archive.get(), GEOMETRY_ENTRY, {as_bytes(geometry)})}) {
         if (!added) return std::unexpected(added.error());
     }
     if (zip_close(archive.get()) != 0) {
@@ -325,17 +335,17 @@ std::expected<std::vector<std::uint8_t>, ZelkshotError> Zelkshot::encode() const
     } catch (const nlohmann::json::exception& e) {
         return std::unexpected(ZelkshotError::json(e.what()));
     }
-    std::vector<std::uint8_t> entry(PIXEL_HEADER_BYTES + pixels_.size());
-    std::memcpy(entry.data(), MAGIC, 4);
-    put_u32(entry.data() + 4, PIXEL_FORMAT_VERSION);
-    put_u32(entry.data() + 8, width_);
-    put_u32(entry.data() + 12, height_);
-    std::memcpy(entry.data() + PIXEL_HEADER_BYTES, pixels_.data(), pixels_.size());
-    return build_archive(entry, metadata, geometry);
+    // The header goes in front of the pixels inside the archive, without a joined copy of the
+    // image.
+    std::array<std::uint8_t, PIXEL_HEADER_BYTES> header{};
+    std::memcpy(header.data(), MAGIC, 4);
+    put_u32(header.data() + 4, PIXEL_FORMAT_VERSION);
+    put_u32(header.data() + 8, width_);
+    put_u32(header.data() + 12, height_);
+    return build_archive(header, pixels_, metadata, geometry);
 }
 
 std::expected<void, ZelkshotError> Zelkshot::save(const std::filesystem::path& path) const {
-    // The raw copy that encoding makes is gone before the file is written.
     auto archive = encode();
     if (!archive) return std::unexpected(archive.error());
     return write_replacing(path, *archive);

@@ -130,14 +130,14 @@ std::expected<Zelkshot, ZelkshotError> ZelkshotCapture::capture(FrameDriver& dri
             .label = "Zelkshot MSAA Texture",
             .size = {width, height, 1},
             .sample_count = samples,
-            .format = gpu::TextureFormat::Bgra8Unorm,
+            .format = gpu::TextureFormat::Rgba8Unorm,
             .usage = gpu::TextureUsage::RENDER_ATTACHMENT,
         });
         msaa_view_ = device_->create_view(msaa_texture_);
         resolve_texture_ = device_->create_texture({
             .label = "Zelkshot Resolve Texture",
             .size = {width, height, 1},
-            .format = gpu::TextureFormat::Bgra8Unorm,
+            .format = gpu::TextureFormat::Rgba8Unorm,
             .usage = gpu::TextureUsage::RENDER_ATTACHMENT | gpu::TextureUsage::COPY_SRC,
         });
         resolve_view_ = device_->create_view(resolve_texture_);
@@ -145,7 +145,7 @@ std::expected<Zelkshot, ZelkshotError> ZelkshotCapture::capture(FrameDriver& dri
         height_ = height;
     }
     if (!renderer_) {
-        renderer_ = std::make_unique<GpuRenderer>(device_, gpu::TextureFormat::Bgra8Unorm);
+        renderer_ = std::make_unique<GpuRenderer>(device_, gpu::TextureFormat::Rgba8Unorm);
         // The capture draws into its own multisampled target; the renderer's pipelines follow
         // the pass, so it needs no window-sized target of its own.
         renderer_->set_msaa_level(MsaaLevel::Off);
@@ -201,10 +201,6 @@ std::expected<Zelkshot, ZelkshotError> ZelkshotCapture::capture(FrameDriver& dri
     gpu::ReadbackImage image = gpu::read_texture(*device_, *resolve_texture_);
     if (image.bytes.size() != static_cast<std::size_t>(width) * height * 4) {
         return std::unexpected(ZelkshotError::image("Buffer mapping failed: short read-back"));
-    }
-    // The texture holds blue, green, red, alpha; the archive wants red first.
-    for (std::size_t i = 0; i < image.bytes.size(); i += 4) {
-        std::swap(image.bytes[i], image.bytes[i + 2]);
     }
     Zelkshot shot(std::move(image.bytes), width, height, std::move(geometry), std::move(metadata));
     log::info("[ZelkshotCapture] Zelkshot captured successfully");

@@ -136,6 +136,57 @@ TEST_F(Capture, DriverSideSavesAReadableArchiveAndRefusesWhatCannotBeMade) {
         << blocked.error();
 }
 
+// Paints one fixed colour whatever the theme.
+struct Swatch : View {
+    explicit Swatch(Color c) : color(c) {}
+    struct State : ViewState {
+        explicit State(Color c) : color(c) {}
+        void on_mount(ViewContext&) override {}
+        bool on_event(const ViewEvent&, ViewContext&) override { return false; }
+        void record_render_ops(PaintContext& cx) override {
+            cx.renderer.draw_rect(color, 0, 0, cx.local_bounds.width, cx.local_bounds.height);
+        }
+        Color color;
+    };
+    std::unique_ptr<ViewState> create_state() const override {
+        return std::make_unique<State>(color);
+    }
+    std::string_view type_name() const override { return "Swatch"; }
+    reactive::MaybeReadSignal<float> intrinsic_width() const override { return 10.0f; }
+    reactive::MaybeReadSignal<float> intrinsic_height() const override { return 5.0f; }
+    Color color;
+};
+
+TEST(CaptureChannels, PixelsAreRedGreenBlueAlphaInThatOrder) {
+    auto context = gpu::HeadlessContext::create();
+    ASSERT_TRUE(context) << context.error();
+    auto tree = ViewTreeBuilder<>()
+                    .dud_container(DUDContainerView::row(0),
+                                   [](ViewTreeBuilder<HasRoot>& b) {
+                                       b.add(Swatch({1.0f, 0.0f, 0.0f, 1.0f}));
+                                       b.add(Swatch({0.0f, 0.0f, 1.0f, 1.0f}));
+                                       b.add(Swatch({0.2f, 0.6f, 0.4f, 1.0f}));
+                                   })
+                    .build();
+    FrameDriver driver(*tree);
+    view_tree::theme::set_view_tree_theme(view_tree::theme::create_minimal_test_theme());
+    driver.set_viewport(30, 5);
+    tree->mount_all();
+    ImmediateRenderer recorder;
+    driver.run_frame(recorder, 30, 5);
+    ZelkshotCapture capture((*context)->device());
+    auto shot = capture.capture(driver, 30, 5, Metadata::for_capture(30, 5, 4));
+    ASSERT_TRUE(shot) << shot.error().text();
+    const auto pixel = [&](std::uint32_t x) {
+        const std::uint8_t* p =
+            shot->pixels().data() + (static_cast<std::size_t>(10) * 120 + x) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixel(20), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(60), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(100), (std::array<int, 4>{51, 153, 102, 255}));
+}
+
 TEST(CaptureGeometry, EmptyTreeGivesTheMinimalPlaceholder) {
     ViewTree tree;
     const auto geometry = extract_geometry(tree);
