@@ -1,0 +1,148 @@
+// The game screen's costs: playing a word on the start-up board (goal: under 5 ms), and one
+// frame of the whole screen at 1500 x 900 with 4x multisampling, split into painting (the 3D
+// board rendered by its view, the 2D commands recorded), the 2D pass and the read-back that
+// stands in for presenting on the offscreen driver.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "game/tessaglobe_app/content/app.h"
+#include "game/tessaglobe_app/content/game_handlers.h"
+#include "game/tessaglobe_app/content/game_screen.h"
+#include "zelkor/zelkor_canvas/app/frame_renderer.h"
+#include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/containers/dud_container.h"
+#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
+#include "zelkor/zelkor_canvas/gpu/headless_context.h"
+#include "zelkor/zelkor_canvas/gpu/surface.h"
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+
+namespace {
+
+using namespace tessaglobe::app;
+namespace canvas = zelkor::canvas;
+
+constexpr float W = 1500.0f;
+constexpr float H = 900.0f;
+
+// The game screen in a tree with its frame driver, as the shell runs it.
+struct Screen {
+    Screen() {
+        canvas::view_tree::theme::set_view_tree_theme(
+            canvas::view_tree::theme::create_minimal_test_theme());
+        content = std::make_unique<TessaglobeContent>(
+            TessaglobeContent::create(START_BOARD_LEVEL, zelkor::base::Random::from_seed(1)));
+        GameScreen screen = build_game_screen(*content);
+        handlers = screen.handlers;
+        auto root = canvas::DUDContainerView::column(0.0f);
+        root.flex_grow_factor = 1.0f;
+        tree.set_root(tree.create_view(std::make_unique<canvas::DUDContainerView>(
+            std::move(root).with_child(std::move(screen.view)))));
+        driver.set_viewport(W, H);
+        tree.mount_all();
+    }
+
+    canvas::ViewTree tree;
+    canvas::FrameDriver driver{tree};
+    std::unique_ptr<TessaglobeContent> content;
+    std::shared_ptr<GameHandlers> handlers;
+};
+
+// Three free neighbouring tiles spelling CAT.
+std::vector<std::size_t> spell_cat(const TessaglobeContent& content) {
+    const auto board = content.board.borrow();
+    auto world = content.world.borrow_mut();
+    for (std::size_t start = 0; start < board->cells.size(); ++start) {
+        if (!world->is_selectable(start)) continue;
+        for (std::size_t b : board->cells[start].neighbors) {
+            if (!world->is_selectable(b)) continue;
+            for (std::size_t c : board->cells[b].neighbors) {
+                if (c == start || !world->is_selectable(c)) continue;
+                const std::vector<std::size_t> path{start, b, c};
+                const char32_t letters[] = {U'C', U'A', U'T'};
+                for (std::size_t i = 0; i < 3; ++i) {
+                    world->set_letter(path[i], TilePayload::letter(letters[i]));
+                }
+                return path;
+            }
+        }
+    }
+    return {};
+}
+
+void BM_PlayWord(benchmark::State& state) {
+    Screen screen;
+    canvas::ImmediateRenderer recorder;
+    screen.driver.run_frame(recorder, static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto path = spell_cat(*screen.content);
+        if (path.empty()) {
+            screen.handlers->reset_game(START_BOARD_LEVEL);
+            path = spell_cat(*screen.content);
+        }
+        screen.content->selection.borrow_mut()->set_selection_ordered(path);
+        state.ResumeTiming();
+        screen.handlers->play_word();
+    }
+    state.counters["words"] = static_cast<double>(screen.content->game.borrow()->words_played);
+}
+BENCHMARK(BM_PlayWord)->Unit(benchmark::kMillisecond);
+
+void BM_GameFrame(benchmark::State& state) {
+    auto context = canvas::gpu::HeadlessContext::create();
+    if (!context) {
+        state.SkipWithError(context.error().c_str());
+        return;
+    }
+    auto device = (*context)->device();
+    Screen screen;
+    auto renderer = canvas::make_gpu_frame_renderer(device, canvas::gpu::Surface::FORMAT);
+    renderer->set_msaa_level(canvas::MsaaLevel::X4);
+    const auto w = static_cast<std::uint32_t>(W);
+    const auto h = static_cast<std::uint32_t>(H);
+    auto surface = device->create_texture(
+        {.label = "Bench Surface",
+         .size = {w, h, 1},
+         .format = canvas::gpu::Surface::FORMAT,
+         .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
+                  canvas::gpu::TextureUsage::COPY_SRC});
+    renderer->update_surface_size(w, h);
+    renderer->set_logical_viewport_size(W, H);
+    double paint_ms = 0, pass_ms = 0, present_ms = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        screen.driver.begin_frame();
+        screen.driver.drain();
+        screen.driver.layout();
+        screen.driver.paint(renderer->recorder(), w, h, device.get(), &device->queue());
+        device->wait_idle();
+        const auto t1 = Clock::now();
+        auto encoder = device->create_command_encoder("Bench Frame");
+        renderer->render_frame(encoder, surface);
+        device->queue().submit(encoder);
+        device->wait_idle();
+        screen.driver.end_frame();
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(canvas::read_back_rgba(*device, *surface));
+        const auto t3 = Clock::now();
+        paint_ms += ms(t1 - t0);
+        pass_ms += ms(t2 - t1);
+        present_ms += ms(t3 - t2);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["3d_paint_ms"] = paint_ms / n;
+    state.counters["2d_pass_ms"] = pass_ms / n;
+    state.counters["readback_ms"] = present_ms / n;
+}
+BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
