@@ -196,7 +196,9 @@ class PedagogyRunner {
 public:
     // A frame whose file has not appeared this long after it was asked for abandons the
     // lesson: a screenshot that failed is never written, and the run must not wait forever.
-    static constexpr std::chrono::seconds DEFAULT_FRAME_TIMEOUT{20};
+    // A frame is taken within a frame or two of the request; the margin is for a software
+    // renderer on a machine busy enough to draw one frame in several seconds.
+    static constexpr std::chrono::seconds DEFAULT_FRAME_TIMEOUT{60};
 
     // Starts `script` on `board`, writing into `output_dir` (made by the caller; its parent is
     // the output root). Returns the actions the game performs at once. May be called in any
