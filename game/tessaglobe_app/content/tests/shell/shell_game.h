@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_scene3d/scene_math.h"
 
 // The whole window of the running game as the shell builds it (menu row, game screen, status
 // row) in the dark theme, with HOME in a temporary folder, driven frame by frame through the
@@ -111,6 +113,30 @@ protected:
         const auto info = tree.get_absolute_view_info(id);
         return info ? zelkor::canvas::Rect{info->x, info->y, info->width, info->height}
                     : zelkor::canvas::Rect{};
+    }
+
+    // The window position of a cell's centre, projected with the board view's camera.
+    zelkor::canvas::Point cell_point(std::size_t cell) const {
+        const zelkor::canvas::Rect view = content().viewport->get();
+        const auto scene = content().scene.borrow();
+        const auto board = content().board.borrow();
+        const core::Vec3 c = board->cells[cell].center;
+        const auto vp = zelkor::scene3d::Mat4::mul(
+            scene->camera_projection_matrix(view.width / std::max(view.height, 1.0f)),
+            scene->camera_view_matrix());
+        const auto clip = zelkor::scene3d::Mat4::transform(vp, {c.x, c.y, c.z, 1.0f});
+        return {view.x + (clip.x / clip.w + 1.0f) * 0.5f * view.width,
+                view.y + (1.0f - clip.y / clip.w) * 0.5f * view.height};
+    }
+    // Whether the cell's centre faces the camera.
+    bool on_screen(std::size_t cell) const {
+        const auto scene = content().scene.borrow();
+        const auto board = content().board.borrow();
+        const core::Vec3 c = board->cells[cell].center;
+        const auto view = scene->camera_view_matrix();
+        const auto in_view = zelkor::scene3d::Mat4::transform_point(view, {c.x, c.y, c.z});
+        const auto normal = zelkor::scene3d::Mat4::transform_direction(view, {c.x, c.y, c.z});
+        return zelkor::scene3d::dot(normal, in_view) < -0.35f * zelkor::scene3d::length(in_view);
     }
 
     void move_to(float x, float y) { tree.handle_mouse_move(x, y); }
