@@ -193,6 +193,9 @@ public:
     // The start-up game.
     TessaglobeApp();
     explicit TessaglobeApp(TessaglobeContent game);
+    // The content area refers to the game content by address.
+    TessaglobeApp(const TessaglobeApp&) = delete;
+    TessaglobeApp& operator=(const TessaglobeApp&) = delete;
 
     // The game itself (the shell's word "content" names the content area below).
     TessaglobeContent game_content;

@@ -125,6 +125,19 @@ TEST_F(PlayWordTest, TilesThatOwePlaysRiseBeforeTheyLockAndPayOnlyThen) {
     EXPECT_EQ(content().game.borrow()->words_played, 3u);
 }
 
+// The log line counts the tiles the play locked, not the letters of the word.
+TEST_F(PlayWordTest, TheLogLineCountsTheTilesActuallyLocked) {
+    const Path chain = visible_chain(3);
+    spell(chain, U"CAT");
+    content().world.borrow_mut()->set_extra_plays(chain[1], 1);
+    select(chain);
+    ::testing::internal::CaptureStdout();
+    handlers->play_word();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Played 'CAT' for"), std::string::npos) << out;
+    EXPECT_NE(out.find("(locked 2 tiles)"), std::string::npos) << out;
+}
+
 TEST_F(PlayWordTest, AGroupThatCompletesItsCountEarnsOneToken) {
     const Path chain = visible_chain(3);
     spell(chain, U"CAT");
