@@ -134,6 +134,8 @@ bool reset_peak() {
     return static_cast<bool>(clear.flush());
 }
 
+// The argument: 0 reads through a new pixel buffer each time, 1 through one kept buffer, as the
+// capture reads.
 void BM_ReadBack6000x3600(benchmark::State& state) {
     Scene* scene = Scene::get();
     if (!scene) return state.SkipWithError("no GL context");
@@ -151,13 +153,21 @@ void BM_ReadBack6000x3600(benchmark::State& state) {
     auto encoder = device.create_command_encoder("Readback Bench Clear");
     encoder.begin_render_pass({"Readback Bench Clear", color, std::nullopt}).end();
     device.queue().submit(encoder);
+    canvas::gpu::TextureReader reader;
+    if (state.range(0) == 1) (void)reader.read(device, *texture);
     for (auto _ : state) {
-        auto image = canvas::gpu::read_texture(device, *texture);
+        auto image = state.range(0) == 1 ? reader.read(device, *texture)
+                                         : canvas::gpu::read_texture(device, *texture);
         benchmark::DoNotOptimize(image.bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * RAW_BYTES));
 }
-BENCHMARK(BM_ReadBack6000x3600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadBack6000x3600)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_ZelkshotCapture1500x900(benchmark::State& state) {
     Scene* scene = Scene::get();

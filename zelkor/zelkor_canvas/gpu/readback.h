@@ -25,4 +25,15 @@ struct ReadbackImage {
 // the padding. Synchronous: waits for everything issued before it.
 ReadbackImage read_texture(const Device& device, const Texture& texture);
 
+// Reads textures back as read_texture does, through one pixel buffer kept from a read to the
+// next while the size stays the same. Worth it for large images read again and again: a new
+// buffer costs the system a fresh, zeroed allocation of the whole image each time.
+class TextureReader {
+public:
+    ReadbackImage read(const Device& device, const Texture& texture);
+
+private:
+    std::shared_ptr<Buffer> buffer_;
+};
+
 }  // namespace zelkor::canvas::gpu

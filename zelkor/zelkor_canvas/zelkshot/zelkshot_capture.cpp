@@ -198,7 +198,7 @@ std::expected<Zelkshot, ZelkshotError> ZelkshotCapture::capture(FrameDriver& dri
     theme_signal.set(saved);
     driver.drain();
 
-    gpu::ReadbackImage image = gpu::read_texture(*device_, *resolve_texture_);
+    gpu::ReadbackImage image = reader_.read(*device_, *resolve_texture_);
     if (image.bytes.size() != static_cast<std::size_t>(width) * height * 4) {
         return std::unexpected(ZelkshotError::image("Buffer mapping failed: short read-back"));
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "zelkor/zelkor_canvas/gpu/device.h"
+#include "zelkor/zelkor_canvas/gpu/readback.h"
 #include "zelkor/zelkor_canvas/theme_context/theme_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 #include "zelkor/zelkor_canvas/zelkshot/zelkshot.h"
@@ -63,6 +64,7 @@ private:
     std::shared_ptr<gpu::TextureView> msaa_view_;
     std::shared_ptr<gpu::Texture> resolve_texture_;
     std::shared_ptr<gpu::TextureView> resolve_view_;
+    gpu::TextureReader reader_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
 };

@@ -173,6 +173,23 @@ TEST_F(GpuDevice, UploadsAndReadsBackRowsTopDown) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+TEST_F(GpuDevice, AReaderKeepsItsBufferAcrossReadsAndFollowsNewContentsAndSizes) {
+    TextureReader reader;
+    // 64 texels wide: rows of 256 bytes, no padding; 3 wide: padded rows.
+    for (std::uint32_t width : {64u, 64u, 3u, 64u}) {
+        auto texture = target(width, 2, TextureFormat::Rgba8Unorm);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * 2 * 4);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + width);
+        }
+        device->queue().write_texture(*texture, 0, {}, bytes, width * 4, {width, 2, 1});
+        auto image = reader.read(*device, *texture);
+        EXPECT_EQ(image.bytes, bytes) << width;
+        EXPECT_EQ(image.bytes, read_texture(*device, *texture).bytes) << width;
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(GpuDevice, RenderedTopIsRowZeroAndSamplesBackTheSameWay) {
     // Render: top half red, bottom-left quarter green, into a 16 x 16 bgra target.
     auto drawn = target(16, 16);
