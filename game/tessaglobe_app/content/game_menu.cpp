@@ -27,10 +27,6 @@ struct LogHandles {
     SharedScoreScroll score_scroll;
 };
 
-LogHandles log_handles(const TessaglobeContent& content) {
-    return {content.game_log, content.score_scroll};
-}
-
 void copy_log(const LogHandles& handles) {
     std::string csv;
     std::size_t events = 0;
@@ -88,7 +84,7 @@ MenuItems game_menu_items(const TessaglobeContent& content) {
                                 store_new_game(pending, level);
                             }));
     }
-    const LogHandles handles = log_handles(content);
+    const LogHandles handles{content.game_log, content.score_scroll};
     MenuItems items;
     items.push_back(MenuItem::submenu(std::string("New Game")).submenu_items(std::move(sizes)));
     items.push_back(MenuItemBuilder::separator());
@@ -124,18 +120,6 @@ zelkor::menu::MenuBarView build_game_menubar(const TessaglobeContent& content,
         .menu("&Edit", zelkor::menu::create_edit_menu_items(status))
         .menu("&Theme", zelkor::menu::create_theme_menu_items(status))
         .build();
-}
-
-void request_new_game(const TessaglobeContent& content, std::uint32_t level) {
-    store_new_game(content.pending_new_game, level);
-}
-
-void copy_game_log(const TessaglobeContent& content) {
-    copy_log(log_handles(content));
-}
-
-void save_game_log(const TessaglobeContent& content) {
-    save_log(log_handles(content));
 }
 
 }  // namespace tessaglobe::app

@@ -23,7 +23,11 @@ std::uint32_t board_cell_count(std::uint32_t level);
 // "Size {} ({} cells)".
 std::string new_game_label(std::uint32_t level);
 
-// The New Game submenu, a separator, "Copy Game Log" and "Save Game Log".
+// The New Game submenu, a separator, "Copy Game Log" and "Save Game Log". A size asks the
+// next frame for a new game of its level (a later choice before that frame wins). Copying
+// puts the log's CSV on the clipboard and says so in the score scroll; a clipboard that
+// refuses the text shows "Copy failed", never a copy that did not happen. Saving shows the
+// written file's name, or "Save failed".
 zelkor::menu::MenuItems game_menu_items(const TessaglobeContent& content);
 
 // The kit's application menu for "Lexorb" without the inspector switch, and with the
@@ -35,16 +39,5 @@ zelkor::menu::MenuItems app_menu_items(zelkor::reactive::RwSignal<std::string> s
 zelkor::menu::MenuBarView build_game_menubar(const TessaglobeContent& content,
                                              zelkor::reactive::RwSignal<std::string> status,
                                              zelkor::reactive::RwSignal<bool> inspector);
-
-// ---- What the Game items do ----
-
-// Asks the next frame for a new game of this level; a later request before that frame
-// replaces an earlier one.
-void request_new_game(const TessaglobeContent& content, std::uint32_t level);
-// Puts the log's CSV on the clipboard and says so in the score scroll; a clipboard that
-// refuses the text is reported as a failure, never as a copy.
-void copy_game_log(const TessaglobeContent& content);
-// Saves the log under the game-log folder and shows the file's name, or "Save failed".
-void save_game_log(const TessaglobeContent& content);
 
 }  // namespace tessaglobe::app
