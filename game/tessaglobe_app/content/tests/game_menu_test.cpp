@@ -126,6 +126,9 @@ TEST_F(GameMenuTest, ACopyTheClipboardRefusesIsReportedAsFailed) {
         activate(game_items(), "Copy Game Log");
         EXPECT_EQ(scroll_texts(), (std::vector<std::string>{"Copy failed"}));
         EXPECT_EQ(content().game_log.borrow()->entries.size(), 1u);
+        // This copy of the program ends without unwinding: its HOME goes now.
+        std::error_code ec;
+        std::filesystem::remove_all(home_.path(), ec);
     });
 }
 
