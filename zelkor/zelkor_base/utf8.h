@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Strict UTF-8 decoding for text that arrives from outside (files, scripts, operation texts):
@@ -29,5 +30,9 @@ std::optional<std::size_t> first_invalid(std::string_view text);
 inline bool is_valid(std::string_view text) {
     return !first_invalid(text).has_value();
 }
+
+// Appends the UTF-8 form of `c`; a surrogate or a value above U+10FFFF, which has none,
+// appends the replacement character instead.
+void append(std::string& out, char32_t c);
 
 }  // namespace zelkor::base::utf8

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_base/utf8.h"
 
 namespace zelkor::base {
 
@@ -65,6 +69,30 @@ TEST(Log, ParsesLevels) {
     EXPECT_EQ(log::parse_level("WARN"), log::Level::Warn);
     EXPECT_EQ(log::parse_level("trace"), log::Level::Trace);
     EXPECT_FALSE(log::parse_level("loud").has_value());
+}
+
+TEST(Utf8, AppendedCharactersDecodeBackAndThoseWithoutAFormBecomeReplacements) {
+    const std::vector<std::pair<char32_t, std::string>> cases = {
+        {U'A', "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {U'\u00DF', "\xC3\x9F"},
+        {0x7FF, "\xDF\xBF"},
+        {U'\u20AC', "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const auto& [c, bytes] : cases) {
+        std::string out = "x";
+        utf8::append(out, c);
+        EXPECT_EQ(out, "x" + bytes) << static_cast<std::uint32_t>(c);
+        const utf8::Decoded back = utf8::decode_at(out, 1);
+        EXPECT_TRUE(back.valid);
+        EXPECT_EQ(back.length, bytes.size());
+    }
 }
 
 TEST(SharedCell, ReadersShareWritersExclude) {

@@ -371,22 +371,7 @@ void InputTranslator::translate_text(std::string_view text, std::vector<ViewEven
         log::info("[IME] Commit text: {} (len={})", base::debug(text), text.size());
         for (char32_t c : chars) {
             std::string one;
-            // The character's own UTF-8 bytes for the log line.
-            if (c < 0x80) {
-                one += static_cast<char>(c);
-            } else if (c < 0x800) {
-                one += static_cast<char>(0xC0 | (c >> 6));
-                one += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                one += static_cast<char>(0xE0 | (c >> 12));
-                one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                one += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                one += static_cast<char>(0xF0 | (c >> 18));
-                one += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                one += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                one += static_cast<char>(0x80 | (c & 0x3F));
-            }
+            base::utf8::append(one, c);
             std::string quoted = base::debug(one);
             quoted.front() = '\'';
             quoted.back() = '\'';

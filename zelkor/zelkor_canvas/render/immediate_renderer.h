@@ -9,9 +9,9 @@
 
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/render/coordinate_transform.h"
-#include "zelkor/zelkor_canvas/render/font_config.h"
 #include "zelkor/zelkor_canvas/render/geometry.h"
 #include "zelkor/zelkor_canvas/render/render_command.h"
+#include "zelkor/zelkor_canvas/text/font_config.h"
 
 namespace zelkor::canvas {
 

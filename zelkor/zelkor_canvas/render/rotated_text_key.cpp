@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "zelkor/zelkor_base/hash.h"
-#include "zelkor/zelkor_canvas/render/font_config.h"
+#include "zelkor/zelkor_canvas/text/font_config.h"
 
 namespace zelkor::canvas {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "zelkor/zelkor_canvas/render/font_config.h"
+#include "zelkor/zelkor_canvas/text/font_config.h"
 
 // Widgets name their fonts by a small fixed set of specs instead of family strings. The
 // standard specs are process-wide constants with one stable address each: the layout cache
@@ -45,23 +45,15 @@ const FontSpec& UI_FONT_NORMAL();
 const FontSpec& UI_FONT_SEMIBOLD();
 
 // A token of the theme's type scale; member n is the n-th of the seven typography sizes of the
-// current canvas theme (12, 14, 16, 18, 20, 24, 30 in the structural defaults).
+// current canvas theme (12, 14, 16, 18, 20, 24, 30 in the structural defaults). The canvas
+// theme resolves it (render/typography.h): text itself knows no theme.
 enum class TypographySize : std::uint8_t { Xs, Sm, Base, Lg, Xl, Xxl, Xxxl };
-
-// Resolves a token against the current canvas theme with a tracked read, so a memo or effect
-// that resolves a size runs again when the theme changes. Stops the program when no canvas
-// theme was installed on this thread: measuring with a size that differs from the one drawn
-// later would misplace every label.
-float resolve(TypographySize token);
 
 // A spec with a size (logical pixels) and a line-height factor (line height = size × factor).
 struct SizedFontSpec {
     const FontSpec* spec = nullptr;
     float size = 16.0f;
     float line_height = 1.5f;
-
-    // The token's size and the theme's normal line-height factor (tracked reads).
-    static SizedFontSpec from_size_token(const FontSpec& spec, TypographySize token);
 };
 
 }  // namespace zelkor::canvas

@@ -6,6 +6,7 @@
 
 #include "zelkor/zelkor_canvas/render/structural_defaults.h"
 #include "zelkor/zelkor_canvas/render/theme_context.h"
+#include "zelkor/zelkor_canvas/render/typography.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/memo.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
@@ -30,7 +31,7 @@ TEST(TypographySize, StopsBeforeTheThemeIsInstalled) {
     std::thread([] {
         EXPECT_DEATH(resolve(TypographySize::Base),
                      "TypographySize::resolve\\(\\) called before theme initialization!");
-        EXPECT_DEATH(SizedFontSpec::from_size_token(UI_FONT_SEMIBOLD(), TypographySize::Lg),
+        EXPECT_DEATH(from_size_token(UI_FONT_SEMIBOLD(), TypographySize::Lg),
                      "Ensure init_theme_system\\(\\) is called before any UI code runs.");
         EXPECT_DEATH(theme::theme_strict(),
                      "Theme system not initialized! Call init_theme_system\\(\\) first");
@@ -43,7 +44,7 @@ TEST(TypographySize, ResolvesThroughTheCanvasTheme) {
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(resolve(static_cast<TypographySize>(i)), want[i]) << i;
     }
-    SizedFontSpec sized = SizedFontSpec::from_size_token(UI_FONT_SEMIBOLD(), TypographySize::Lg);
+    SizedFontSpec sized = from_size_token(UI_FONT_SEMIBOLD(), TypographySize::Lg);
     EXPECT_EQ(sized.spec, &UI_FONT_SEMIBOLD());
     EXPECT_EQ(sized.size, 18.0f);
     EXPECT_EQ(sized.line_height, 1.5f);

@@ -7,6 +7,7 @@
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_canvas/render/typography.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/text/mnemonic.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
@@ -50,8 +51,7 @@ constexpr Color CHECK_MARK_COLOR{0.2f, 0.5f, 0.9f, 1.0f};
 constexpr std::size_t POPUP_SHADOW = 7;
 
 canvas::SizedFontSpec title_font() {
-    return canvas::SizedFontSpec::from_size_token(canvas::UI_FONT_SEMIBOLD(),
-                                                  canvas::TypographySize::Lg);
+    return canvas::from_size_token(canvas::UI_FONT_SEMIBOLD(), canvas::TypographySize::Lg);
 }
 
 canvas::SizedFontSpec row_font() {

@@ -9,6 +9,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/render/typography.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/text/mnemonic.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
@@ -50,8 +51,7 @@ constexpr float POPUP_BOTTOM_PADDING = 4.0f;
 constexpr float SELF_DRAWN_ANCHOR_SHIFT = 4.0f;
 
 canvas::SizedFontSpec title_font() {
-    return canvas::SizedFontSpec::from_size_token(canvas::UI_FONT_SEMIBOLD(),
-                                                  canvas::TypographySize::Lg);
+    return canvas::from_size_token(canvas::UI_FONT_SEMIBOLD(), canvas::TypographySize::Lg);
 }
 
 Color to_color(const canvas::view_tree::theme::ColorToken& c) {

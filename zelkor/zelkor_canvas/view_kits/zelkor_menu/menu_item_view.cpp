@@ -8,6 +8,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/utf8.h"
 #include "zelkor/zelkor_canvas/containers/fixed_width_container.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_icon/builder.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
@@ -94,23 +95,7 @@ void build_row_children(RowBuild& b) {
     const MenuItemIcon current_icon = v.icon.get_untracked();
     if (const auto* glyph = std::get_if<MenuItemIcon::Glyph>(&current_icon.value)) {
         std::string text;
-        const char32_t c = glyph->character;
-        // UTF-8 of one scalar value.
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        base::utf8::append(text, glyph->character);
         icon = text_leaf(std::move(text), b.icon_color);
     } else if (std::holds_alternative<MenuItemIcon::Source>(current_icon.value)) {
         icon = text_leaf(std::string("◆"), b.icon_color);

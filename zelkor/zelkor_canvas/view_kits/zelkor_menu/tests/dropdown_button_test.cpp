@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zelkor/zelkor_canvas/render/typography.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/tests/bar_harness.h"
@@ -54,8 +55,8 @@ protected:
         return out;
     }
     float text_width(const std::string& text) {
-        const auto spec = canvas::SizedFontSpec::from_size_token(canvas::UI_FONT_SEMIBOLD(),
-                                                                 canvas::TypographySize::Lg);
+        const auto spec =
+            canvas::from_size_token(canvas::UI_FONT_SEMIBOLD(), canvas::TypographySize::Lg);
         return canvas::create_shared_text_metrics()
             ->measure_sized(text, spec, std::nullopt)
             ->bounds.width;
