@@ -7,4 +7,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 fi
-exec "$root/build/game/tessaglobe_app/lexorb" "$@"
+exec "$root/build/game/lexorb/lexorb" "$@"

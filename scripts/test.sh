@@ -13,9 +13,7 @@ export SDL_VIDEODRIVER=offscreen
 export LIBGL_ALWAYS_SOFTWARE=1
 
 echo "== module include graph"
-# Reporting only while the render and text modules still include each other; fatal once the
-# graph is acyclic.
-python3 "$root/scripts/check_include_cycles.py" --report-only
+python3 "$root/scripts/check_include_cycles.py"
 
 echo "== build"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -49,24 +49,6 @@ RwSignal<Background> theme_background(ColorToken SemanticColors::*colour) {
     return signal;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // Unicode's simple case mappings come from the C library's UTF-8 locale; where it is missing,
 // ASCII letters are still lowered.
 const std::ctype<wchar_t>* unicode_ctype() {
@@ -98,7 +80,7 @@ std::string lowercase_name(std::string_view name) {
             } else if (c >= U'A' && c <= U'Z') {
                 c += U'a' - U'A';
             }
-            append_utf8(out, c);
+            base::utf8::append(out, c);
         }
         i += d.length;
     }

@@ -8,6 +8,7 @@
 #include "game/tessaglobe_app/actions.h"
 #include "game/tessaglobe_app/key_bindings.h"
 #include "zelkor/zelkor_base/invariant.h"
+#include "zelkor/zelkor_base/utf8.h"
 
 namespace tessaglobe::app {
 
@@ -18,24 +19,6 @@ using zelkor::scene3d::Quat;
 
 zelkor::scene3d::Vec3 to_scene(core::Vec3 v) {
     return {v.x, v.y, v.z};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // The selection connector's end above a cell: at the height of the cell's highlight overlay,
@@ -134,7 +117,8 @@ void rebuild_selection_connectors(const TessaglobeContent& content,
 std::string current_word(const WorldState& world, std::span<const std::size_t> path) {
     std::string out;
     for (std::size_t cell : path) {
-        if (const auto letter = world.letter(cell).as_letter()) append_utf8(out, *letter);
+        if (const auto letter = world.letter(cell).as_letter())
+            zelkor::base::utf8::append(out, *letter);
     }
     return out;
 }
