@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/hue.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/shared_cell.h"
@@ -92,6 +93,30 @@ TEST(Utf8, AppendedCharactersDecodeBackAndThoseWithoutAFormBecomeReplacements) {
         const utf8::Decoded back = utf8::decode_at(out, 1);
         EXPECT_TRUE(back.valid);
         EXPECT_EQ(back.length, bytes.size());
+    }
+}
+
+TEST(Hue, HslGivesTheChannelsOfEachSectorAndWrapsTheHue) {
+    struct Case {
+        float h, s, l;
+        Rgb want;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, 0.5f, {1, 0, 0}},
+        {120, 1, 0.5f, {0, 1, 0}},
+        {240, 1, 0.5f, {0, 0, 1}},
+        {60, 1, 0.5f, {1, 1, 0}},
+        {-120, 1, 0.5f, {0, 0, 1}},
+        {480, 1, 0.5f, {0, 1, 0}},
+        {300, 1, 0.25f, {0.5f, 0, 0.5f}},
+        {200, 0, 0.7f, {0.7f, 0.7f, 0.7f}},
+        {std::numeric_limits<float>::quiet_NaN(), 1, 0.5f, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Rgb got = hsl_to_rgb(c.h, c.s, c.l);
+        EXPECT_NEAR(got.r, c.want.r, 1e-6f) << c.h;
+        EXPECT_NEAR(got.g, c.want.g, 1e-6f) << c.h;
+        EXPECT_NEAR(got.b, c.want.b, 1e-6f) << c.h;
     }
 }
 

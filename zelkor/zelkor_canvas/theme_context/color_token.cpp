@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zelkor/zelkor_base/hex.h"
+#include "zelkor/zelkor_base/hue.h"
 
 namespace zelkor::canvas::view_tree::theme {
 namespace {
@@ -54,27 +55,8 @@ Hsl to_hsl(float r, float g, float b) {
 }
 
 ColorToken from_hsl(const Hsl& hsl, float alpha) {
-    float c = (1.0f - std::abs(2.0f * hsl.l - 1.0f)) * hsl.s;
-    float h = std::fmod(hsl.h, 360.0f);
-    if (h < 0.0f) h += 360.0f;
-    float hp = h / 60.0f;
-    float x = c * (1.0f - std::abs(std::fmod(hp, 2.0f) - 1.0f));
-    float r = 0, g = 0, b = 0;
-    if (hp < 1) {
-        r = c, g = x;
-    } else if (hp < 2) {
-        r = x, g = c;
-    } else if (hp < 3) {
-        g = c, b = x;
-    } else if (hp < 4) {
-        g = x, b = c;
-    } else if (hp < 5) {
-        r = x, b = c;
-    } else {
-        r = c, b = x;
-    }
-    float m = hsl.l - c / 2.0f;
-    return {clamp_unit(r + m), clamp_unit(g + m), clamp_unit(b + m), alpha};
+    const base::Rgb c = base::hsl_to_rgb(hsl.h, hsl.s, hsl.l);
+    return {clamp_unit(c.r), clamp_unit(c.g), clamp_unit(c.b), alpha};
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <variant>
 
+#include "zelkor/zelkor_base/hue.h"
+
 namespace zelkor::canvas::fill_pixels {
 namespace {
 
@@ -21,44 +23,16 @@ Color clamped(float r, float g, float b) {
     return {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f), std::clamp(b, 0.0f, 1.0f), 1.0f};
 }
 
-float wrap_hue(float hue) {
-    float h = std::fmod(hue, 360.0f);
-    if (h < 0.0f) h += 360.0f;
-    return std::isfinite(h) ? h : 0.0f;
-}
-
-// The RGB of a hue with the given chroma, before the lightness offset is added.
-Color hue_chroma(float hue, float chroma) {
-    float sector = wrap_hue(hue) / 60.0f;
-    float second = chroma * (1.0f - std::abs(std::fmod(sector, 2.0f) - 1.0f));
-    switch (static_cast<int>(sector)) {
-        case 0:
-            return {chroma, second, 0.0f, 1.0f};
-        case 1:
-            return {second, chroma, 0.0f, 1.0f};
-        case 2:
-            return {0.0f, chroma, second, 1.0f};
-        case 3:
-            return {0.0f, second, chroma, 1.0f};
-        case 4:
-            return {second, 0.0f, chroma, 1.0f};
-        default:
-            return {chroma, 0.0f, second, 1.0f};
-    }
-}
-
 Color hsv(float hue, float saturation, float value) {
-    float chroma = saturation * value;
-    Color c = hue_chroma(hue, chroma);
-    float m = value - chroma;
+    const float chroma = saturation * value;
+    const base::Rgb c = base::hue_chroma(hue, chroma);
+    const float m = value - chroma;
     return clamped(c.r + m, c.g + m, c.b + m);
 }
 
 Color hsl(float hue, float saturation, float lightness) {
-    float chroma = (1.0f - std::abs(2.0f * lightness - 1.0f)) * saturation;
-    Color c = hue_chroma(hue, chroma);
-    float m = lightness - chroma / 2.0f;
-    return clamped(c.r + m, c.g + m, c.b + m);
+    const base::Rgb c = base::hsl_to_rgb(hue, saturation, lightness);
+    return clamped(c.r, c.g, c.b);
 }
 
 Color lerp(const Color& lo, const Color& hi, float f) {
