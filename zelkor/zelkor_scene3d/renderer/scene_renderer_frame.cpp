@@ -238,6 +238,26 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
                                     static_cast<std::uint32_t>(edges.size())});
     };
 
+    // What a plain and a skinned mesh draw share: its buffers, the uniforms of its transform
+    // and material, the material's bind group and its blending and face flags.
+    const auto mesh_draw = [&](const SceneNode& node, NodeId id, const GpuMeshBuffers& buffers,
+                               const Mat4& mvp, const Mat4& world) {
+        const Material material = effective_material(node.material, id, clay, scene.color_overrides)
+                                      .value_or(node.material.value_or(default_material()));
+        MeshDrawCmd draw;
+        draw.vertices = buffers.vertices;
+        draw.indices = buffers.indices;
+        draw.vertex_count = buffers.vertex_count;
+        draw.index_count = buffers.index_count;
+        draw.uniform_slot =
+            frame.add_uniforms(frame.mesh_uniforms(mvp, world, material, environment_intensity_));
+        draw.material = clay ? default_texture_group_
+                             : resolve_material_bind_group(device, scene, node.material);
+        draw.transparent = node.material && node.material->alpha_mode == AlphaMode::Blend;
+        draw.double_sided = node.material && node.material->double_sided;
+        return draw;
+    };
+
     std::vector<NodeId> stack{ROOT_NODE};
     while (!stack.empty()) {
         const NodeId id = stack.back();
@@ -257,25 +277,12 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
                 add_wireframe(extract_wireframe_edges(*mesh), mvp, world);
                 continue;
             }
-            const Material material =
-                effective_material(node->material, id, clay, scene.color_overrides)
-                    .value_or(node->material.value_or(default_material()));
             const auto& buffers =
                 mesh_buffers(device, mesh,
                              detail::bytes_of_span(mesh->vertices.data(),
                                                    mesh->vertices.size() * sizeof(Vertex3D)),
                              static_cast<std::uint32_t>(mesh->vertices.size()), mesh->indices);
-            MeshDrawCmd draw;
-            draw.vertices = buffers.vertices;
-            draw.indices = buffers.indices;
-            draw.vertex_count = buffers.vertex_count;
-            draw.index_count = buffers.index_count;
-            draw.uniform_slot = frame.add_uniforms(
-                frame.mesh_uniforms(mvp, world, material, environment_intensity_));
-            draw.material = clay ? default_texture_group_
-                                 : resolve_material_bind_group(device, scene, node->material);
-            draw.transparent = node->material && node->material->alpha_mode == AlphaMode::Blend;
-            draw.double_sided = node->material && node->material->double_sided;
+            MeshDrawCmd draw = mesh_draw(*node, id, buffers, mvp, world);
             if (draw.transparent) {
                 const Vec3 to_eye = world.translation_part() - frame.eye;
                 draw.sort_depth = dot(to_eye, to_eye);
@@ -308,27 +315,16 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
                               frame.view_projection, Mat4::identity());
                 continue;
             }
-            const Material material =
-                effective_material(node->material, id, clay, scene.color_overrides)
-                    .value_or(node->material.value_or(default_material()));
             const auto& buffers =
                 mesh_buffers(device, mesh,
                              detail::bytes_of_span(mesh->vertices.data(),
                                                    mesh->vertices.size() * sizeof(SkinnedVertex3D)),
                              static_cast<std::uint32_t>(mesh->vertices.size()), mesh->indices);
-            MeshDrawCmd draw;
-            draw.vertices = buffers.vertices;
-            draw.indices = buffers.indices;
-            draw.vertex_count = buffers.vertex_count;
-            draw.index_count = buffers.index_count;
-            draw.uniform_slot = frame.add_uniforms(frame.mesh_uniforms(
-                frame.view_projection, Mat4::identity(), material, environment_intensity_));
-            draw.material = clay ? default_texture_group_
-                                 : resolve_material_bind_group(device, scene, node->material);
+            // Skinned vertices arrive posed in world space.
+            MeshDrawCmd draw =
+                mesh_draw(*node, id, buffers, frame.view_projection, Mat4::identity());
             draw.bones = create_bone_bind_group(device, joints);
             draw.skinned = true;
-            draw.transparent = node->material && node->material->alpha_mode == AlphaMode::Blend;
-            draw.double_sided = node->material && node->material->double_sided;
             if (draw.transparent) draw.sort_depth = dot(frame.eye, frame.eye);
             if (!draw.transparent && casts) {
                 frame.shadows.push_back(
