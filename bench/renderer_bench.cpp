@@ -2,8 +2,10 @@
 // 1500 × 900, on whatever GL the headless context gets (Mesa's software renderer on the build
 // machines), with and without 4× multisampling, batched and with one draw per command, side by
 // side. "submit" is the time to record and issue the frame (its CPU column is this thread's own
-// work); "finished" adds the wait until the GPU is done (glFinish). The gpu_draws counter is
-// the draws one frame issues.
+// work); "finished" adds the wait until the GPU is done (glFinish), and its CPU column is the
+// whole process's CPU time, the software renderer's threads included: on a busy machine that
+// is the steadier figure of the work a frame costs. The gpu_draws counter is the draws one
+// frame issues.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -148,6 +150,7 @@ void BM_Frame2000Commands_Finished(benchmark::State& state) {
 BENCHMARK(BM_Frame2000Commands_Finished)
     ->Apply(frame_arguments)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

@@ -27,11 +27,8 @@ flat VARYING vec4 v_shadow;  // offset x, offset y, blur, spread
 flat VARYING vec4 v_radii;
 flat VARYING vec4 v_border_color;
 flat VARYING float v_border_width;
+// Texture coordinates for icons, the position in logical pixels for rounded rectangles.
 VARYING vec2 v_uv;
-
-float expansion(vec4 shadow) {
-    return max(abs(shadow.x), abs(shadow.y)) + 2.0 * shadow.z;
-}
 
 #ifdef VERTEX_STAGE
 layout(location = 0) in vec4 a_points01;  // corners 0 and 1, or the rectangle
@@ -64,8 +61,9 @@ void vs_main() {
     } else if (kind == KIND_QUAD) {
         position = point(QUAD[vertex]);
     } else if (kind == KIND_ROUNDED) {
-        float e = expansion(a_shadow);
-        position = a_points01.xy - vec2(e) + unit * (a_points01.zw + vec2(2.0 * e));
+        vec4 quad = rounded_box_quad(a_points01, a_shadow, a_shadow_color.a);
+        position = mix(quad.xy, quad.zw, unit);
+        v_uv = position;
     } else {
         position = a_points01.xy + unit * a_points01.zw;
         v_uv = a_points23.xy + unit * a_points23.zw;
@@ -84,88 +82,15 @@ void vs_main() {
 #endif
 
 #ifdef FRAGMENT_STAGE
-// The corner radius of the quadrant that q lies in (left when q.x <= 0, top when q.y <= 0).
-float radius_for(vec2 q, vec4 radii) {
-    if (q.x <= 0.0) {
-        return q.y <= 0.0 ? radii.x : radii.z;
-    }
-    return q.y <= 0.0 ? radii.y : radii.w;
-}
-
-float erf_approx(float z) {
-    float s = sign(z);
-    float a = abs(z);
-    float t = 1.0 + (0.278393 + (0.230389 + 0.078108 * z * z) * a) * a;
-    t = t * t;
-    return s - s / (t * t);
-}
-
-float gaussian(float t, float sigma) {
-    return exp(-(t * t) / (2.0 * sigma * sigma)) / (sqrt(6.283185307179586) * sigma);
-}
-
-// Coverage along x of a rounded box of half size h at the sample's height y.
-float coverage_x(float x, float y, vec2 h, float r, float sigma) {
-    float delta = min(h.y - r - abs(y), 0.0);
-    float w = h.x - r + sqrt(max(0.0, r * r - delta * delta));
-    return (0.5 + 0.5 * erf_approx((x + w) * sqrt(0.5) / sigma)) -
-           (0.5 + 0.5 * erf_approx((x - w) * sqrt(0.5) / sigma));
-}
-
-float shadow_coverage(vec2 p) {
-    float sigma = v_shadow.z * 0.5;
-    // A blur of 0 (or less) casts no soft shadow rather than dividing by zero.
-    if (!(sigma > 0.0)) {
-        return 0.0;
-    }
-    vec2 lower = v_rect.xy + v_shadow.xy - vec2(v_shadow.w);
-    vec2 upper = v_rect.xy + v_rect.zw + v_shadow.xy + vec2(v_shadow.w);
-    vec2 c = (lower + upper) * 0.5;
-    vec2 h = (upper - lower) * 0.5;
-    vec2 q = p - c;
-    float r = radius_for(q, v_radii);
-    float s0 = clamp(-3.0 * sigma, q.y - h.y, q.y + h.y);
-    float s1 = clamp(3.0 * sigma, q.y - h.y, q.y + h.y);
-    float d = (s1 - s0) / 4.0;
-    float total = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        float t = s0 + (float(i) + 0.5) * d;
-        total += coverage_x(q.x, q.y - t, h, r, sigma) * gaussian(t, sigma) * d;
-    }
-    return total;
-}
-
-float rounded_box_distance(vec2 p, vec2 half_size, vec4 radii) {
-    float r = radius_for(p, radii);
-    vec2 q = abs(p) - half_size + vec2(r);
-    return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
-}
-
-vec4 rounded() {
-    float e = expansion(v_shadow);
-    vec2 p = v_rect.xy - vec2(e) + v_uv * (v_rect.zw + vec2(2.0 * e));
-    vec2 half_size = v_rect.zw * 0.5;
-    vec2 local = v_uv * (v_rect.zw + vec2(2.0 * e)) - (vec2(e) + half_size);
-    float distance = rounded_box_distance(local, half_size, v_radii);
-    vec4 color = v_fill;
-    if (v_border_width > 0.0) {
-        vec2 inner_half = half_size - vec2(v_border_width);
-        vec4 inner_radii = max(v_radii - vec4(v_border_width), vec4(0.0));
-        if (rounded_box_distance(local, inner_half, inner_radii) >= 0.0) {
-            color = v_border_color;
-        }
-    }
-    if (distance < 0.0) {
-        return color;
-    }
-    return vec4(v_shadow_color.rgb, v_shadow_color.a * shadow_coverage(p));
-}
-
 vec4 fs_main() {
     if (v_kind == KIND_ICON) {
         vec4 texel = texture(group1_binding0_binding1, v_uv);
         return texel.a > 0.0 ? vec4(texel.rgb / texel.a, texel.a) : vec4(0.0);
     }
-    return v_kind == KIND_ROUNDED ? rounded() : v_fill;
+    if (v_kind == KIND_ROUNDED) {
+        return rounded_box_color(v_uv, v_rect, v_fill, v_radii, v_border_width, v_border_color,
+                                 v_shadow, v_shadow_color);
+    }
+    return v_fill;
 }
 #endif

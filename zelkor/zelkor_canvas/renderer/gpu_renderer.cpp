@@ -213,9 +213,9 @@ GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat
     shadow_layout_ =
         device_->create_bind_group_layout({"Shadow Uniforms Bind Group Layout", {uniform}});
     rectangle_module_ = shader("Rectangle Shader", "shaders/rectangle.glsl");
-    shadow_module_ = shader("Shadow Shader", "shaders/shadow.glsl");
+    shadow_module_ = shader("Shadow Shader", "shaders/shadow.glsl", "shaders/rounded_box.glsl");
     glyph_module_ = shader("Glyph Shader", "shaders/glyph.glsl");
-    batch_module_ = shader("Batch Shader", "shaders/batch.glsl");
+    batch_module_ = shader("Batch Shader", "shaders/batch.glsl", "shaders/rounded_box.glsl");
     icon_atlas_ = std::make_unique<IconAtlas>(device_);
     texture_layout_ =
         device_->create_bind_group_layout({"Texture Bind Group Layout",
@@ -228,9 +228,16 @@ GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat
 
 GpuRenderer::~GpuRenderer() = default;
 
-std::shared_ptr<gpu::ShaderModule> GpuRenderer::shader(const char* label, const char* path) const {
-    return device_->create_shader_module(label,
-                                         std::string(assets::as_text(assets::require(path))));
+std::shared_ptr<gpu::ShaderModule> GpuRenderer::shader(const char* label, const char* path,
+                                                       const char* prelude) const {
+    std::string text;
+    if (prelude) {
+        text = assets::as_text(assets::require(prelude));
+        // Compiler messages count the program's own lines from 1.
+        text += "\n#line 1\n";
+    }
+    text += assets::as_text(assets::require(path));
+    return device_->create_shader_module(label, std::move(text));
 }
 
 std::shared_ptr<gpu::RenderPipeline> GpuRenderer::make_pipeline(
@@ -358,11 +365,11 @@ std::shared_ptr<gpu::BindGroup> GpuRenderer::texture_group(
 // ---- Frame and passes ----
 
 gpu::RenderPassDescriptor GpuRenderer::pass_descriptor(
-    const std::shared_ptr<gpu::TextureView>& surface_view, gpu::LoadOp load) const {
+    const std::shared_ptr<gpu::TextureView>& surface_view, gpu::LoadOp load, bool resolve) const {
     gpu::RenderPassColorAttachment color;
     if (msaa_view_) {
         color.view = msaa_view_;
-        color.resolve_target = surface_view;
+        if (resolve) color.resolve_target = surface_view;
     } else {
         color.view = surface_view;
     }
@@ -374,10 +381,14 @@ gpu::RenderPassDescriptor GpuRenderer::pass_descriptor(
 
 gpu::RenderPass GpuRenderer::begin_frame(gpu::CommandEncoder& encoder,
                                          const std::shared_ptr<gpu::TextureView>& surface_view) {
+    start_frame();
+    return encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear));
+}
+
+void GpuRenderer::start_frame() {
     vertices_.reset();
     uniforms_.reset();
     if (msaa_level_ != MsaaLevel::Off && !msaa_view_) recreate_msaa_texture();
-    return encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear));
 }
 
 gpu::RenderPass GpuRenderer::begin_layer_pass(
@@ -393,15 +404,29 @@ void GpuRenderer::render_frame(gpu::CommandEncoder& encoder,
                                const std::shared_ptr<gpu::Texture>& surface) {
     clear_scissor_stack();
     auto surface_view = device_->create_view(surface);
-    begin_frame(encoder, surface_view).end();
     auto layers = partition_commands_by_layer();
+    // Resolving a multisampled target reads every sample of the frame: it is done only where
+    // the surface is read next, before a backdrop capture and at the end of the frame.
+    std::vector<std::size_t> drawn;
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i].empty()) continue;
-        if (i > 0 && has_glass_commands(layers[i])) {
-            capture_and_blur_backdrop(encoder, *surface, max_glass_blur_radius(layers[i]));
+        if (!layers[i].empty()) drawn.push_back(i);
+    }
+    const auto captures_before = [&](std::size_t k) {
+        return k < drawn.size() && drawn[k] > 0 && has_glass_commands(layers[drawn[k]]);
+    };
+    start_frame();
+    encoder
+        .begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear,
+                                           drawn.empty() || captures_before(0)))
+        .end();
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        CommandLayer& layer = layers[drawn[k]];
+        if (captures_before(k)) {
+            capture_and_blur_backdrop(encoder, *surface, max_glass_blur_radius(layer));
         }
-        auto pass = begin_layer_pass(encoder, surface_view);
-        execute_layer(pass, std::move(layers[i]));
+        auto pass = encoder.begin_render_pass(pass_descriptor(
+            surface_view, gpu::LoadOp::Load, k + 1 == drawn.size() || captures_before(k + 1)));
+        execute_layer(pass, std::move(layer));
         pass.end();
     }
     clear_frame_resources();

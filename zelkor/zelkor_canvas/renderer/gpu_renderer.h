@@ -72,7 +72,8 @@ public:
                                    float blur_radius);
     // The whole frame as the frame driver runs it: empty scissor stack, clearing pass,
     // partition, one pass per non-empty layer (with a backdrop capture before glass layers
-    // after the first), then clear_frame_resources and trim_atlas.
+    // after the first), then clear_frame_resources and trim_atlas. A multisampled frame is
+    // resolved into the surface once, by the pass before a backdrop capture and by the last.
     void render_frame(gpu::CommandEncoder& encoder, const std::shared_ptr<gpu::Texture>& surface);
     void clear_frame_resources() override;
     // Marks the end of a frame for the glyph atlas: glyphs not used since may be evicted.
@@ -153,9 +154,15 @@ private:
         std::vector<gpu::VertexBufferLayout> buffers, gpu::PrimitiveTopology topology,
         std::optional<gpu::BlendState> blend, std::uint32_t samples,
         gpu::TextureFormat format) const;
-    std::shared_ptr<gpu::ShaderModule> shader(const char* label, const char* path) const;
+    // The program in the asset `path`, with the shared functions of `prelude` in front.
+    std::shared_ptr<gpu::ShaderModule> shader(const char* label, const char* path,
+                                              const char* prelude = nullptr) const;
+    // The frame's streams start empty and the multisampled target exists.
+    void start_frame();
+    // `resolve` false leaves the multisampled target unresolved at the pass's end: a later
+    // pass of the same frame resolves it.
     gpu::RenderPassDescriptor pass_descriptor(const std::shared_ptr<gpu::TextureView>& surface_view,
-                                              gpu::LoadOp load) const;
+                                              gpu::LoadOp load, bool resolve = true) const;
     std::shared_ptr<gpu::BindGroup> transform_group(float width, float height);
     std::shared_ptr<gpu::BindGroup> texture_group(
         const char* label, const std::shared_ptr<gpu::TextureView>& view,

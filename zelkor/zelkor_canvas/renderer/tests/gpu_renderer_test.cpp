@@ -399,6 +399,24 @@ TEST_F(Renderer, SwitchingMultisamplingBetweenFramesWorks) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+TEST_F(Renderer, EveryLayerOfAMultisampledFrameReachesTheSurface) {
+    // The frame is resolved once: layers before the last non-empty one and an empty frame
+    // must still show, and an empty last layer must not leave the frame unresolved.
+    ASSERT_EQ(renderer->msaa_level(), MsaaLevel::X4);
+    frame();
+    EXPECT_EQ(at(30, 30), GREY8);
+    renderer->draw_rect(RED, 0, 0, 20, 20);
+    renderer->push_command(commands::LayerBoundary{});
+    renderer->draw_rect(BLUE, 30, 30, 20, 20);
+    renderer->push_command(commands::LayerBoundary{});
+    renderer->push_command(commands::LayerBoundary{});
+    frame();
+    EXPECT_EQ(at(10, 10), RED8);
+    EXPECT_EQ(at(40, 40), BLUE8);
+    EXPECT_EQ(at(25, 25), GREY8);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(Renderer, LayersPlayIntoPassesTheCallerOpens) {
     // As an offscreen capture does: its own single-sampled pass while the level stays X4.
     ASSERT_EQ(renderer->msaa_level(), MsaaLevel::X4);
