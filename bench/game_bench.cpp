@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "game/tessaglobe_app/content/app.h"
@@ -51,6 +54,17 @@ struct Screen {
     std::unique_ptr<TessaglobeContent> content;
     std::shared_ptr<GameHandlers> handlers;
 };
+
+// CPU time of the whole process (every renderer thread included), in milliseconds: on a
+// shared machine the work a frame costs, where wall time also counts waiting for a core.
+double process_cpu_ms() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Three free neighbouring tiles spelling CAT.
 std::vector<std::size_t> spell_cat(const TessaglobeContent& content) {
@@ -113,33 +127,42 @@ void BM_GameFrame(benchmark::State& state) {
                   canvas::gpu::TextureUsage::COPY_SRC});
     renderer->update_surface_size(w, h);
     renderer->set_logical_viewport_size(W, H);
-    double paint_ms = 0, pass_ms = 0, present_ms = 0;
+    double paint_ms = 0, pass_ms = 0, present_ms = 0, paint_cpu_ms = 0;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double cpu0 = process_cpu_ms();
         screen.driver.begin_frame();
         screen.driver.drain();
         screen.driver.layout();
         screen.driver.paint(renderer->recorder(), w, h, device.get(), &device->queue());
         device->wait_idle();
         const auto t1 = Clock::now();
+        paint_cpu_ms += process_cpu_ms() - cpu0;
         auto encoder = device->create_command_encoder("Bench Frame");
         renderer->render_frame(encoder, surface);
         device->queue().submit(encoder);
         device->wait_idle();
         screen.driver.end_frame();
         const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(canvas::read_back_rgba(*device, *surface));
+        auto image = canvas::read_back_rgba(*device, *surface);
+        benchmark::DoNotOptimize(image);
         const auto t3 = Clock::now();
+        // Kept for comparing the look before and after a renderer change: LEXORB_BENCH_SHOT
+        // names the PNG that receives the frame.
+        if (const char* shot = std::getenv("LEXORB_BENCH_SHOT")) {
+            if (!canvas::save_image(shot, image)) state.SkipWithError("the frame was not saved");
+        }
         paint_ms += ms(t1 - t0);
         pass_ms += ms(t2 - t1);
         present_ms += ms(t3 - t2);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["3d_paint_ms"] = paint_ms / n;
+    state.counters["3d_paint_cpu_ms"] = paint_cpu_ms / n;
     state.counters["2d_pass_ms"] = pass_ms / n;
     state.counters["readback_ms"] = present_ms / n;
 }

@@ -166,8 +166,17 @@ uint pcg_hash(uint x) {
     return (word >> 22u) ^ word;
 }
 
-// Percentage-closer soft shadows; 1 is fully lit. Both loops run for every fragment so that
-// control flow stays uniform.
+// Every fourth disk point: 16 taps that still reach into all four rings. The software
+// rasteriser runs both loops for every lit fragment whatever it finds (it shades in masked
+// vectors and never skips a branch), so the tap count is the filter's price: 16 taps per
+// loop cost a quarter of 64 and give the same image to within a few levels at the edges of
+// penumbrae.
+const int SHADOW_TAP_STEP = 4;
+const float SHADOW_TAPS = 16.0;
+
+// Percentage-closer soft shadows; 1 is fully lit. Outside the map, and where the blocker
+// search finds nothing, the fragment is lit and the filter loop is skipped (only explicit-level
+// fetches are used, which are defined in non-uniform control flow).
 float shadow_factor(vec3 world_position, vec3 n) {
     if (shadow_config.shadow_params.x < 0.5) return 1.0;
     vec4 light_clip =
@@ -176,7 +185,7 @@ float shadow_factor(vec3 world_position, vec3 n) {
     vec2 shadow_uv = vec2(ndc.x * 0.5 + 0.5, -ndc.y * 0.5 + 0.5);
     bool in_bounds = shadow_uv.x >= 0.0 && shadow_uv.x <= 1.0 && shadow_uv.y >= 0.0 &&
                      shadow_uv.y <= 1.0;
-    shadow_uv = clamp(shadow_uv, 0.0, 1.0);
+    if (!in_bounds) return 1.0;
     float receiver = ndc.z - shadow_config.shadow_params.y;
     vec2 size = vec2(textureSize(group2_binding0, 0));
     float texel = 1.0 / size.x;
@@ -191,7 +200,7 @@ float shadow_factor(vec3 world_position, vec3 n) {
     float search_radius = max(light_size, texel * 3.0);
     float blocker_sum = 0.0;
     float blockers = 0.0;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 64; i += SHADOW_TAP_STEP) {
         vec2 at = clamp((shadow_uv + rotation * PCSS_DISK[i] * search_radius) * size, vec2(0.0),
                         size - 1.0);
         float depth = texelFetch(group2_binding0, ivec2(at), 0).r;
@@ -200,16 +209,16 @@ float shadow_factor(vec3 world_position, vec3 n) {
             blockers += 1.0;
         }
     }
-    float average = blocker_sum / max(blockers, 1.0);
+    if (blockers == 0.0) return 1.0;
+    float average = blocker_sum / blockers;
     float penumbra = (receiver - average) / max(average, 0.001) * light_size;
     float pcf_radius = clamp(penumbra, texel * 2.0, search_radius * 2.0);
     float visibility = 0.0;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 64; i += SHADOW_TAP_STEP) {
         vec2 at = shadow_uv + rotation * PCSS_DISK[i] * pcf_radius;
         visibility += textureLod(group2_binding0_binding1, vec3(at, receiver), 0.0);
     }
-    float result = mix(1.0 - shadow_config.shadow_params.w, 1.0, visibility / 64.0);
-    return (!in_bounds || blockers == 0.0) ? 1.0 : result;
+    return mix(1.0 - shadow_config.shadow_params.w, 1.0, visibility / SHADOW_TAPS);
 }
 
 vec3 pbr_neutral_tonemap(vec3 color) {
