@@ -19,12 +19,6 @@ std::string debug(ViewId id) {
     return fmt::format("ViewId({}v{})", id.index, id.version);
 }
 
-std::string debug(const Constraints& c) {
-    return fmt::format(
-        "Constraints {{ min_width: {}, max_width: {}, min_height: {}, max_height: {} }}",
-        debug(c.min_width), debug(c.max_width), debug(c.min_height), debug(c.max_height));
-}
-
 std::string debug(TouchPhase phase) {
     switch (phase) {
         case TouchPhase::Started:
