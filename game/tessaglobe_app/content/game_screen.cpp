@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/tessaglobe_app/content/tutorial_sidebar.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
@@ -158,6 +159,8 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
             .with_child(std::move(board_column)
                             .with_child(std::move(board))
                             .with_child(std::move(word_row).with_child(std::move(word_label))))
+            // Empty unless a tutorial shows its sidebar, which then narrows the board.
+            .with_child(build_tutorial_sidebar_slot(*content.tutorial_sidebar))
             .with_child(std::move(actions)
                             .with_child(zelkor::label::LabelBuilder(std::string("Actions"))
                                             .size(zelkor::label::LabelSize::Medium)

@@ -8,7 +8,8 @@
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // The game's screen in the shell's content area: the 3D board with the current word under it,
-// and on the right a 200-wide Actions column of five tile actions, then Done, Screenshot and
+// the interactive tutorial's sidebar beside it while a tutorial shows it, and on the right a
+// 200-wide Actions column of five tile actions, then Done, Screenshot and
 // Play at the bottom. Built once; a new game changes the scene, never these views.
 namespace tessaglobe::app {
 

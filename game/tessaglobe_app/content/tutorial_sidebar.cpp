@@ -3,9 +3,12 @@
 #include <utility>
 
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
+#include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
+#include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/memo.h"
+#include "zelkor/zelkor_reactive/tracking.h"
 
 namespace tessaglobe::app {
 namespace {
@@ -28,7 +31,58 @@ std::unique_ptr<View> boxed(V&& view) {
 constexpr float PADDING = 12.0f;
 constexpr float FOLDED_WIDTH = 0.001f;
 
+// Holds the panel while the sidebar is visible and nothing otherwise.
+class SidebarSlotState : public zelkor::canvas::DUDContainerState {
+public:
+    SidebarSlotState(const DUDContainerView& view, TutorialSidebarController controller)
+        : DUDContainerState(view.background, view.border, view.corner_radii, view.shadows,
+                            view.children),
+          controller_(std::move(controller)) {}
+
+    void on_mount(zelkor::canvas::ViewContext& ctx) override {
+        DUDContainerState::on_mount(ctx);
+        auto panel = std::make_shared<std::optional<zelkor::canvas::ViewId>>();
+        const auto controller = controller_;
+        zelkor::reactive::create_structural_effect_with_deps(
+            {controller.visible.id()}, [controller, panel, slot = ctx.view_id] {
+                zelkor::reactive::suspend_effect([&] {
+                    const bool visible = controller.visible.get_untracked();
+                    if (visible && !*panel) {
+                        *panel = zelkor::canvas::create_child_boxed_in_effect(
+                            build_tutorial_sidebar(controller), slot);
+                    } else if (!visible && *panel) {
+                        zelkor::canvas::destroy_view_in_effect(**panel);
+                        panel->reset();
+                    }
+                });
+            });
+    }
+
+private:
+    TutorialSidebarController controller_;
+};
+
+class SidebarSlot : public DUDContainerView {
+public:
+    explicit SidebarSlot(TutorialSidebarController controller)
+        : DUDContainerView(DUDContainerView::row(0.0f)), controller_(std::move(controller)) {
+        flex_shrink_factor = 0.0f;
+    }
+
+    std::unique_ptr<zelkor::canvas::ViewState> create_state() const override {
+        return std::make_unique<SidebarSlotState>(*this, controller_);
+    }
+    std::string_view type_name() const override { return "TutorialSidebarSlot"; }
+
+private:
+    TutorialSidebarController controller_;
+};
+
 }  // namespace
+
+std::unique_ptr<View> build_tutorial_sidebar_slot(const TutorialSidebarController& controller) {
+    return std::make_unique<SidebarSlot>(controller);
+}
 
 std::unique_ptr<View> build_tutorial_sidebar(const TutorialSidebarController& controller) {
     const auto visible = controller.visible;

@@ -18,6 +18,12 @@ namespace tessaglobe::app {
 std::unique_ptr<zelkor::canvas::View> build_tutorial_sidebar(
     const TutorialSidebarController& controller);
 
+// The sidebar's place in a row of the game screen: empty, and so without width, while the
+// controller's `visible` is false; the panel above is created in it when the sidebar is shown
+// and removed when it is hidden, so a hidden sidebar takes nothing from the board beside it.
+std::unique_ptr<zelkor::canvas::View> build_tutorial_sidebar_slot(
+    const TutorialSidebarController& controller);
+
 // Unfolds the panel to the animator's expanded width.
 void show_tutorial_sidebar(const TutorialSidebarController& controller);
 // Folds it away: not visible, no width.

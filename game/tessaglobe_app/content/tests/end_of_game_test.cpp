@@ -17,7 +17,7 @@ protected:
 
     zelkor::canvas::ViewId done_button() const {
         const auto outer = tree.children(root_)[0];
-        return tree.children(tree.children(outer)[1])[7];
+        return tree.children(tree.children(outer).back())[7];
     }
     std::filesystem::path log_folder() const { return home_.path() / "Documents" / "Lexorb"; }
     std::vector<std::filesystem::path> saved_logs() const {

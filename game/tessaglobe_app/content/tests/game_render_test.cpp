@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "game/tessaglobe_app/content/tutorial_sidebar.h"
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
@@ -97,6 +98,35 @@ TEST_F(GameRenderTest, SelectedTilesShowTheirHighlightsOnTheLitBoard) {
         EXPECT_GT(tile[1] - tile[0], wood_tile[1] - wood_tile[0] + 20) << i;
         EXPECT_GT(tile[1], tile[2]) << i;
     }
+}
+
+// A tutorial's sidebar between the board and the Actions column, its dark panel with text.
+TEST_F(GameRenderTest, TheTutorialSidebarStandsBesideTheBoard) {
+    const auto& sidebar = *content().tutorial_sidebar;
+    sidebar.title.set("Playing a Word");
+    sidebar.body.set("Select tiles that spell a word, then press Play.");
+    sidebar.step_text.set("Step 2 of 5");
+    show_tutorial_sidebar(sidebar);
+    frame();
+    frame();
+    const auto shot = gpu_frame();
+    keep(shot, "game_tutorial_sidebar.png");
+    EXPECT_EQ(device->error_count(), 0u);
+    EXPECT_EQ(content().viewport->get().width, WINDOW_W - 480);
+    // The panel's fill below its text is dark and grey, unlike the lit board left of it.
+    const auto fill = pixel(shot, {WINDOW_W - 300, WINDOW_H / 2});
+    EXPECT_LT(fill[1], 70);
+    EXPECT_NEAR(fill[0], fill[2], 12);
+    // Its title and texts stand out from its fill (in whatever colour the theme gives them).
+    int marked = 0;
+    for (int y = 10; y < 100; ++y) {
+        for (int x = static_cast<int>(WINDOW_W) - 470; x < static_cast<int>(WINDOW_W) - 210;
+             ++x) {
+            const int r = pixel(shot, {static_cast<float>(x), static_cast<float>(y)})[0];
+            marked += std::abs(r - fill[0]) > 25;
+        }
+    }
+    EXPECT_GT(marked, 200);
 }
 
 }  // namespace

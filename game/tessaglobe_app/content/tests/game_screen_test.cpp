@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "game/tessaglobe_app/content/tutorial_sidebar.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -12,7 +13,7 @@ protected:
     // The views of the Actions column, top to bottom, as (id, type name).
     std::vector<std::pair<zelkor::canvas::ViewId, std::string>> actions_column() const {
         const auto outer = tree.children(root_)[0];
-        const auto column = tree.children(outer)[1];
+        const auto column = tree.children(outer).back();
         std::vector<std::pair<zelkor::canvas::ViewId, std::string>> out;
         for (auto id : tree.children(column)) {
             out.emplace_back(id, std::string(tree.get_view(id)->type_name()));
@@ -28,7 +29,7 @@ protected:
 TEST_F(GameScreenTest, BoardTakesTheRoomBesideA200WideActionsColumn) {
     const auto outer = tree.children(root_)[0];
     const auto board_column = tree.children(outer)[0];
-    const auto column = tree.children(outer)[1];
+    const auto column = tree.children(outer).back();
     EXPECT_EQ(bounds(column), (zelkor::canvas::Rect{WINDOW_W - 200, 0, 200, WINDOW_H}));
 
     const auto board = tree.children(board_column)[0];
@@ -63,6 +64,43 @@ TEST_F(GameScreenTest, BoardTakesTheRoomBesideA200WideActionsColumn) {
     frame();
     EXPECT_EQ(bounds(column), (zelkor::canvas::Rect{500, 0, 200, 500}));
     EXPECT_EQ(content().viewport->get().width, 500.0f);
+}
+
+TEST_F(GameScreenTest, TheTutorialSidebarNarrowsTheBoardOnlyWhileItIsShown) {
+    const auto outer = tree.children(root_)[0];
+    const auto slot = tree.children(outer)[1];
+    const auto column = tree.children(outer).back();
+    const auto& sidebar = *content().tutorial_sidebar;
+    // Nothing shows it at start: an empty slot that takes no width from the board.
+    EXPECT_TRUE(tree.children(slot).empty());
+    EXPECT_EQ(content().viewport->get().width, WINDOW_W - 200);
+
+    sidebar.title.set("Playing a Word");
+    show_tutorial_sidebar(sidebar);
+    frame();
+    frame();
+    ASSERT_EQ(tree.children(slot).size(), 1u);
+    EXPECT_EQ(bounds(tree.children(slot)[0]),
+              (zelkor::canvas::Rect{WINDOW_W - 480, 0, 280, WINDOW_H}));
+    EXPECT_EQ(bounds(column), (zelkor::canvas::Rect{WINDOW_W - 200, 0, 200, WINDOW_H}));
+    // The board and its overlays' bounds give way.
+    EXPECT_EQ(content().viewport->get().width, WINDOW_W - 480);
+
+    // Its Next button reports to the game.
+    click_view(tree.children(tree.children(tree.children(slot)[0]).back()).back());
+    EXPECT_EQ(take_tutorial_event(sidebar), TutorialEvent::NextPressed);
+
+    hide_tutorial_sidebar(sidebar);
+    frame();
+    frame();
+    EXPECT_TRUE(tree.children(slot).empty());
+    EXPECT_EQ(content().viewport->get().width, WINDOW_W - 200);
+    // Shown again, a fresh panel.
+    show_tutorial_sidebar(sidebar);
+    frame();
+    frame();
+    EXPECT_EQ(tree.children(slot).size(), 1u);
+    EXPECT_EQ(content().viewport->get().width, WINDOW_W - 480);
 }
 
 TEST_F(GameScreenTest, CaptionsCostsAndPlayFollowTheSelection) {

@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(board);
         const auto outer = tree.parent(*tree.parent(*board));
         ASSERT_TRUE(outer);
-        actions_ = tree.children(tree.children(*outer)[1]);
+        actions_ = tree.children(tree.children(*outer).back());
         ASSERT_EQ(actions_.size(), 10u);
         const auto bar = first_view_named("MenuBarView");
         ASSERT_TRUE(bar);
