@@ -241,6 +241,13 @@ bool MenuItemViewState::on_event(const canvas::ViewEvent& event, canvas::ViewCon
     if (std::holds_alternative<canvas::view_event::MouseLeave>(event)) return HANDLED;
     if (std::holds_alternative<canvas::view_event::Click>(event)) {
         if (inert) return NOT_HANDLED;
+        if (view_.kind == MenuItemKind::Submenu) {
+            // A submenu row runs nothing and closes no menu: the click opens its submenu at
+            // once, as resting the pointer on it does after a moment.
+            view_.selected_index.set(view_.index);
+            if (view_.open_submenu) view_.open_submenu();
+            return HANDLED;
+        }
         activate();
         return HANDLED;
     }

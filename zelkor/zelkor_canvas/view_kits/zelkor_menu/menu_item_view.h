@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -14,7 +15,8 @@
 
 // One row of a popup menu: check column, icon column, label, a flexible gap, the shortcut and
 // a submenu arrow. The row highlights itself while it is its menu's selection, turns the
-// pointer entering it into that selection and a click into the item's activation.
+// pointer entering it into that selection and a click into the item's activation, or, on a
+// submenu row, into opening its submenu.
 namespace zelkor::menu {
 
 struct MenuItemVisualState {
@@ -57,6 +59,8 @@ public:
     std::size_t radio_value = std::numeric_limits<std::size_t>::max();
     MenuItemThemeTokens tokens;
     std::optional<reactive::RwSignal<std::size_t>> radio_group;
+    // Opens the row's submenu at once; a click on a submenu row calls it.
+    std::function<void()> open_submenu;
 };
 
 class MenuItemViewState : public canvas::ViewState {

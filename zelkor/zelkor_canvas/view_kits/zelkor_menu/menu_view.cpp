@@ -236,7 +236,13 @@ void MenuViewState::Core::build_rows() {
             effects.push_back(memo.effect_id());
             row.checked = reactive::MaybeRwSignal<bool>(memo);
         }
-        if (item.kind == MenuItemKind::Submenu) row = std::move(row).with_submenu();
+        if (item.kind == MenuItemKind::Submenu) {
+            row = std::move(row).with_submenu();
+            // Asked again for the submenu already open, the request stays as it is.
+            row.open_submenu = [request = submenu_request, i] {
+                if (request.get_untracked() != SubmenuRequest{i}) request.set(SubmenuRequest{i});
+            };
+        }
         ids.push_back(canvas::create_child_in_effect(std::move(row), own_view_id));
     }
     child_ids = std::move(ids);

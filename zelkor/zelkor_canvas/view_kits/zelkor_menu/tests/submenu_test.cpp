@@ -83,6 +83,26 @@ TEST_F(Submenus, RightAndEnterOpenAtOnceWithTheFocusAndLeftComesBack) {
     EXPECT_EQ(tree.focused(), *open_submenu_of(popup));
 }
 
+TEST_F(Submenus, AClickOnASubmenuRowOpensItAtOnceAndClosesNothing) {
+    install_click_outside_dismiss();
+    const LightDismissSignal dismiss = get_or_create_light_dismiss_signal();
+    const ViewId popup = open_popup(file_menu(), 40, 30, false);
+    const auto [rx, ry] = row_centre(popup, 1);
+    click_at(rx, ry);
+    frame();
+    ASSERT_EQ(popups().size(), 2u) << "no submenu without the hover delay";
+    const ViewId sub = *open_submenu_of(popup);
+    EXPECT_EQ(menu(popup).selected(), 1u);
+    EXPECT_EQ(dismiss.get_untracked(), std::nullopt);
+    // Clicked again, the same submenu stays; a row of it is still a click away.
+    click_at(rx, ry);
+    frame();
+    EXPECT_EQ(popups(), (std::vector<ViewId>{popup, sub}));
+    const auto [ax, ay] = row_centre(sub, 0);
+    click_at(ax, ay);
+    EXPECT_EQ(dismiss.get_untracked(), CloseAllReason::ItemActivated);
+}
+
 TEST_F(Submenus, ASecondSubmenuClosesTheFirstChainDeepestFirst) {
     const ViewId popup = open_popup(file_menu());
     key(KeyCode::ArrowDown);
