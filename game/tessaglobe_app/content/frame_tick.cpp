@@ -4,8 +4,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
@@ -13,6 +11,7 @@
 #include "game/tessaglobe_app/letter_nodes.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/transaction.h"
 
 namespace tessaglobe::app {
 
@@ -24,10 +23,10 @@ void GameHandlers::tick() {
     tick_glow();
     tick_screenshot();
     if (const auto status = run_tutorial_capture_frame({content_, highlights_, ui_})) {
-        // The run is over and its pages are written; nothing else of the process is worth
-        // keeping, and a failed lesson must show in the status.
-        std::fflush(stdout);
-        std::exit(*status);
+        // The run is over and its pages are written: the shell ends after the next frame, with
+        // this status, so that a failed lesson shows in it.
+        zelkor::canvas::queue_stable_action(
+            zelkor::canvas::StableAction{zelkor::canvas::StableAction::Exit{*status}});
     }
     const std::optional<std::uint32_t> level = content_.pending_new_game.get();
     if (level) {

@@ -164,6 +164,19 @@ TEST(LexorbExecutable, UnknownCaptureIdEndsWithStatusOne) {
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
+// The run ends through the shell, after its last frame, with the status of the run.
+TEST(LexorbExecutable, ACaptureRunThatFailsEndsThroughTheShellWithStatusOne) {
+    TempFolder tmp;
+    write_file(tmp.path() / "blocked" / "camera_home", "a file where the lesson folder goes");
+    const auto run = run_lexorb("SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 HOME='" +
+                                    tmp.path().string() + "' LEXORB_TUTORIAL_DIR=blocked",
+                                "--capture camera_home", tmp.path());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Failed to create capture folder blocked/camera_home"),
+              std::string::npos)
+        << run.out;
+}
+
 // Until the game screen exists, play mode opens the window on an empty content.
 TEST(LexorbExecutable, PlayModeOpensTheWindowAndNamesUnknownArguments) {
     TempFolder tmp;

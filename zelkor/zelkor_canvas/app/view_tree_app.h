@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -91,9 +92,13 @@ public:
     }
     bool should_exit() const override;
 
-    // The status the process should end with: 1 when a sequence that was to end the program
-    // (the command line's screenshot among them) failed, 0 otherwise.
-    int exit_status() const { return sequence_failed_ ? 1 : 0; }
+    // The status the process should end with: the highest of the one an Exit action asked for
+    // and 1 when a sequence that was to end the program (the command line's screenshot among
+    // them) failed; 0 otherwise.
+    int exit_status() const {
+        const int requested = frame_driver_ ? frame_driver_->exit_status() : 0;
+        return std::max(requested, sequence_failed_ ? 1 : 0);
+    }
 
     ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
     FrameDriver* frame_driver() { return frame_driver_.get(); }

@@ -1,5 +1,7 @@
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 
+#include <algorithm>
+
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
@@ -68,8 +70,10 @@ std::size_t FrameDriver::run_stable_actions() {
     if (!is_system_stable() && !sequence) return 0;
     const std::vector<StableAction> actions = take_pending_stable_actions();
     for (const StableAction& action : actions) {
-        if (std::holds_alternative<StableAction::Exit>(action.kind)) {
+        if (const auto* exit = std::get_if<StableAction::Exit>(&action.kind)) {
             exit_requested_ = true;
+            // A failure asked for by one exit is not hidden by a later one.
+            exit_status_ = std::max(exit_status_, exit->status);
         } else if (hooks_.perform_stable_action) {
             hooks_.perform_stable_action(*this, action);
         } else {

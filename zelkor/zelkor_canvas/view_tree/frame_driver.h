@@ -101,6 +101,8 @@ public:
     std::uint64_t frame_number() const { return frame_; }
     // Set by the quit chord and by an Exit action; the application ends after the next frame.
     bool exit_requested() const { return exit_requested_; }
+    // The highest status the Exit actions taken so far asked for; 0 without any.
+    int exit_status() const { return exit_status_; }
 
 private:
     ViewTree& tree_;
@@ -113,6 +115,7 @@ private:
     float viewport_height_ = 0.0f;
     bool layout_requested_ = false;
     bool exit_requested_ = false;
+    int exit_status_ = 0;
 };
 
 }  // namespace zelkor::canvas

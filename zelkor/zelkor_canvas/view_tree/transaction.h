@@ -51,8 +51,9 @@ struct StableAction {
         std::string output_path;
         friend bool operator==(const Zelkshot&, const Zelkshot&) = default;
     };
-    // Ends the application after the next rendered frame.
+    // Ends the application after the next rendered frame, with this exit status.
     struct Exit {
+        int status = 0;
         friend bool operator==(const Exit&, const Exit&) = default;
     };
 
