@@ -45,8 +45,6 @@ void hover_log(log::Level level, fmt::format_string<Args...> f, Args&&... args) 
 constexpr float SEPARATOR_HEIGHT = 9.0f;
 // Where a submenu is placed when its item's row has no rectangle.
 constexpr float FALLBACK_ROW_HEIGHT = 28.0f;
-// The viewport assumed while the tree has no root bounds yet.
-constexpr Rect FALLBACK_VIEWPORT{0.0f, 0.0f, 1200.0f, 800.0f};
 // The popup entry of the view-tree theme's shadow list.
 constexpr std::size_t POPUP_SHADOW = 7;
 
@@ -448,15 +446,13 @@ void MenuViewState::Core::run_submenu_effect() {
                   child_ids.size());
     }
     const Rect anchor{b.x, top, b.width, height};
-    // Submenus stay inside the window as it really is.
-    const Rect viewport = canvas::get_root_bounds_in_effect().value_or(FALLBACK_VIEWPORT);
     hover_log(
         log::Level::Info, "[MenuView effect] Showing submenu for item {} ('{}') at {}", i,
         i < items.size() ? items[i].label.get_untracked() : std::string(),
         fmt::format("Rect {{ x: {}, y: {}, width: {}, height: {} }}", base::debug(anchor.x),
                     base::debug(anchor.y), base::debug(anchor.width), base::debug(anchor.height)));
     if (!submenu_manager) return;
-    const std::optional<ViewId> shown = submenu_manager->show_submenu_for_item(i, anchor, viewport);
+    const std::optional<ViewId> shown = submenu_manager->show_submenu_for_item(i, anchor);
     if (!shown) return;
     hover_intent.set_state(
         HoverIntentManager::Open{i < child_ids.size() ? child_ids[i] : ViewId::null()});

@@ -21,55 +21,17 @@ void hover_log(log::Level level, fmt::format_string<Args...> f, Args&&... args) 
     }
 }
 
-std::pair<float, float> place(SubmenuPlacement p, canvas::Rect a, float w, float h, float g) {
-    switch (p) {
-        case SubmenuPlacement::RightStart:
-            return {a.x + a.width + g, a.y};
-        case SubmenuPlacement::RightEnd:
-            return {a.x + a.width + g, a.y + a.height - h};
-        case SubmenuPlacement::LeftStart:
-            return {a.x - w - g, a.y};
-        case SubmenuPlacement::LeftEnd:
-            return {a.x - w - g, a.y + a.height - h};
-        case SubmenuPlacement::BelowStart:
-            return {a.x, a.y + a.height + g};
-        case SubmenuPlacement::BelowEnd:
-            return {a.x + a.width - w, a.y + a.height + g};
-        case SubmenuPlacement::AboveStart:
-            return {a.x, a.y - h - g};
-        case SubmenuPlacement::AboveEnd:
-            return {a.x + a.width - w, a.y - h - g};
-    }
-    return {a.x, a.y};
-}
-
-std::optional<SubmenuPlacement> mirror(SubmenuPlacement p, const SubmenuPositionConfig& c) {
-    using P = SubmenuPlacement;
-    switch (p) {
-        case P::RightStart:
-            return c.flip_horizontal ? std::optional(P::LeftStart) : std::nullopt;
-        case P::LeftStart:
-            return c.flip_horizontal ? std::optional(P::RightStart) : std::nullopt;
-        case P::RightEnd:
-            return c.flip_horizontal ? std::optional(P::LeftEnd) : std::nullopt;
-        case P::LeftEnd:
-            return c.flip_horizontal ? std::optional(P::RightEnd) : std::nullopt;
-        case P::BelowStart:
-            return c.flip_vertical ? std::optional(P::AboveStart) : std::nullopt;
-        case P::AboveStart:
-            return c.flip_vertical ? std::optional(P::BelowStart) : std::nullopt;
-        case P::BelowEnd:
-            return c.flip_vertical ? std::optional(P::AboveEnd) : std::nullopt;
-        case P::AboveEnd:
-            return c.flip_vertical ? std::optional(P::BelowEnd) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::vector<SubmenuPlacement> SubmenuPositionConfig::default_fallbacks() {
-    return {SubmenuPlacement::LeftStart, SubmenuPlacement::RightEnd, SubmenuPlacement::LeftEnd};
+canvas::OverlayPositionConfig submenu_position_config() {
+    using P = canvas::OverlayPlacement;
+    return {.preferred = P::RightStart,
+            .fallbacks = {P::LeftStart, P::RightEnd, P::LeftEnd},
+            .gap = 2.0f,
+            .margin = 8.0f,
+            .flip_horizontal = true,
+            .flip_vertical = true,
+            .clamp_to_bounds = true};
 }
 
 SubmenuManager::SubmenuManager(canvas::ViewId parent_menu_id, MenuItems items)
@@ -78,8 +40,7 @@ SubmenuManager::SubmenuManager(canvas::ViewId parent_menu_id, MenuItems items)
       active_index_(reactive::create_signal<std::optional<std::size_t>>(std::nullopt)) {}
 
 std::optional<canvas::ViewId> SubmenuManager::show_submenu_for_item(std::size_t index,
-                                                                    canvas::Rect anchor,
-                                                                    canvas::Rect viewport) {
+                                                                    canvas::Rect anchor) {
     if (index >= items_.size()) {
         hover_log(log::Level::Warn, "[SubmenuManager] No item at index {} (have {} items)", index,
                   items_.size());
@@ -109,6 +70,12 @@ std::optional<canvas::ViewId> SubmenuManager::show_submenu_for_item(std::size_t 
     MenuView menu(item.submenu_source->items());
     const float width = menu.intrinsic_width().get_untracked();
     const float height = menu.intrinsic_height().get_untracked();
+    const std::optional<canvas::Rect> placed =
+        canvas::compute_overlay_position_in_effect(anchor, position_config_, width, height);
+    if (!placed) {
+        hover_log(log::Level::Warn, "[SubmenuManager] No window bounds yet for item {}", index);
+        return std::nullopt;
+    }
     // A chain of popups dismisses as one: the submenu is anchored at the menu it opens from,
     // so a press in any popup of the chain closes none of them.
     std::weak_ptr<SubmenuManager> self = weak_from_this();
@@ -127,7 +94,7 @@ std::optional<canvas::ViewId> SubmenuManager::show_submenu_for_item(std::size_t 
     hover_log(log::Level::Warn, "[SubmenuManager] Created submenu: view_id={}, is_placeholder={}",
               canvas::debug(id), id == canvas::ViewId::null());
 
-    const auto [x, y] = compute_submenu_position(anchor, viewport, position_config_, width, height);
+    const auto [x, y] = std::pair{placed->x, placed->y};
     hover_log(log::Level::Warn,
               "[SubmenuManager] Setting bounds for view_id={}: x={}, y={}, w={}, h={}",
               canvas::debug(id), base::display(x), base::display(y), base::display(width),
@@ -200,37 +167,6 @@ std::optional<canvas::Rect> SubmenuManager::active_submenu_bounds() const {
 std::pair<float, float> calculate_submenu_size(const MenuItems& items) {
     const MenuView menu(items);
     return {menu.intrinsic_width().get_untracked(), menu.intrinsic_height().get_untracked()};
-}
-
-std::pair<float, float> compute_submenu_position(canvas::Rect anchor, canvas::Rect viewport,
-                                                 const SubmenuPositionConfig& config, float width,
-                                                 float height) {
-    const float min_x = viewport.x + config.margin;
-    const float min_y = viewport.y + config.margin;
-    const float max_x = viewport.x + viewport.width - config.margin;
-    const float max_y = viewport.y + viewport.height - config.margin;
-    const auto fits = [&](std::pair<float, float> p) {
-        return p.first >= min_x && p.second >= min_y && p.first + width <= max_x &&
-               p.second + height <= max_y;
-    };
-    const std::pair<float, float> preferred =
-        place(config.preferred, anchor, width, height, config.gap);
-    if (fits(preferred)) return preferred;
-    for (const SubmenuPlacement fallback : config.fallbacks) {
-        const auto p = place(fallback, anchor, width, height, config.gap);
-        if (fits(p)) return p;
-    }
-    if (const auto flipped = mirror(config.preferred, config)) {
-        const auto p = place(*flipped, anchor, width, height, config.gap);
-        if (fits(p)) return p;
-    }
-    if (!config.clamp) return preferred;
-    auto [x, y] = preferred;
-    if (x + width > max_x) x = max_x - width;
-    if (x < min_x) x = min_x;
-    if (y + height > max_y) y = max_y - height;
-    if (y < min_y) y = min_y;
-    return {x, y};
 }
 
 }  // namespace zelkor::menu

@@ -11,6 +11,7 @@
 
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
+#include "zelkor/zelkor_canvas/view_tree/overlay_positioning.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 #include "zelkor/zelkor_reactive/signal.h"
 
@@ -19,29 +20,10 @@
 // the menu stack, which is how a chain closes from any level.
 namespace zelkor::menu {
 
-enum class SubmenuPlacement : std::uint8_t {
-    RightStart = 0,
-    RightEnd = 1,
-    LeftStart = 2,
-    LeftEnd = 3,
-    BelowStart = 4,
-    BelowEnd = 5,
-    AboveStart = 6,
-    AboveEnd = 7,
-};
-
-struct SubmenuPositionConfig {
-    // LeftStart, RightEnd, LeftEnd.
-    static std::vector<SubmenuPlacement> default_fallbacks();
-
-    SubmenuPlacement preferred = SubmenuPlacement::RightStart;
-    std::vector<SubmenuPlacement> fallbacks = default_fallbacks();
-    float gap = 2.0f;
-    float margin = 8.0f;
-    bool flip_horizontal = true;
-    bool flip_vertical = true;
-    bool clamp = true;
-};
+// Where a submenu goes: right of its row and level with it; else left, or right with the
+// bottoms aligned, or left so; else flipped; else clamped into the window less 8 pixels.
+// The view tree's overlay placement applies it, the same rule as every other overlay's.
+canvas::OverlayPositionConfig submenu_position_config();
 
 struct SubmenuEntry {
     canvas::ViewId view_id;
@@ -64,9 +46,9 @@ public:
     void set_parent_hooks(ParentHooks hooks) { hooks_ = std::move(hooks); }
 
     // Only inside a structural effect: shows the submenu of an item beside `anchor`, within
-    // `viewport`, hiding another item's submenu first. The submenu's view, or none.
-    std::optional<canvas::ViewId> show_submenu_for_item(std::size_t index, canvas::Rect anchor,
-                                                        canvas::Rect viewport);
+    // the window, hiding another item's submenu first. The submenu's view, or none (also
+    // before the window's first layout).
+    std::optional<canvas::ViewId> show_submenu_for_item(std::size_t index, canvas::Rect anchor);
     // Only inside a structural effect: closes the item's submenu and every menu opened from it.
     void hide_submenu(std::size_t index);
     void hide_active_submenu();
@@ -82,12 +64,12 @@ public:
     const reactive::RwSignal<std::optional<std::size_t>>& active_index() const {
         return active_index_;
     }
-    const SubmenuPositionConfig& position_config() const { return position_config_; }
+    const canvas::OverlayPositionConfig& position_config() const { return position_config_; }
     canvas::ViewId parent_menu_id() const { return parent_menu_id_; }
 
 private:
     MenuItems items_;
-    SubmenuPositionConfig position_config_;
+    canvas::OverlayPositionConfig position_config_ = submenu_position_config();
     canvas::ViewId parent_menu_id_;
     reactive::RwSignal<std::optional<std::size_t>> active_index_;
     std::map<std::size_t, SubmenuEntry> submenus_;
@@ -96,11 +78,5 @@ private:
 
 // The size a popup menu over these items takes.
 std::pair<float, float> calculate_submenu_size(const MenuItems& items);
-
-// The top-left corner of a submenu of size (width, height) beside `anchor`, kept inside
-// `viewport` less the margin.
-std::pair<float, float> compute_submenu_position(canvas::Rect anchor, canvas::Rect viewport,
-                                                 const SubmenuPositionConfig& config, float width,
-                                                 float height);
 
 }  // namespace zelkor::menu

@@ -202,12 +202,12 @@ TEST_F(Submenus, SubmenusStayInsideTheRealWindow) {
 }
 
 TEST(SubmenuPlacement, PreferredFallbacksFlipAndClamp) {
-    const SubmenuPositionConfig config;
+    const canvas::OverlayPositionConfig config = submenu_position_config();
     const Rect viewport{0, 0, 1200, 800};
     struct Case {
         Rect anchor;
         float w, h;
-        std::pair<float, float> at;
+        canvas::Point at;
     };
     const std::vector<Case> cases = {
         {{100, 50, 200, 28}, 180, 120, {302, 50}},    // right, level with the row
@@ -217,15 +217,11 @@ TEST(SubmenuPlacement, PreferredFallbacksFlipAndClamp) {
         {{1100, 780, 90, 20}, 400, 900, {792, 8}},    // too tall: the top edge wins
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(compute_submenu_position(c.anchor, viewport, config, c.w, c.h), c.at)
-            << c.anchor.x << "," << c.anchor.y;
+        const canvas::Point at =
+            canvas::compute_overlay_position(c.anchor, viewport, config, c.w, c.h);
+        EXPECT_EQ(at.x, c.at.x) << c.anchor.x << "," << c.anchor.y;
+        EXPECT_EQ(at.y, c.at.y) << c.anchor.x << "," << c.anchor.y;
     }
-    SubmenuPositionConfig unclamped;
-    unclamped.clamp = false;
-    unclamped.fallbacks.clear();
-    unclamped.flip_horizontal = false;
-    EXPECT_EQ(compute_submenu_position({100, 50, 200, 28}, viewport, unclamped, 1300, 120),
-              (std::pair<float, float>{302, 50}));
 }
 
 TEST(HoverIntent, SelectionMovesArmCancelAndClose) {
