@@ -1,7 +1,10 @@
 // The game screen's costs: playing a word on the start-up board (goal: under 5 ms), and one
 // frame of the whole screen at 1500 x 900 with 4x multisampling, split into painting (the 3D
 // board rendered by its view, the 2D commands recorded), the 2D pass and the read-back that
-// stands in for presenting on the offscreen driver.
+// stands in for presenting on the offscreen driver; once with the board still and once with
+// the camera turning, which redraws the 3D image every frame. "3d_paint_cpu_ms" is the CPU
+// time of all the process's threads during painting, steadier than wall time on a busy
+// machine.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <variant>
 
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
@@ -23,6 +27,7 @@
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_scene3d/camera.h"
 
 namespace {
 
@@ -107,7 +112,10 @@ void BM_PlayWord(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayWord)->Unit(benchmark::kMillisecond);
 
-void BM_GameFrame(benchmark::State& state) {
+// One frame of the whole screen per iteration. With `turning` the camera turns a little before
+// every frame, so the board's 3D image is drawn anew each time, as while the player orbits or
+// a glow pulses; without it the board is still and its last image is reused.
+void game_frame(benchmark::State& state, bool turning) {
     auto context = canvas::gpu::HeadlessContext::create();
     if (!context) {
         state.SkipWithError(context.error().c_str());
@@ -133,6 +141,13 @@ void BM_GameFrame(benchmark::State& state) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
     for (auto _ : state) {
+        if (turning) {
+            auto scene = screen.content->scene.borrow_mut();
+            if (auto* orbit = std::get_if<zelkor::scene3d::camera_mode::Orbit>(
+                    &scene->camera_mut().mode)) {
+                orbit->yaw += 0.01f;
+            }
+        }
         const auto t0 = Clock::now();
         const double cpu0 = process_cpu_ms();
         screen.driver.begin_frame();
@@ -166,6 +181,15 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["2d_pass_ms"] = pass_ms / n;
     state.counters["readback_ms"] = present_ms / n;
 }
+
+void BM_GameFrame(benchmark::State& state) {
+    game_frame(state, false);
+}
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_GameFrameTurning(benchmark::State& state) {
+    game_frame(state, true);
+}
+BENCHMARK(BM_GameFrameTurning)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

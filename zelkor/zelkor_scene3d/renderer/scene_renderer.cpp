@@ -324,6 +324,7 @@ void SceneRenderer::create_size_targets(const gpu::Device& device, std::uint32_t
     std::tie(msaa_color_.texture, msaa_color_.view) =
         create_msaa_color_texture(device, surface_format_, w, h);
     std::tie(msaa_depth_.texture, msaa_depth_.view) = create_msaa_depth_texture(device, w, h);
+    last_image_.reset();
 }
 
 // ---- Resize ----
@@ -384,6 +385,7 @@ std::shared_ptr<gpu::BindGroup> SceneRenderer::resolve_material_bind_group(
         {material->emissive_texture, true},
     }};
     std::vector<gpu::BindGroupEntry> entries;
+    std::array<const gpu::TextureView*, 5> key{};
     for (std::uint32_t i = 0; i < slots.size(); ++i) {
         std::shared_ptr<gpu::TextureView> view = default_textures_[i].view;
         if (const auto& index = slots[i].first) {
@@ -391,10 +393,15 @@ std::shared_ptr<gpu::BindGroup> SceneRenderer::resolve_material_bind_group(
             auto cached = texture_cache_.find({*index, slots[i].second});
             if (cached != texture_cache_.end()) view = cached->second.view;
         }
-        entries.push_back({i, view});
+        key[i] = view.get();
+        entries.push_back({i, std::move(view)});
     }
-    entries.push_back({5, material_sampler_});
-    return device.create_bind_group({"scene3d_tex_bg", texture_layout_, std::move(entries)});
+    auto& group = material_groups_[key];
+    if (!group) {
+        entries.push_back({5, material_sampler_});
+        group = device.create_bind_group({"scene3d_tex_bg", texture_layout_, std::move(entries)});
+    }
+    return group;
 }
 
 SceneRenderer::BoneBinding SceneRenderer::create_bone_bind_group(const gpu::Device& device,
@@ -456,6 +463,7 @@ void SceneRenderer::upload_environment(const gpu::Device& device,
     uploaded_environment_ = {irradiance.texture, prefiltered.texture, brdf.texture};
     environment_uploaded_ = true;
     environment_intensity_ = environment.intensity;
+    last_image_.reset();
 }
 
 const SceneRenderer::GpuMeshBuffers& SceneRenderer::mesh_buffers(

@@ -27,6 +27,11 @@
 // `SceneRenderer` and to each call; everything made for one frame is released when `render`
 // returns, except the vertex and index buffers of shared meshes, which are kept while their
 // mesh lives so that an unchanged mesh is not uploaded again every frame.
+//
+// A frame that would draw exactly what the frame before drew (same draws, buffers, uniforms,
+// lights, size and post-pass settings) runs no GPU pass and answers the earlier image: the
+// scene view renders on every paint, and on the software rasteriser a still board would
+// otherwise cost a full redraw each time.
 namespace zelkor::scene3d {
 
 namespace gpu = canvas::gpu;
@@ -44,6 +49,9 @@ struct SceneFrameStats {
     bool accumulation_pass = false;
     // Vertex and index buffers created and filled for meshes this frame.
     std::uint32_t mesh_buffer_uploads = 0;
+    // Everything the frame would draw was as in the frame before, so no GPU pass ran and the
+    // earlier image was answered again. The pass flags then describe the frame that made it.
+    bool image_reused = false;
 };
 
 // A texture with its default view.
@@ -137,6 +145,13 @@ private:
     struct SsaoResources;
     struct BlendResources;
     struct Frame;
+    // What a frame draws, as bytes to compare with the next frame's, and the GPU objects it
+    // names by address, held so that no address is reused while it is compared.
+    struct FrameKey {
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::shared_ptr<const void>> held;
+        friend bool operator==(const FrameKey& a, const FrameKey& b) { return a.bytes == b.bytes; }
+    };
 
     void create_size_targets(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
     void upload_environment(const gpu::Device& device, const IblEnvironment& environment);
@@ -146,6 +161,8 @@ private:
                                        std::uint32_t vertex_count,
                                        std::span<const std::uint32_t> indices);
     void build_draw_lists(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
+    FrameKey frame_key(const SceneGraph& scene, const Frame& frame,
+                       const ShadowConfig& config) const;
     void upload_draw_uniforms(const gpu::Device& device, Frame& frame);
     void encode_shadow_pass(const gpu::Device& device, Frame& frame);
     void encode_main_pass(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
@@ -197,6 +214,10 @@ private:
     Target msaa_depth_;
 
     std::map<std::pair<std::uint32_t, bool>, GpuTextureEntry> texture_cache_;
+    // Material bind groups by their five texture views: the same group every frame for the
+    // same textures. The views live in the texture cache or are the defaults.
+    std::map<std::array<const gpu::TextureView*, 5>, std::shared_ptr<gpu::BindGroup>>
+        material_groups_;
     std::unordered_map<const void*, GpuMeshBuffers> mesh_cache_;
 
     // Per-draw uniforms live in one buffer, one 256-byte-aligned slot per draw; the bind
@@ -213,6 +234,12 @@ private:
 
     SceneFrameStats stats_;
     std::function<void(ScenePass)> pass_observer_;
+
+    // The last drawn frame: its key, its image and what it did. No image until a frame is
+    // drawn, and none again after a resize or an environment upload.
+    FrameKey last_key_;
+    std::shared_ptr<gpu::TextureView> last_image_;
+    SceneFrameStats last_drawn_stats_;
 };
 
 // Creates the multisampled targets of the main pass, each side clamped to at least 1.

@@ -88,6 +88,14 @@ struct SceneRenderer::Frame {
     std::vector<LineDrawCmd> lines;
     std::optional<MeshDrawCmd> outline;
     std::shared_ptr<gpu::BindGroup> shadow_ibl_group;
+    // The vertices of line strips and wireframes and the joint matrices of skinned meshes:
+    // their buffers are made anew every frame, so the frame key compares their contents.
+    std::vector<std::uint8_t> fresh_contents;
+
+    void add_contents(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        fresh_contents.insert(fresh_contents.end(), bytes, bytes + size);
+    }
 
     std::uint32_t add_uniforms(const Uniforms& u) {
         uniforms.push_back(u);
@@ -199,6 +207,17 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
     const auto& ground = scene.settings.hemisphere_ground_color;
     config.hemisphere_sky = {sky[0], sky[1], sky[2], 0.0f};
     config.hemisphere_ground = {ground[0], ground[1], ground[2], 0.0f};
+
+    // The trail of the accumulation blend moves on every frame, still scene or not.
+    FrameKey key = frame_key(scene, frame, config);
+    if (last_image_ && !(scene.settings.motion_blur_strength > 0.0f) && key == last_key_) {
+        const std::uint32_t uploads = stats_.mesh_buffer_uploads;
+        stats_ = last_drawn_stats_;
+        stats_.mesh_buffer_uploads = uploads;
+        stats_.image_reused = true;
+        std::erase_if(mesh_cache_, [](const auto& entry) { return entry.second.owner.expired(); });
+        return last_image_;
+    }
     device.queue().write_buffer(*shadow_config_buffer_, 0, detail::bytes_of(config));
     frame.shadow_ibl_group =
         device.create_bind_group({"scene3d_shadow_ibl_bg",
@@ -217,7 +236,79 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
 
     // Meshes whose last holder went are forgotten with their buffers.
     std::erase_if(mesh_cache_, [](const auto& entry) { return entry.second.owner.expired(); });
-    return run_post_passes(scene, device, frame.projection);
+    last_image_ = run_post_passes(scene, device, frame.projection);
+    last_key_ = std::move(key);
+    last_drawn_stats_ = stats_;
+    return last_image_;
+}
+
+SceneRenderer::FrameKey SceneRenderer::frame_key(const SceneGraph& scene, const Frame& frame,
+                                                 const ShadowConfig& config) const {
+    FrameKey key;
+    auto& bytes = key.bytes;
+    const auto add = [&](const void* data, std::size_t size) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    };
+    const auto add_value = [&](const auto& value) { add(&value, sizeof value); };
+    const auto add_object = [&](const auto& object) {
+        add_value(static_cast<const void*>(object.get()));
+        if (object) key.held.push_back(object);
+    };
+    bytes.reserve(frame.uniforms.size() * sizeof(Uniforms) + frame.fresh_contents.size() + 4096);
+
+    const SceneSettings& settings = scene.settings;
+    add_value(width_);
+    add_value(height_);
+    add_value(frame.mode);
+    add_value(settings.clear_color);
+    add_value(settings.motion_blur_strength);
+    add_value(settings.ssao_enabled);
+    if (settings.ssao_enabled) {
+        add_value(settings.ssao_radius);
+        add_value(settings.ssao_bias);
+        add_value(settings.ssao_intensity);
+        add_value(frame.projection);
+    }
+    add_value(stats_.shadow_pass);
+    add_value(config);
+    add(frame.uniforms.data(), frame.uniforms.size() * sizeof(Uniforms));
+    add(frame.fresh_contents.data(), frame.fresh_contents.size());
+
+    const auto add_mesh_draw = [&](const MeshDrawCmd& draw) {
+        add_object(draw.vertices);
+        add_object(draw.indices);
+        add_object(draw.material);
+        add_value(draw.uniform_slot);
+        add_value(draw.vertex_count);
+        add_value(draw.index_count);
+        add_value(draw.transparent);
+        add_value(draw.skinned);
+        add_value(draw.double_sided);
+    };
+    for (const auto* list : {&frame.opaque, &frame.transparent}) {
+        add_value(list->size());
+        for (const auto& draw : *list) add_mesh_draw(draw);
+    }
+    add_value(frame.outline.has_value());
+    if (frame.outline) add_mesh_draw(*frame.outline);
+    add_value(frame.shadows.size());
+    for (const auto& draw : frame.shadows) {
+        add_object(draw.vertices);
+        add_object(draw.indices);
+        add_value(draw.uniform_slot);
+        add_value(draw.vertex_count);
+        add_value(draw.index_count);
+        add_value(draw.skinned);
+    }
+    for (const auto* list : {&frame.wireframes, &frame.lines}) {
+        add_value(list->size());
+        for (const auto& draw : *list) {
+            add_value(draw.uniform_slot);
+            add_value(draw.vertex_count);
+        }
+    }
+    return key;
 }
 
 void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device& device,
@@ -226,6 +317,7 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
     const bool clay = is_clay(frame.mode);
     const bool casts = frame.lights.shadow_node.has_value();
     const auto line_buffer = [&](const char* label, const std::vector<LineVertex3D>& vertices) {
+        frame.add_contents(vertices.data(), vertices.size() * sizeof(LineVertex3D));
         return device.create_buffer_init(
             label, BufferUsage::VERTEX,
             detail::bytes_of_span(vertices.data(), vertices.size() * sizeof(LineVertex3D)));
@@ -325,6 +417,7 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
                 mesh_draw(*node, id, buffers, frame.view_projection, Mat4::identity());
             draw.bones = create_bone_bind_group(device, joints);
             draw.skinned = true;
+            frame.add_contents(joints.data(), joints.size() * sizeof(Mat4));
             if (draw.transparent) draw.sort_depth = dot(frame.eye, frame.eye);
             if (!draw.transparent && casts) {
                 frame.shadows.push_back(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -204,6 +205,71 @@ TEST_F(SceneRendererTest, UnchangedMeshesAreNotUploadedAgain) {
     EXPECT_EQ(r->last_frame_stats().mesh_buffer_uploads, 1u);
     EXPECT_EQ(r->cached_mesh_count(), 3u);
     EXPECT_EQ(first.pixels, replaced.pixels);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+// A frame that would draw what the frame before drew answers the same image without a GPU
+// pass; any change of what is drawn draws again, and the new image is the one a fresh
+// renderer makes of the changed scene (nothing stale is shown).
+TEST_F(SceneRendererTest, AStillSceneReusesItsImageAndEveryChangeDrawsAgain) {
+    TestScene t = make_test_scene();
+    LineStrip3D strip;
+    strip.vertices = {{{-1, 1, 0}, {1, 1, 0, 1}}, {{1, 1, 0}, {1, 1, 0, 1}}};
+    const NodeId line = t.scene.add_node(ROOT_NODE, node_content::Lines{strip});
+    auto r = renderer();
+    int passes = 0;
+    r->set_pass_observer([&](ScenePass) { ++passes; });
+
+    const auto first = r->render(t.scene, *device);
+    EXPECT_FALSE(r->last_frame_stats().image_reused);
+    passes = 0;
+    EXPECT_EQ(r->render(t.scene, *device), first);
+    EXPECT_TRUE(r->last_frame_stats().image_reused);
+    EXPECT_TRUE(r->last_frame_stats().shadow_pass);
+    EXPECT_EQ(r->last_frame_stats().opaque_draws, 3u);
+    EXPECT_EQ(passes, 0);
+
+    const std::vector<std::pair<const char*, std::function<void(SceneGraph&)>>> changes{
+        {"camera", [](SceneGraph& s) { std::get<camera_mode::Orbit>(s.camera_mut().mode).yaw += 0.2f; }},
+        {"node moved", [&](SceneGraph& s) { s.node(t.cube).position.x += 0.3f; }},
+        {"material colour", [&](SceneGraph& s) { s.node(t.sphere).material->base_color = {0.9f, 0.9f, 0.1f, 1.0f}; }},
+        {"light turned", [&](SceneGraph& s) { s.node(t.sun).rotation.x += 0.3f; }},
+        {"line vertex", [&](SceneGraph& s) {
+             std::get<node_content::Lines>(s.node(line).content).strip.vertices[0].position.y = 0.2f;
+         }},
+        {"mesh replaced", [&](SceneGraph& s) {
+             std::get<node_content::Mesh>(s.node(t.sphere).content).mesh =
+                 std::make_shared<const Mesh>(testing::cube_mesh(0.6f));
+         }},
+        {"node hidden", [&](SceneGraph& s) { s.node(t.cube).visible = false; }},
+        {"outline", [&](SceneGraph& s) { s.outlined_node = t.sphere; }},
+        {"clear colour", [](SceneGraph& s) { s.settings.clear_color = {0.3, 0.1, 0.1, 1.0}; }},
+        {"exposure", [](SceneGraph& s) { s.settings.exposure = 0.5f; }},
+        {"debug mode", [](SceneGraph& s) { s.settings.render_debug_mode = RenderDebugMode::Clay; }},
+        {"occlusion", [](SceneGraph& s) { s.settings.ssao_enabled = true; }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const RgbaImage before = image(r->render(t.scene, *device));
+        change(t.scene);
+        passes = 0;
+        const RgbaImage after = image(r->render(t.scene, *device));
+        EXPECT_FALSE(r->last_frame_stats().image_reused);
+        EXPECT_GT(passes, 0);
+        EXPECT_NE(after.pixels, before.pixels);
+        EXPECT_EQ(after.pixels, image(renderer()->render(t.scene, *device)).pixels);
+        r->render(t.scene, *device);
+        EXPECT_TRUE(r->last_frame_stats().image_reused);
+    }
+
+    r->resize(*device, W / 2, H / 2);
+    r->render(t.scene, *device);
+    EXPECT_FALSE(r->last_frame_stats().image_reused);
+    // The accumulation trail moves on with every frame.
+    t.scene.settings.motion_blur_strength = 0.3f;
+    r->render(t.scene, *device);
+    r->render(t.scene, *device);
+    EXPECT_FALSE(r->last_frame_stats().image_reused);
     EXPECT_EQ(device->error_count(), 0u);
 }
 
