@@ -3,8 +3,8 @@
 // the offscreen context gets (Mesa's software renderer on the build machines).
 //
 // Figures: `render` CPU time alone; the whole frame to glFinish; the same frame split by pass
-// (each pass finished before the next is timed); and an unchanged frame, which must upload no
-// mesh buffers ("mesh_uploads" counter).
+// (each pass finished before the next is timed, the camera turning); and an unchanged frame,
+// which must upload no mesh buffers ("mesh_uploads" counter) and reuses its image.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -186,7 +186,10 @@ void BM_FrameByPass(benchmark::State& state) {
          .size = {WIDTH, HEIGHT, 1},
          .format = gpu::Surface::FORMAT,
          .usage = gpu::TextureUsage::RENDER_ATTACHMENT | gpu::TextureUsage::COPY_SRC});
+    float yaw = 0.0f;
     for (auto _ : state) {
+        // The camera turns so that every frame is drawn, not answered from the last image.
+        std::get<camera_mode::Orbit>(b.scene.camera_mut().mode).yaw = yaw += 0.01f;
         last = Clock::now();
         auto view = b.renderer->render(b.scene, device);
         device.wait_idle();
@@ -210,7 +213,8 @@ void BM_FrameByPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameByPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Nothing changed since the last frame: no mesh buffer is uploaded again.
+// Nothing changed since the last frame: no mesh buffer is uploaded again and no GPU pass runs
+// (the last image is answered again).
 void BM_UnchangedFrame(benchmark::State& state) {
     Board& b = board();
     const auto& device = *b.context->device();
