@@ -10,6 +10,7 @@
 
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/text/text_shaper.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
@@ -39,7 +40,6 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
         f.align_items = AlignItems::Start;
         return f;
     }()));
-    std::vector<SharedTextMetrics> measurers;
     const ButtonPreset presets[] = {ButtonPreset::Primary, ButtonPreset::Secondary,
                                     ButtonPreset::Destructive, ButtonPreset::Success,
                                     ButtonPreset::Ghost};
@@ -50,7 +50,6 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
                                .style_preset(presets[i % 5])
                                .build();
             b.mnemonic_index = 0;
-            measurers.push_back(b.text_metrics);
             (void)std::move(row).with_child(std::move(b));
         }
         (void)std::move(column).with_child(std::move(row));
@@ -62,12 +61,7 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
     ImmediateRenderer renderer;
     driver.run_frame(renderer, 1500, 900);  // builds the rows, lays out, shapes every label once
 
-    const auto shapes = [&] {
-        std::uint64_t n = 0;
-        for (const auto& m : measurers) n += m->shape_count();
-        return n;
-    };
-    const std::uint64_t before = shapes();
+    const std::uint64_t before = shaped_text_count();
     std::size_t commands = 0;
     for (auto _ : state) {
         renderer.commands().clear();
@@ -75,8 +69,9 @@ void BM_PaintFiftyButtons(benchmark::State& state) {
         commands = renderer.commands().size();
         benchmark::DoNotOptimize(renderer.commands().data());
     }
-    state.counters["fresh_shapes"] = benchmark::Counter(static_cast<double>(shapes() - before) /
-                                                        static_cast<double>(state.iterations()));
+    state.counters["fresh_shapes"] =
+        benchmark::Counter(static_cast<double>(shaped_text_count() - before) /
+                           static_cast<double>(state.iterations()));
     state.counters["commands"] = static_cast<double>(commands);
 }
 BENCHMARK(BM_PaintFiftyButtons)->Unit(benchmark::kMicrosecond);

@@ -105,7 +105,6 @@ std::shared_ptr<const TextLayout> TextMetrics::measure_text_with_spec(
     }
     // The limit is passed unrounded: the first request of a rounded width decides the layout
     // that later requests of the same rounded width share.
-    ++shape_count_;
     auto layout = std::make_shared<const TextLayout>(perform_layout_with_attrs(
         *fonts_, text, width_limit, FontAttrs::from_spec(spec), font_size, line_height));
     entry_for(std::move(key), layout);
@@ -193,7 +192,6 @@ MeasuredTextRun TextMetrics::measure_run(std::string_view text, const SizedFontS
     Entry* entry = found != cache_.end() ? &found->second : nullptr;
     if (!entry || !entry->buffer) {
         // One shaping gives both the buffer and, when it is not cached yet, the layout.
-        ++shape_count_;
         std::shared_ptr<const ShapedBuffer> buffer;
         {
             std::unique_lock lock(fonts_->lock);

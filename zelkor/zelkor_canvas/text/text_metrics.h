@@ -67,8 +67,6 @@ public:
                                                 float line_height);
 
     std::size_t cache_size() const { return cache_.size(); }
-    // How many times this measurer shaped text: its cache misses.
-    std::uint64_t shape_count() const { return shape_count_; }
     const std::shared_ptr<SharedFontSystem>& font_system() const { return fonts_; }
 
 private:
@@ -87,7 +85,6 @@ private:
     Entry& entry_for(LayoutKeySpec key, std::shared_ptr<const TextLayout> layout) const;
 
     mutable std::unordered_map<LayoutKeySpec, Entry, KeyHash> cache_;
-    mutable std::uint64_t shape_count_ = 0;
     mutable bool in_use_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zelkor/zelkor_canvas/text/text_cache_policy.h"
+#include "zelkor/zelkor_canvas/text/text_shaper.h"
 #include "zelkor/zelkor_canvas/text/zoomed_buffer_cache.h"
 
 namespace zelkor::canvas {
@@ -220,10 +221,12 @@ TEST_F(TextMetricsTest, TheCacheEvictsOneEntryPerMissAtItsLimit) {
 
 TEST_F(TextMetricsTest, MeasuredRunsShareTheCachedLayout) {
     SizedFontSpec spec{&UI_FONT_SEMIBOLD(), 18, 1.5f};
+    const std::uint64_t before = shaped_text_count();
+    const auto shaped = [&] { return shaped_text_count() - before; };
     MeasuredTextRun first = metrics.measure_run("File  Edit", spec, std::nullopt);
-    EXPECT_EQ(metrics.shape_count(), 1u);  // one shaping gives the buffer and the layout
+    EXPECT_EQ(shaped(), 1u);  // one shaping gives the buffer and the layout
     MeasuredTextRun second = metrics.measure_run("File  Edit", spec, std::nullopt);
-    EXPECT_EQ(metrics.shape_count(), 1u);  // measuring the run again shapes nothing
+    EXPECT_EQ(shaped(), 1u);  // measuring the run again shapes nothing
     EXPECT_EQ(first.layout, second.layout);
     EXPECT_EQ(first.buffer, second.buffer);
     EXPECT_GT(first.id, 0u);
@@ -232,7 +235,7 @@ TEST_F(TextMetricsTest, MeasuredRunsShareTheCachedLayout) {
     metrics.measure_sized("Edit", spec, std::nullopt);
     EXPECT_NE(metrics.measure_run("Edit", spec, std::nullopt).id, first.id);
     metrics.measure_run("Edit", spec, std::nullopt);
-    EXPECT_EQ(metrics.shape_count(), 3u);
+    EXPECT_EQ(shaped(), 3u);
     EXPECT_EQ(first.spec, &UI_FONT_SEMIBOLD());
     ASSERT_EQ(first.buffer->lines.size(), 1u);
     EXPECT_EQ(first.buffer->lines[0].width, first.layout->bounds.width);
