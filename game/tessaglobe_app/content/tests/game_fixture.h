@@ -15,13 +15,12 @@
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_screen.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
-#include "game/tessaglobe_app/tests/temp_folder.h"
+#include "game/tessaglobe_app/content/tests/game_test_support.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
-#include "zelkor/zelkor_scene3d/scene_math.h"
 
 // The game screen in a real view tree, driven frame by frame through the frame driver without
 // a GPU (the board view still ticks and learns its size), with HOME in a temporary folder. The
@@ -37,9 +36,6 @@ protected:
         : level_(level), seed_(seed) {}
 
     void SetUp() override {
-        const char* home = std::getenv("HOME");
-        if (home) old_home_ = home;
-        ::setenv("HOME", home_.path().c_str(), 1);
         zelkor::canvas::view_tree::theme::set_view_tree_theme(
             zelkor::canvas::view_tree::theme::create_minimal_test_theme());
         content_ = std::make_unique<TessaglobeContent>(
@@ -57,14 +53,6 @@ protected:
         frame();
     }
 
-    void TearDown() override {
-        if (old_home_) {
-            ::setenv("HOME", old_home_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-    }
-
     const TessaglobeContent& content() const { return handlers->content(); }
     const UiSignals& ui() const { return handlers->ui(); }
 
@@ -75,44 +63,16 @@ protected:
                          static_cast<std::uint32_t>(WINDOW_H));
     }
 
-    // The window position of a cell's centre, projected with the board view's camera.
-    // `toward_corner` moves the point from the centre that far towards the first corner (the
-    // letter covers the centre).
     zelkor::canvas::Point cell_point(std::size_t cell, float toward_corner = 0.0f) const {
-        const zelkor::canvas::Rect view = content().viewport->get();
-        const auto scene = content().scene.borrow();
-        const auto board = content().board.borrow();
-        const core::Cell& target = board->cells[cell];
-        const core::Vec3 c = target.center + (target.corners[0] - target.center) * toward_corner;
-        const auto vp = zelkor::scene3d::Mat4::mul(
-            scene->camera_projection_matrix(view.width / std::max(view.height, 1.0f)),
-            scene->camera_view_matrix());
-        const auto clip = zelkor::scene3d::Mat4::transform(vp, {c.x, c.y, c.z, 1.0f});
-        return {view.x + (clip.x / clip.w + 1.0f) * 0.5f * view.width,
-                view.y + (1.0f - clip.y / clip.w) * 0.5f * view.height};
+        return project_cell(content(), cell, toward_corner);
     }
-
-    // Cells whose centres face the camera and lie well inside the view.
-    bool on_screen(std::size_t cell) const {
-        const auto scene = content().scene.borrow();
-        const auto board = content().board.borrow();
-        const core::Vec3 c = board->cells[cell].center;
-        const auto view = scene->camera_view_matrix();
-        const auto in_view = zelkor::scene3d::Mat4::transform_point(view, {c.x, c.y, c.z});
-        const auto normal = zelkor::scene3d::Mat4::transform_direction(view, {c.x, c.y, c.z});
-        // The centre faces the camera when its normal points back towards the eye.
-        return zelkor::scene3d::dot(normal, in_view) < -0.35f * zelkor::scene3d::length(in_view);
-    }
+    bool on_screen(std::size_t cell) const { return cell_faces_camera(content(), cell); }
 
     void press(zelkor::canvas::Point p, bool shift = false, bool ctrl = false, bool alt = false) {
-        tree.handle_mouse_move(p.x, p.y);
-        tree.handle_mouse_input(true, zelkor::canvas::MouseButton::left(), shift, ctrl, alt, false);
+        press_left(tree, p, shift, ctrl, alt);
     }
     void move_to(zelkor::canvas::Point p) { tree.handle_mouse_move(p.x, p.y); }
-    void release() {
-        tree.handle_mouse_input(false, zelkor::canvas::MouseButton::left(), false, false, false,
-                                false);
-    }
+    void release() { release_left(tree); }
     // A chain of neighbouring cells facing the camera, starting from the one nearest the
     // middle of the board view; shorter when the neighbourhood runs out.
     std::vector<std::size_t> visible_chain(std::size_t length) const {
@@ -198,30 +158,21 @@ protected:
     // The views of the tree in pre-order, with their type names.
     std::vector<std::pair<zelkor::canvas::ViewId, std::string>> views() const {
         std::vector<std::pair<zelkor::canvas::ViewId, std::string>> out;
-        std::function<void(zelkor::canvas::ViewId)> walk = [&](zelkor::canvas::ViewId id) {
+        for (zelkor::canvas::ViewId id : views_under(tree, root_)) {
             const auto* view = tree.get_view(id);
             out.emplace_back(id, view ? std::string(view->type_name()) : std::string());
-            for (auto child : tree.children(id)) walk(child);
-        };
-        walk(root_);
+        }
         return out;
     }
 
     // A left click in the middle of the view.
     void click_view(zelkor::canvas::ViewId id) {
-        const auto info = tree.get_absolute_view_info(id);
-        ASSERT_TRUE(info);
-        const zelkor::canvas::Point p{info->x + info->width / 2, info->y + info->height / 2};
-        tree.handle_mouse_move(p.x, p.y);
-        tree.handle_mouse_input(true, zelkor::canvas::MouseButton::left(), false, false, false,
-                                false);
-        tree.handle_mouse_input(false, zelkor::canvas::MouseButton::left(), false, false, false,
-                                false);
+        press(centre_of(tree, id));
+        release();
         frame();
     }
 
-    TempFolder home_;
-    std::optional<std::string> old_home_;
+    TemporaryHome home_;
     std::uint32_t level_;
     std::uint64_t seed_;
     std::unique_ptr<TessaglobeContent> content_;

@@ -5,11 +5,6 @@
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
 #include "game/tessaglobe_app/content/tutorial_sidebar.h"
-#include "zelkor/zelkor_canvas/app/frame_renderer.h"
-#include "zelkor/zelkor_canvas/app/screenshot.h"
-#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
-#include "zelkor/zelkor_canvas/gpu/headless_context.h"
-#include "zelkor/zelkor_canvas/gpu/surface.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -22,56 +17,19 @@ protected:
 
     void SetUp() override {
         GameFixture::SetUp();
-        auto created = zelkor::canvas::gpu::HeadlessContext::create();
-        ASSERT_TRUE(created) << created.error();
-        context = std::move(*created);
-        device = context->device();
-        gpu_renderer =
-            zelkor::canvas::make_gpu_frame_renderer(device, zelkor::canvas::gpu::Surface::FORMAT);
-        surface =
-            device->create_texture({.label = "Game Surface",
-                                    .size = {static_cast<std::uint32_t>(WINDOW_W),
-                                             static_cast<std::uint32_t>(WINDOW_H), 1},
-                                    .format = zelkor::canvas::gpu::Surface::FORMAT,
-                                    .usage = zelkor::canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
-                                             zelkor::canvas::gpu::TextureUsage::COPY_SRC});
+        gl.create(WINDOW_W, WINDOW_H);
     }
 
-    zelkor::canvas::RgbaImage gpu_frame() {
-        const auto w = static_cast<std::uint32_t>(WINDOW_W);
-        const auto h = static_cast<std::uint32_t>(WINDOW_H);
-        gpu_renderer->update_surface_size(w, h);
-        gpu_renderer->set_logical_viewport_size(WINDOW_W, WINDOW_H);
-        driver.begin_frame();
-        driver.drain();
-        driver.layout();
-        driver.paint(gpu_renderer->recorder(), w, h, device.get(), &device->queue());
-        auto encoder = device->create_command_encoder("Game Frame");
-        gpu_renderer->render_frame(encoder, surface);
-        device->queue().submit(encoder);
-        driver.end_frame();
-        return zelkor::canvas::read_back_rgba(*device, *surface);
-    }
-
+    zelkor::canvas::RgbaImage gpu_frame() { return gl.frame(driver); }
     static std::array<int, 3> pixel(const zelkor::canvas::RgbaImage& image,
                                     zelkor::canvas::Point p) {
-        const auto x = static_cast<std::uint32_t>(p.x);
-        const auto y = static_cast<std::uint32_t>(p.y);
-        const std::uint8_t* px = image.pixels.data() + (y * image.width + x) * 4;
-        return {px[0], px[1], px[2]};
+        return GlFrames::pixel(image, p);
     }
-
-    // Keeps a picture to look at when LEXORB_TEST_SHOTS names a folder.
     static void keep(const zelkor::canvas::RgbaImage& image, const std::string& name) {
-        if (const char* dir = std::getenv("LEXORB_TEST_SHOTS")) {
-            ASSERT_TRUE(zelkor::canvas::save_image(std::filesystem::path(dir) / name, image));
-        }
+        GlFrames::keep(image, name);
     }
 
-    std::unique_ptr<zelkor::canvas::gpu::HeadlessContext> context;
-    std::shared_ptr<zelkor::canvas::gpu::Device> device;
-    std::unique_ptr<zelkor::canvas::FrameRenderer> gpu_renderer;
-    std::shared_ptr<zelkor::canvas::gpu::Texture> surface;
+    GlFrames gl;
 };
 
 TEST_F(GameRenderTest, SelectedTilesShowTheirHighlightsOnTheLitBoard) {
@@ -82,7 +40,7 @@ TEST_F(GameRenderTest, SelectedTilesShowTheirHighlightsOnTheLitBoard) {
     drag(chain);
     const auto after = gpu_frame();
     keep(after, "game_selection.png");
-    EXPECT_EQ(device->error_count(), 0u);
+    EXPECT_EQ(gl.device().error_count(), 0u);
 
     // The board is lit wood where nothing is selected: warm, brighter than the background.
     const auto corner = pixel(before, {5, 5});
@@ -111,7 +69,7 @@ TEST_F(GameRenderTest, TheTutorialSidebarStandsBesideTheBoard) {
     frame();
     const auto shot = gpu_frame();
     keep(shot, "game_tutorial_sidebar.png");
-    EXPECT_EQ(device->error_count(), 0u);
+    EXPECT_EQ(gl.device().error_count(), 0u);
     EXPECT_EQ(content().viewport->get().width, WINDOW_W - 480);
     // The panel's fill below its text is dark and grey, unlike the lit board left of it.
     const auto fill = pixel(shot, {WINDOW_W - 300, WINDOW_H / 2});

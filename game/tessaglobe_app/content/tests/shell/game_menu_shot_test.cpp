@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 
 #include "game/tessaglobe_app/content/tests/shell/shell_game.h"
-#include "zelkor/zelkor_canvas/app/frame_renderer.h"
-#include "zelkor/zelkor_canvas/app/screenshot.h"
-#include "zelkor/zelkor_canvas/gpu/command_encoder.h"
-#include "zelkor/zelkor_canvas/gpu/headless_context.h"
-#include "zelkor/zelkor_canvas/gpu/surface.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -21,54 +15,18 @@ class GameMenuShot : public ShellGame {
 protected:
     void SetUp() override {
         ShellGame::SetUp();
-        auto created = zelkor::canvas::gpu::HeadlessContext::create();
-        ASSERT_TRUE(created) << created.error();
-        context = std::move(*created);
-        device = context->device();
-        gpu_renderer =
-            zelkor::canvas::make_gpu_frame_renderer(device, zelkor::canvas::gpu::Surface::FORMAT);
-        surface = device->create_texture(
-            {.label = "Shell Surface",
-             .size = {static_cast<std::uint32_t>(WIDTH), static_cast<std::uint32_t>(HEIGHT), 1},
-             .format = zelkor::canvas::gpu::Surface::FORMAT,
-             .usage = zelkor::canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
-                      zelkor::canvas::gpu::TextureUsage::COPY_SRC});
+        gl.create(WIDTH, HEIGHT);
     }
 
-    zelkor::canvas::RgbaImage gpu_frame() {
-        const auto w = static_cast<std::uint32_t>(WIDTH);
-        const auto h = static_cast<std::uint32_t>(HEIGHT);
-        gpu_renderer->update_surface_size(w, h);
-        gpu_renderer->set_logical_viewport_size(WIDTH, HEIGHT);
-        driver.begin_frame();
-        driver.drain();
-        driver.layout();
-        driver.paint(gpu_renderer->recorder(), w, h, device.get(), &device->queue());
-        auto encoder = device->create_command_encoder("Shell Frame");
-        gpu_renderer->render_frame(encoder, surface);
-        device->queue().submit(encoder);
-        driver.end_frame();
-        return zelkor::canvas::read_back_rgba(*device, *surface);
-    }
-
+    zelkor::canvas::RgbaImage gpu_frame() { return gl.frame(driver); }
     static std::array<int, 3> pixel(const zelkor::canvas::RgbaImage& image, float x, float y) {
-        const std::uint8_t* px =
-            image.pixels.data() +
-            (static_cast<std::uint32_t>(y) * image.width + static_cast<std::uint32_t>(x)) * 4;
-        return {px[0], px[1], px[2]};
+        return GlFrames::pixel(image, {x, y});
     }
-
-    // Keeps a picture to look at when LEXORB_TEST_SHOTS names a folder.
     static void keep(const zelkor::canvas::RgbaImage& image, const std::string& name) {
-        if (const char* dir = std::getenv("LEXORB_TEST_SHOTS")) {
-            ASSERT_TRUE(zelkor::canvas::save_image(std::filesystem::path(dir) / name, image));
-        }
+        GlFrames::keep(image, name);
     }
 
-    std::unique_ptr<zelkor::canvas::gpu::HeadlessContext> context;
-    std::shared_ptr<zelkor::canvas::gpu::Device> device;
-    std::unique_ptr<zelkor::canvas::FrameRenderer> gpu_renderer;
-    std::shared_ptr<zelkor::canvas::gpu::Texture> surface;
+    GlFrames gl;
 };
 
 TEST_F(GameMenuShot, TheGameMenuOpensOverTheBoardFromTheMenuRow) {
@@ -105,7 +63,7 @@ TEST_F(GameMenuShot, TheGameMenuOpensOverTheBoardFromTheMenuRow) {
     keep(closed, "game_menu_closed.png");
     keep(open, "game_menu_open.png");
     keep(sizes, "game_menu_sizes.png");
-    EXPECT_EQ(device->error_count(), 0u);
+    EXPECT_EQ(gl.device().error_count(), 0u);
     // Where the menu now lies, the picture changed from what the window showed before.
     const float x = menu.x + menu.width / 2;
     const float y = menu.y + menu.height / 2;

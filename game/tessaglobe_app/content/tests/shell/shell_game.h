@@ -11,7 +11,7 @@
 
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
-#include "game/tessaglobe_app/tests/temp_folder.h"
+#include "game/tessaglobe_app/content/tests/game_test_support.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/render/theme_context.h"
@@ -21,7 +21,6 @@
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
-#include "zelkor/zelkor_scene3d/scene_math.h"
 
 // The whole window of the running game as the shell builds it (menu row, game screen, status
 // row) in the dark theme, with HOME in a temporary folder, driven frame by frame through the
@@ -37,8 +36,6 @@ protected:
         : level_(level), seed_(seed) {}
 
     void SetUp() override {
-        if (const char* home = std::getenv("HOME")) old_home_ = home;
-        ::setenv("HOME", home_.path().c_str(), 1);
         zelkor::canvas::init_system_colors();
         zelkor::canvas::initialize_reactive_bridge();
         (void)zelkor::canvas::theme::init_theme_system(
@@ -56,14 +53,7 @@ protected:
         frame();
     }
 
-    void TearDown() override {
-        zelkor::menu::set_quit_handler({});
-        if (old_home_) {
-            ::setenv("HOME", old_home_->c_str(), 1);
-        } else {
-            ::unsetenv("HOME");
-        }
-    }
+    void TearDown() override { zelkor::menu::set_quit_handler({}); }
 
     const TessaglobeContent& content() const { return app->game_content; }
     const GameHandlers& handlers() const { return *app->handlers(); }
@@ -76,17 +66,8 @@ protected:
                          static_cast<std::uint32_t>(HEIGHT));
     }
 
-    // Every view under `id`, depth first in child order, `id` first.
-    std::vector<zelkor::canvas::ViewId> all_views(zelkor::canvas::ViewId id) const {
-        std::vector<zelkor::canvas::ViewId> out{id};
-        for (zelkor::canvas::ViewId child : tree.children(id)) {
-            auto below = all_views(child);
-            out.insert(out.end(), below.begin(), below.end());
-        }
-        return out;
-    }
     std::optional<zelkor::canvas::ViewId> first_view_named(std::string_view type) const {
-        for (zelkor::canvas::ViewId id : all_views(root)) {
+        for (zelkor::canvas::ViewId id : views_under(tree, root)) {
             const auto* view = tree.get_view(id);
             if (view && view->type_name() == type) return id;
         }
@@ -115,39 +96,16 @@ protected:
                     : zelkor::canvas::Rect{};
     }
 
-    // The window position of a cell's centre, projected with the board view's camera.
     zelkor::canvas::Point cell_point(std::size_t cell) const {
-        const zelkor::canvas::Rect view = content().viewport->get();
-        const auto scene = content().scene.borrow();
-        const auto board = content().board.borrow();
-        const core::Vec3 c = board->cells[cell].center;
-        const auto vp = zelkor::scene3d::Mat4::mul(
-            scene->camera_projection_matrix(view.width / std::max(view.height, 1.0f)),
-            scene->camera_view_matrix());
-        const auto clip = zelkor::scene3d::Mat4::transform(vp, {c.x, c.y, c.z, 1.0f});
-        return {view.x + (clip.x / clip.w + 1.0f) * 0.5f * view.width,
-                view.y + (1.0f - clip.y / clip.w) * 0.5f * view.height};
+        return project_cell(content(), cell);
     }
-    // Whether the cell's centre faces the camera.
-    bool on_screen(std::size_t cell) const {
-        const auto scene = content().scene.borrow();
-        const auto board = content().board.borrow();
-        const core::Vec3 c = board->cells[cell].center;
-        const auto view = scene->camera_view_matrix();
-        const auto in_view = zelkor::scene3d::Mat4::transform_point(view, {c.x, c.y, c.z});
-        const auto normal = zelkor::scene3d::Mat4::transform_direction(view, {c.x, c.y, c.z});
-        return zelkor::scene3d::dot(normal, in_view) < -0.35f * zelkor::scene3d::length(in_view);
-    }
+    bool on_screen(std::size_t cell) const { return cell_faces_camera(content(), cell); }
 
     void move_to(float x, float y) { tree.handle_mouse_move(x, y); }
     void press(float x, float y, bool shift = false, bool ctrl = false, bool alt = false) {
-        tree.handle_mouse_move(x, y);
-        tree.handle_mouse_input(true, zelkor::canvas::MouseButton::left(), shift, ctrl, alt, false);
+        press_left(tree, {x, y}, shift, ctrl, alt);
     }
-    void release() {
-        tree.handle_mouse_input(false, zelkor::canvas::MouseButton::left(), false, false, false,
-                                false);
-    }
+    void release() { release_left(tree); }
     void click_at(float x, float y) {
         press(x, y);
         release();
@@ -173,8 +131,7 @@ protected:
         frame();
     }
 
-    TempFolder home_;
-    std::optional<std::string> old_home_;
+    TemporaryHome home_;
     std::uint32_t level_;
     std::uint64_t seed_;
     std::vector<int> quits;
