@@ -5,6 +5,8 @@
 // the camera turning, which redraws the 3D image every frame. "3d_paint_cpu_ms" is the CPU
 // time of all the process's threads during painting, steadier than wall time on a busy
 // machine.
+// Fifty new games started from the Game menu's start-up size report the resident memory and
+// the live views and effects after the 1st, 10th, 25th and 50th (goal: flat).
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +14,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <variant>
 
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
+#include "game/tessaglobe_app/content/game_menu.h"
 #include "game/tessaglobe_app/content/game_screen.h"
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
@@ -27,6 +32,7 @@
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
+#include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 
 namespace {
@@ -191,5 +197,69 @@ void BM_GameFrameTurning(benchmark::State& state) {
     game_frame(state, true);
 }
 BENCHMARK(BM_GameFrameTurning)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The process's resident memory in MiB, from the VmRSS line of /proc/self/status.
+double resident_mib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+void BM_FiftyNewGames(benchmark::State& state) {
+    auto context = canvas::gpu::HeadlessContext::create();
+    if (!context) {
+        state.SkipWithError(context.error().c_str());
+        return;
+    }
+    auto device = (*context)->device();
+    Screen screen;
+    auto renderer = canvas::make_gpu_frame_renderer(device, canvas::gpu::Surface::FORMAT);
+    renderer->set_msaa_level(canvas::MsaaLevel::X4);
+    const auto w = static_cast<std::uint32_t>(W);
+    const auto h = static_cast<std::uint32_t>(H);
+    auto surface = device->create_texture(
+        {.label = "Bench Surface",
+         .size = {w, h, 1},
+         .format = canvas::gpu::Surface::FORMAT,
+         .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
+                  canvas::gpu::TextureUsage::COPY_SRC});
+    renderer->update_surface_size(w, h);
+    renderer->set_logical_viewport_size(W, H);
+    const auto frame = [&] {
+        screen.driver.begin_frame();
+        screen.driver.drain();
+        screen.driver.layout();
+        screen.driver.paint(renderer->recorder(), w, h, device.get(), &device->queue());
+        auto encoder = device->create_command_encoder("Bench Frame");
+        renderer->render_frame(encoder, surface);
+        device->queue().submit(encoder);
+        device->wait_idle();
+        screen.driver.run_stable_actions();
+        screen.driver.end_frame();
+    };
+    // The start-up size as the Game menu offers it: the item asks, the next frame's tick starts.
+    const zelkor::menu::MenuItems items =
+        game_menu_items(*screen.content).at(0).submenu_source->items();
+    const zelkor::menu::MenuItem& start_up = items.at(START_BOARD_LEVEL - SMALLEST_BOARD_LEVEL);
+    frame();
+    for (auto _ : state) {
+        for (int game = 1; game <= 50; ++game) {
+            start_up.command->execute();
+            frame();
+            if (game == 1 || game == 10 || game == 25 || game == 50) {
+                const std::string n = std::to_string(game);
+                state.counters["rss_mib_" + n] = resident_mib();
+                state.counters["views_" + n] = static_cast<double>(screen.tree.view_count());
+                state.counters["effects_" + n] =
+                    static_cast<double>(zelkor::reactive::effect_count());
+            }
+        }
+    }
+    state.counters["cells"] = static_cast<double>(screen.content->board.borrow()->cells.size());
+}
+BENCHMARK(BM_FiftyNewGames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "game/tessaglobe_app/content/game_menu.h"
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "zelkor/zelkor_reactive/effect.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -98,6 +100,26 @@ TEST_F(NewGameTest, TokenTilesGlowWhileAPulseRunsAndThenRest) {
     for (const auto& [g, id] : *content().token_group_nodes.borrow()) {
         EXPECT_FLOAT_EQ(strength(g), RESTING_GLOW_STRENGTH);
     }
+}
+
+// New games chosen from the Game menu over and over leave nothing behind: as many views and
+// effects live after the fiftieth as after the tenth.
+TEST_F(NewGameTest, FiftyNewGamesLeaveAsManyViewsAndEffectsAsTen) {
+    const zelkor::menu::MenuItems sizes = game_menu_items(content()).at(0).submenu_source->items();
+    std::size_t views = 0;
+    std::size_t effects = 0;
+    for (int game = 1; game <= 50; ++game) {
+        sizes.at(0).command->execute();
+        frame();
+        frame();
+        ASSERT_EQ(cells(), 252u);
+        if (game == 10) {
+            views = tree.view_count();
+            effects = zelkor::reactive::effect_count();
+        }
+    }
+    EXPECT_EQ(tree.view_count(), views);
+    EXPECT_EQ(zelkor::reactive::effect_count(), effects);
 }
 
 }  // namespace
