@@ -51,7 +51,7 @@ void BM_DemoFrame1500x900(benchmark::State& state) {
     }
     ViewTreeApp driver(std::make_unique<demo::DemoApp>());
     driver.set_dynamic_window_sizing(false);
-    driver.with_entry_points(demo::demo_entry_points());
+    driver.with_frame_hooks(demo::demo_frame_hooks());
     driver.init(platform);
     for (int i = 0; i < 3; ++i) {
         driver.update(platform);

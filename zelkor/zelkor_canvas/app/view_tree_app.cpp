@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
@@ -84,8 +83,8 @@ ViewTreeApp& ViewTreeApp::with_input_indicators(InputIndicatorConfig config,
     return *this;
 }
 
-ViewTreeApp& ViewTreeApp::with_entry_points(ViewTreeEntryPoints entry_points) {
-    entry_points_ = std::move(entry_points);
+ViewTreeApp& ViewTreeApp::with_frame_hooks(FrameDriver::Hooks hooks) {
+    frame_hooks_ = std::move(hooks);
     return *this;
 }
 
@@ -121,6 +120,7 @@ void ViewTreeApp::init(platform::ZelkorPlatform& platform) {
 
     start = Clock::now();
     tree_->compute_layout(logical_width, logical_height);
+    frame_driver_->set_viewport(logical_width, logical_height);
     log::info("[STARTUP] initial compute_layout took {}", took(start));
     log::info("[STARTUP] ViewTreeApp init complete");
 }
@@ -159,6 +159,17 @@ void ViewTreeApp::build_view_tree() {
             return {};
         });
     hooks.native_menu_actions = [] { process_native_menu_actions(); };
+    const auto replace = [](auto& hook, const auto& with) {
+        if (with) hook = with;
+    };
+    replace(hooks.native_menu_actions, frame_hooks_.native_menu_actions);
+    replace(hooks.advance_sequence, frame_hooks_.advance_sequence);
+    replace(hooks.has_active_sequence, frame_hooks_.has_active_sequence);
+    replace(hooks.execute_semop, frame_hooks_.execute_semop);
+    replace(hooks.capture, frame_hooks_.capture);
+    replace(hooks.paint, frame_hooks_.paint);
+    replace(hooks.deliver_event, frame_hooks_.deliver_event);
+    replace(hooks.dispatch_command, frame_hooks_.dispatch_command);
     frame_driver_->set_hooks(std::move(hooks));
     // Painting reads the view-tree theme; an application that installed none paints with the
     // tree's built-in one rather than stopping at its first frame.
@@ -195,38 +206,20 @@ void ViewTreeApp::build_view_tree() {
 
 // ---- Frame ----
 
-void ViewTreeApp::layout_for(platform::ZelkorPlatform& platform) {
-    const auto [width, height] = logical_size(platform);
-    if (frame_driver_) frame_driver_->set_viewport(width, height);
-    tree_->compute_layout(width, height);
-}
-
 void ViewTreeApp::update(platform::ZelkorPlatform& platform) {
+    (void)platform;
+    // The structural flush and layout belong to the frame's drain and layout steps.
     const auto start = Clock::now();
     if (input_indicators_) input_indicators_->tick();
-    if (tree_) {
-        if (tree_->flush_structural_effects_scoped() > 0) layout_for(platform);
-    }
     const auto elapsed = Clock::now() - start;
     if (elapsed > std::chrono::milliseconds(5)) {
-        log::info("[PERF] update() frame {} took {}", frame_counter_, base::debug(elapsed));
-    }
-}
-
-void ViewTreeApp::drain_reactive_side() {
-    if (!tree_) return;
-    if (entry_points_.drain) {
-        entry_points_.drain(*tree_);
-        process_global_repaint_flag();
-        process_native_menu_actions();
-    } else {
-        frame_driver_->drain();
+        log::info("[PERF] update() frame {} took {}", frame_counter(), base::debug(elapsed));
     }
 }
 
 void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
     begin_frame();
-    ++frame_counter_;
+    if (frame_driver_) frame_driver_->begin_frame();
     const auto frame_start = Clock::now();
 
     const MsaaLevel level = get_msaa_level();
@@ -247,31 +240,23 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         return;
     }
 
-    if (frame_driver_) frame_driver_->begin_frame();
-    drain_reactive_side();
-    if (frame_driver_) {
-        const auto [logical_width, logical_height] = logical_size(platform);
-        frame_driver_->set_viewport(logical_width, logical_height);
+    const auto [width, height] = platform.window_size();
+    if (!frame_driver_) {
+        log::warn("[ViewTreeApp::render] No view_tree to paint!");
+    } else {
+        frame_driver_->drain();
         frame_driver_->layout();
         frame_driver_->advance_sequence();
-    }
-
-    const auto [width, height] = platform.window_size();
-    if (!tree_) {
-        log::warn("[ViewTreeApp::render] No view_tree to paint!");
-    } else if (entry_points_.paint) {
-        entry_points_.paint(*tree_, renderer_->recorder(), width, height);
+        frame_driver_->paint(renderer_->recorder(), width, height, &platform.device(),
+                             &platform.queue());
         // A replaced painting pass does not draw floating views; the indicator overlay still
         // goes on top of the frame.
-        if (input_indicators_) {
+        if (frame_driver_->hooks().paint && input_indicators_) {
             const auto [logical_width, logical_height] = logical_size(platform);
             input_indicators_->paint(renderer_->recorder(),
                                      Rect{0.0f, 0.0f, logical_width, logical_height}, width,
                                      height);
         }
-    } else {
-        frame_driver_->paint(renderer_->recorder(), width, height, &platform.device(),
-                             &platform.queue());
     }
 
     gpu::CommandEncoder encoder =
@@ -286,15 +271,13 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         capture_platform_ = nullptr;
         capture_target_ = nullptr;
         if (take_sequence_exit_status()) sequence_failed_ = true;
-        if (frame_driver_->exit_requested() && !exit_at_frame_) exit_at_frame_ = frame_counter_ + 1;
-        frame_driver_->end_frame();
     }
     platform.present(*target);
 
-    if (frame_counter_ <= 5) {
-        log::info("[STARTUP] render frame {} took {}", frame_counter_, took(frame_start));
+    if (frame_counter() <= 5) {
+        log::info("[STARTUP] render frame {} took {}", frame_counter(), took(frame_start));
     }
-    first_frame_presented_ = true;
+    if (frame_driver_) frame_driver_->end_frame();
     end_frame();
 }
 
@@ -306,22 +289,8 @@ bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& pla
     if (input_indicators_) input_indicators_->observe_event(event);
     if (!tree_ || !frame_driver_) return true;
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
-        const auto dispatch = [&](CommandId command) {
-            if (!entry_points_.dispatch_command) return tree_->dispatch_command(command);
-            try {
-                return entry_points_.dispatch_command(*tree_, command);
-            } catch (const std::exception& e) {
-                log::error("[ViewTreeApp] PANIC during command dispatch: {}",
-                           base::debug(std::string_view(e.what())));
-            } catch (...) {
-                log::error("[ViewTreeApp] PANIC during command dispatch: Any {{ .. }}");
-            }
-            return false;
-        };
-        switch (frame_driver_->route_command_chord(*key, dispatch)) {
+        switch (frame_driver_->route_command_chord(*key)) {
             case FrameDriver::ChordOutcome::Quit:
-                exit_at_frame_ = frame_counter_;
-                return false;
             case FrameDriver::ChordOutcome::Handled:
             case FrameDriver::ChordOutcome::MenuShortcut:
                 return false;
@@ -329,11 +298,7 @@ bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& pla
                 break;
         }
     }
-    if (entry_points_.dispatch_event) {
-        entry_points_.dispatch_event(*tree_, event);
-    } else {
-        frame_driver_->deliver_to_tree(event);
-    }
+    frame_driver_->deliver_to_tree(event);
     return true;
 }
 
@@ -349,11 +314,15 @@ void ViewTreeApp::on_resize(std::uint32_t width, std::uint32_t height,
         renderer_->set_logical_viewport_size(logical_width, logical_height);
         renderer_->set_dpi_scale(scale);
     }
-    if (tree_) tree_->compute_layout(logical_width, logical_height);
+    // The next frame's layout step lays the tree out at the new size.
+    if (frame_driver_) {
+        frame_driver_->set_viewport(logical_width, logical_height);
+        frame_driver_->request_layout();
+    }
 }
 
 bool ViewTreeApp::should_exit() const {
-    return first_frame_presented_ && exit_at_frame_ && frame_counter_ >= *exit_at_frame_;
+    return frame_driver_ && frame_driver_->should_exit();
 }
 
 }  // namespace zelkor::canvas

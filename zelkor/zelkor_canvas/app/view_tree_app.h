@@ -42,21 +42,6 @@ struct WindowSizingConfig {
         std::uint32_t content_width, std::uint32_t content_height) const;
 };
 
-// Replacements for the view tree's per-frame entry points. Each entry left empty runs the tree's
-// own frame driver step: its reactive drain, its painting, its event routing and its command
-// dispatch.
-struct ViewTreeEntryPoints {
-    // The frame's reactive drain: the effect flush, the tree's scoped structural flush and the
-    // bridge's queues (view updates, layout and paint invalidations, commands).
-    std::function<void(ViewTree&)> drain;
-    // Records the tree's drawing; the surface size is in physical pixels.
-    std::function<void(ViewTree&, ImmediateRenderer&, std::uint32_t, std::uint32_t)> paint;
-    // Routes one input event into the tree (mouse input hit-tested, keys to the focus).
-    std::function<void(ViewTree&, const ViewEvent&)> dispatch_event;
-    // Offers a command to the tree; true when a view handled it.
-    std::function<bool(ViewTree&, CommandId)> dispatch_command;
-};
-
 using FrameRendererFactory =
     std::function<std::unique_ptr<FrameRenderer>(std::shared_ptr<gpu::Device>, gpu::TextureFormat)>;
 
@@ -75,7 +60,10 @@ public:
     // it fades its badges once per frame. Turns the indicator switches on when none exist yet.
     ViewTreeApp& with_input_indicators(InputIndicatorConfig config,
                                        InputIndicatorManager::Clock clock = {});
-    ViewTreeApp& with_entry_points(ViewTreeEntryPoints entry_points);
+    // Steps of the frame in place of the tree's own: each hook set here replaces the frame
+    // driver's, the others keep the driver's (the demo paints without the tree's painting
+    // pass; tests watch the routing). Applied when `init` builds the tree.
+    ViewTreeApp& with_frame_hooks(FrameDriver::Hooks hooks);
     ViewTreeApp& with_renderer_factory(FrameRendererFactory factory);
     void set_dynamic_window_sizing(bool on) { dynamic_window_sizing_ = on; }
     void set_window_sizing(WindowSizingConfig sizing) { window_sizing_ = sizing; }
@@ -103,15 +91,18 @@ public:
     ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
     FrameDriver* frame_driver() { return frame_driver_.get(); }
     FrameRenderer* renderer() { return renderer_.get(); }
-    std::uint32_t frame_counter() const { return frame_counter_; }
-    bool first_frame_presented() const { return first_frame_presented_; }
-    std::optional<std::uint32_t> exit_at_frame() const { return exit_at_frame_; }
+    // The frame driver's count and exit, which exist from `init` on.
+    std::uint64_t frame_counter() const { return frame_driver_ ? frame_driver_->frame_number() : 0; }
+    bool first_frame_presented() const {
+        return frame_driver_ && frame_driver_->first_frame_presented();
+    }
+    std::optional<std::uint64_t> exit_at_frame() const {
+        return frame_driver_ ? frame_driver_->exit_at_frame() : std::nullopt;
+    }
     InputIndicatorManager* input_indicators() const { return input_indicators_.get(); }
 
 private:
     void build_view_tree();
-    void layout_for(platform::ZelkorPlatform& platform);
-    void drain_reactive_side();
 
     std::unique_ptr<ViewApp> app_;
     std::optional<ViewTree> tree_;
@@ -119,13 +110,10 @@ private:
     std::unique_ptr<FrameDriver> frame_driver_;
     std::unique_ptr<FrameRenderer> renderer_;
     FrameRendererFactory renderer_factory_;
-    ViewTreeEntryPoints entry_points_;
-    std::optional<std::uint32_t> exit_at_frame_;
+    FrameDriver::Hooks frame_hooks_;
     WindowSizingConfig window_sizing_;
     bool dynamic_window_sizing_ = true;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> desired_window_size_;
-    std::uint32_t frame_counter_ = 0;
-    bool first_frame_presented_ = false;
     std::shared_ptr<InputIndicatorManager> input_indicators_;
     // A SemOp sequence that was to end the program failed.
     bool sequence_failed_ = false;

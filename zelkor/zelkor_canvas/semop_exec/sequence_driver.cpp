@@ -8,25 +8,25 @@
 
 namespace zelkor::canvas {
 
-void perform_stable_action(const StableAction& action, const CaptureFunction& capture) {
+void execute_semop_action(const StableAction& action) {
     if (const auto* semop = std::get_if<StableAction::ExecuteSemOp>(&action.kind)) {
         const std::uint64_t txn = begin_transaction();
         set_current_transaction(txn);
         run_semop_text(semop->target_path, semop->operation, false);
         set_current_transaction(std::nullopt);
-        return;
-    }
-    if (const auto* step = std::get_if<StableAction::RunSequenceStep>(&action.kind)) {
+    } else if (const auto* step = std::get_if<StableAction::RunSequenceStep>(&action.kind)) {
         run_sequence_step_action(step->step);
-        return;
     }
+}
+
+bool capture_stable_action(const StableAction& action, const CaptureFunction& capture) {
     std::optional<std::uint64_t> txn;
     if (const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind)) {
         txn = shot->transaction;
     } else if (const auto* zelkshot = std::get_if<StableAction::Zelkshot>(&action.kind)) {
         txn = zelkshot->transaction;
     } else {
-        return;
+        return false;
     }
     std::expected<void, std::string> taken =
         capture ? capture(action) : std::unexpected(std::string("No capture available"));
@@ -34,6 +34,7 @@ void perform_stable_action(const StableAction& action, const CaptureFunction& ca
     if (txn) decrement_pending_actions(*txn);
     report_capture_outcome(txn, taken.has_value(),
                            taken ? std::nullopt : std::optional<std::string>(taken.error()));
+    return true;
 }
 
 FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture) {
@@ -52,9 +53,11 @@ FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture) {
         advance_sequence_if_ready();
     };
     hooks.has_active_sequence = [] { return has_active_sequence(); };
-    hooks.perform_stable_action = [capture = std::move(capture)](FrameDriver&,
-                                                                 const StableAction& action) {
-        perform_stable_action(action, capture);
+    hooks.execute_semop = [](FrameDriver&, const StableAction& action) {
+        execute_semop_action(action);
+    };
+    hooks.capture = [capture = std::move(capture)](FrameDriver&, const StableAction& action) {
+        return capture_stable_action(action, capture);
     };
     return hooks;
 }

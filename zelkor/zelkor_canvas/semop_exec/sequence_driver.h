@@ -15,11 +15,17 @@ namespace zelkor::canvas {
 // Takes one capture (a Screenshot or Zelkshot action); an error text when it failed.
 using CaptureFunction = std::function<std::expected<void, std::string>(const StableAction&)>;
 
-// Runs one stable action other than Exit. A capture releases its transaction's pending action
-// when done and, when it failed, fails the sequence step that asked for it.
-void perform_stable_action(const StableAction& action, const CaptureFunction& capture);
+// Runs a SemOp action or a sequence step that is a SemOp, in a transaction of its own; other
+// actions are left alone.
+void execute_semop_action(const StableAction& action);
 
-// Hooks for a frame driver: sequence advance, the active-sequence test and the action runner.
+// Takes a Screenshot or Zelkshot action and answers true; false for every other kind. A capture
+// releases its transaction's pending action when done and, when it failed, fails the sequence
+// step that asked for it.
+bool capture_stable_action(const StableAction& action, const CaptureFunction& capture);
+
+// Hooks for a frame driver: sequence advance, the active-sequence test, SemOp execution and
+// the capture routine.
 FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture);
 
 }  // namespace zelkor::canvas

@@ -1,7 +1,10 @@
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 
 #include <algorithm>
+#include <exception>
+#include <string_view>
 
+#include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
@@ -55,29 +58,82 @@ void FrameDriver::layout() {
 }
 
 void FrameDriver::advance_sequence() {
-    if (frame_ < 2) return;
+    if (!first_frame_presented_) return;
     if (hooks_.advance_sequence) hooks_.advance_sequence(*this);
 }
 
 void FrameDriver::paint(ImmediateRenderer& renderer, std::uint32_t surface_width,
                         std::uint32_t surface_height, gpu::Device* device, const gpu::Queue* queue) {
-    tree_.paint(renderer, device, queue, surface_width, surface_height);
+    if (hooks_.paint) {
+        hooks_.paint(tree_, renderer, surface_width, surface_height);
+    } else {
+        tree_.paint(renderer, device, queue, surface_width, surface_height);
+    }
+}
+
+namespace {
+
+// A SemOp action, or a sequence step that runs a SemOp (wait steps are the sequence runner's).
+bool is_semop(const StableAction& action) {
+    if (std::holds_alternative<StableAction::ExecuteSemOp>(action.kind)) return true;
+    const auto* step = std::get_if<StableAction::RunSequenceStep>(&action.kind);
+    return step && std::holds_alternative<SequenceStep::Execute>(step->step.kind);
+}
+
+}  // namespace
+
+bool FrameDriver::offer_capture(const StableAction& action) {
+    return hooks_.capture && hooks_.capture(*this, action);
+}
+
+void FrameDriver::schedule_exit(std::uint64_t frame) {
+    if (!exit_at_frame_ || frame < *exit_at_frame_) exit_at_frame_ = frame;
+}
+
+bool FrameDriver::should_exit() const {
+    return first_frame_presented_ && exit_at_frame_ && frame_ >= *exit_at_frame_;
 }
 
 std::size_t FrameDriver::run_stable_actions() {
-    if (frame_ < 2 || !has_pending_stable_actions()) return 0;
+    if (!first_frame_presented_ || !has_pending_stable_actions()) return 0;
     const bool sequence = hooks_.has_active_sequence && hooks_.has_active_sequence();
     if (!is_system_stable() && !sequence) return 0;
-    const std::vector<StableAction> actions = take_pending_stable_actions();
+    std::vector<StableAction> actions = take_pending_stable_actions();
+
+    bool semop_ran = false;
     for (const StableAction& action : actions) {
-        if (const auto* exit = std::get_if<StableAction::Exit>(&action.kind)) {
-            exit_requested_ = true;
-            // A failure asked for by one exit is not hidden by a later one.
-            exit_status_ = std::max(exit_status_, exit->status);
-        } else if (hooks_.perform_stable_action) {
-            hooks_.perform_stable_action(*this, action);
+        if (!is_semop(action)) continue;
+        if (hooks_.execute_semop) {
+            hooks_.execute_semop(*this, action);
+            semop_ran = true;
         } else {
-            log::warn("[FrameDriver] No handler for a stable action; it is dropped");
+            log::warn("[FrameDriver] No SemOp executor; the SemOp is dropped");
+        }
+    }
+
+    std::vector<bool> taken(actions.size(), false);
+    for (std::size_t i = 0; i < actions.size(); ++i) taken[i] = offer_capture(actions[i]);
+
+    // What the SemOps and captures queued (a SemOp's screenshot, a finished sequence's exit)
+    // is captured in this frame when it can be, and otherwise waits for a later one.
+    for (StableAction& later : take_pending_stable_actions()) {
+        if (!offer_capture(later)) queue_stable_action(std::move(later));
+    }
+
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (taken[i]) continue;
+        StableAction& action = actions[i];
+        const bool exit = std::holds_alternative<StableAction::Exit>(action.kind);
+        if (semop_ran) {
+            // The SemOps have run; an exit waits until the state they changed has settled.
+            const bool step = std::holds_alternative<StableAction::RunSequenceStep>(action.kind);
+            if (!step && !std::holds_alternative<StableAction::ExecuteSemOp>(action.kind)) {
+                queue_stable_action(std::move(action));
+            }
+        } else if (exit) {
+            schedule_exit(frame_ + 1);
+            // A failure asked for by one exit is not hidden by a later one.
+            exit_status_ = std::max(exit_status_, std::get<StableAction::Exit>(action.kind).status);
         }
     }
     return actions.size();
@@ -85,6 +141,7 @@ std::size_t FrameDriver::run_stable_actions() {
 
 void FrameDriver::end_frame() {
     reset_structural_effects_counter();
+    first_frame_presented_ = true;
 }
 
 void FrameDriver::run_frame(ImmediateRenderer& renderer, std::uint32_t surface_width,
@@ -106,17 +163,29 @@ bool FrameDriver::route_event(const ViewEvent& event) {
     return true;
 }
 
-FrameDriver::ChordOutcome FrameDriver::route_command_chord(
-    const view_event::KeyDown& key, const std::function<bool(CommandId)>& dispatch) {
+bool FrameDriver::dispatch_command_guarded(CommandId command) {
+    try {
+        return hooks_.dispatch_command ? hooks_.dispatch_command(tree_, command)
+                                       : tree_.dispatch_command(command);
+    } catch (const std::exception& e) {
+        log::error("[ViewTreeApp] PANIC during command dispatch: {}",
+                   base::debug(std::string_view(e.what())));
+    } catch (...) {
+        log::error("[ViewTreeApp] PANIC during command dispatch: Any {{ .. }}");
+    }
+    return false;
+}
+
+FrameDriver::ChordOutcome FrameDriver::route_command_chord(const view_event::KeyDown& key) {
     const Modifiers modifiers{key.shift, key.ctrl, key.alt, key.cmd};
     if (auto command = commands_.command_for_key(key.key, modifiers)) {
         if (*command == command_ids::FILE_QUIT) {
             log::info("[ViewTreeApp] QUIT command detected, scheduling exit");
-            exit_requested_ = true;
+            // Between frames: the loop ends right after the next one.
+            schedule_exit(frame_);
             return ChordOutcome::Quit;
         }
-        const bool handled = dispatch ? dispatch(*command) : tree_.dispatch_command(*command);
-        if (handled) {
+        if (dispatch_command_guarded(*command)) {
             log::info("[ViewTreeApp] Command {} handled, skipping normal KeyDown routing",
                       display(*command));
             return ChordOutcome::Handled;
@@ -129,6 +198,10 @@ FrameDriver::ChordOutcome FrameDriver::route_command_chord(
 }
 
 void FrameDriver::deliver_to_tree(const ViewEvent& event) {
+    if (hooks_.deliver_event) {
+        hooks_.deliver_event(tree_, event);
+        return;
+    }
     if (const auto* move = std::get_if<view_event::MouseMove>(&event)) {
         tree_.handle_mouse_move(move->x, move->y);
     } else if (const auto* down = std::get_if<view_event::MouseDown>(&event)) {

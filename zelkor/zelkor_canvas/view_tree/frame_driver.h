@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
@@ -24,16 +25,26 @@ class FrameDriver {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // What the driver cannot do itself; every hook may be left empty.
+    // What the driver cannot do itself, and the steps a caller may put in place of the tree's
+    // own; every hook may be left empty.
     struct Hooks {
         // The native menu's pending actions, after the drains.
         std::function<void()> native_menu_actions;
-        // Advances the SemOp sequence runner by one step, from the second frame on.
+        // Advances the SemOp sequence runner by one step, once a frame has been presented.
         std::function<void(FrameDriver&)> advance_sequence;
         // Whether a sequence runs: its queued actions then run without waiting for stability.
         std::function<bool()> has_active_sequence;
-        // Performs one stable action other than Exit (SemOps, sequence steps, captures).
-        std::function<void(FrameDriver&, const StableAction&)> perform_stable_action;
+        // Runs one SemOp action, or one sequence step that is a SemOp.
+        std::function<void(FrameDriver&, const StableAction&)> execute_semop;
+        // Offered every stable action; takes screenshots and zelkshots and answers true for
+        // them, false for every other kind.
+        std::function<bool(FrameDriver&, const StableAction&)> capture;
+        // In place of the tree's painting pass; the surface size is in physical pixels.
+        std::function<void(ViewTree&, ImmediateRenderer&, std::uint32_t, std::uint32_t)> paint;
+        // In place of `deliver_to_tree`'s routing into the tree.
+        std::function<void(ViewTree&, const ViewEvent&)> deliver_event;
+        // In place of the tree's command dispatch; true when a view handled the command.
+        std::function<bool(ViewTree&, CommandId)> dispatch_command;
     };
 
     // Installs the bridge's hooks and callbacks and points the bridge at the tree; the tree
@@ -44,7 +55,8 @@ public:
     FrameDriver& operator=(const FrameDriver&) = delete;
 
     void set_hooks(Hooks hooks) { hooks_ = std::move(hooks); }
-    // The window's size in logical pixels, used by layout and hit testing.
+    const Hooks& hooks() const { return hooks_; }
+    // The window's size in logical pixels, used by the layout step.
     void set_viewport(float width, float height);
     // Asks the next layout step to run even when nothing is marked.
     void request_layout() { layout_requested_ = true; }
@@ -56,16 +68,22 @@ public:
     // The reactive flush, the structural flush and the bridge's drains, then the native menu
     // actions. Returns how many structural effects ran.
     std::size_t drain();
-    // Lays the tree out when needed; always ends the transactions' pending-layout marks.
+    // Lays the tree out when needed; always ends the transactions' pending-layout marks. The
+    // only place a frame lays the tree out: input and resizes leave it to this step.
     void layout();
-    // From the second frame on.
+    // Once a frame has been presented.
     void advance_sequence();
     void paint(ImmediateRenderer& renderer, std::uint32_t surface_width,
                std::uint32_t surface_height, gpu::Device* device = nullptr,
                const gpu::Queue* queue = nullptr);
-    // From the second frame on: the queued actions, when the system is stable or a sequence
-    // runs. Returns how many were taken.
+    // Once a frame has been presented: the queued actions, when the system is stable or a
+    // sequence runs. SemOps run first, then every action is offered to the capture hook.
+    // Actions queued meanwhile are offered to it too, and queued again when it declines them.
+    // Of the first actions it declined: after a SemOp ran, SemOps and sequence steps are done
+    // and the rest (an exit) waits for a later frame; otherwise an exit ends the run after the
+    // next frame and the rest is dropped. Returns how many actions were taken from the queue.
     std::size_t run_stable_actions();
+    // Ends the frame; the shell calls it once the frame is on screen.
     void end_frame();
 
     // All of the above, for a frame without a GPU.
@@ -86,11 +104,11 @@ public:
     // tree's commands and the menu shortcuts; everything else to `deliver_to_tree`. Returns
     // false when a chord ended the event.
     bool route_event(const ViewEvent& event);
-    // The chord steps alone. `dispatch` offers a bound command to the tree; without it the
-    // tree's own command dispatch is used.
-    ChordOutcome route_command_chord(const view_event::KeyDown& key,
-                                     const std::function<bool(CommandId)>& dispatch = {});
-    // Mouse moves and buttons to hit testing, every other event to the tree's event dispatch.
+    // The chord steps alone. A failure thrown while a view handles the command is logged and
+    // counts as not handled.
+    ChordOutcome route_command_chord(const view_event::KeyDown& key);
+    // Mouse moves and buttons to hit testing, every other event to the tree's event dispatch;
+    // none of them lays the tree out.
     void deliver_to_tree(const ViewEvent& event);
 
     // ---- State ----
@@ -98,13 +116,24 @@ public:
     ViewTree& tree() { return tree_; }
     std::chrono::steady_clock::time_point now() const;
     std::chrono::steady_clock::time_point frame_started_at() const { return frame_started_at_; }
+    // Frames begun so far, the current one included.
     std::uint64_t frame_number() const { return frame_; }
-    // Set by the quit chord and by an Exit action; the application ends after the next frame.
-    bool exit_requested() const { return exit_requested_; }
+    bool first_frame_presented() const { return first_frame_presented_; }
+    // The frame number at or after which the run ends: the quit chord, between frames, ends it
+    // after the next frame; an Exit action, during a frame, after the following one.
+    std::optional<std::uint64_t> exit_at_frame() const { return exit_at_frame_; }
+    bool exit_requested() const { return exit_at_frame_.has_value(); }
+    // An exit is scheduled and due, once a frame has been presented.
+    bool should_exit() const;
     // The highest status the Exit actions taken so far asked for; 0 without any.
     int exit_status() const { return exit_status_; }
 
 private:
+    // An earlier exit is kept: a later request never postpones it.
+    void schedule_exit(std::uint64_t frame);
+    bool offer_capture(const StableAction& action);
+    bool dispatch_command_guarded(CommandId command);
+
     ViewTree& tree_;
     Clock clock_;
     Hooks hooks_;
@@ -113,8 +142,9 @@ private:
     std::uint64_t frame_ = 0;
     float viewport_width_ = 0.0f;
     float viewport_height_ = 0.0f;
+    std::optional<std::uint64_t> exit_at_frame_;
     bool layout_requested_ = false;
-    bool exit_requested_ = false;
+    bool first_frame_presented_ = false;
     int exit_status_ = 0;
 };
 

@@ -204,7 +204,8 @@ public:
     void dispatch_event(const ViewEvent& event);
     // True when the event was not consumed (no such view, filtered out, or passed on).
     bool dispatch_event_to_view(ViewId id, const ViewEvent& event);
-    // Both return whether the event was consumed.
+    // Both return whether the event was consumed. They hit-test the last layout and never lay
+    // the tree out themselves.
     bool handle_mouse_move(float x, float y);
     bool handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
                             bool cmd);

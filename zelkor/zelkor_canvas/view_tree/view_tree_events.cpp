@@ -225,9 +225,6 @@ std::optional<AbsoluteViewInfo> ViewTree::get_absolute_view_info(ViewId id) cons
 }
 
 bool ViewTree::handle_mouse_move(float x, float y) {
-    if (viewport_size_.width > 0.0f && viewport_size_.height > 0.0f && any_needs_layout()) {
-        compute_layout(viewport_size_.width, viewport_size_.height);
-    }
     mouse_position_ = {x, y};
     const auto local = [&](const AbsoluteViewInfo& info) {
         return Point{(x - info.x) / info.scale, (y - info.y) / info.scale};
@@ -271,9 +268,6 @@ void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
 
 bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
                                   bool cmd) {
-    if (viewport_size_.width > 0.0f && viewport_size_.height > 0.0f && any_needs_layout()) {
-        compute_layout(viewport_size_.width, viewport_size_.height);
-    }
     const auto [x, y] = mouse_position_;
     std::optional<ViewId> hit = hit_test(x, y);
     const auto local_event = [&](ViewId target, auto event) -> std::optional<ViewEvent> {

@@ -18,12 +18,11 @@ protected:
         zelkor::canvas::take_pending_stable_actions();
         // A stand-in for the shell's capture: every screenshot asked for is written.
         zelkor::canvas::FrameDriver::Hooks hooks;
-        hooks.perform_stable_action = [](zelkor::canvas::FrameDriver&,
-                                         const zelkor::canvas::StableAction& action) {
-            if (const auto* shot =
-                    std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind)) {
-                write_file(shot->output_path, "png");
-            }
+        hooks.capture = [](zelkor::canvas::FrameDriver&,
+                           const zelkor::canvas::StableAction& action) {
+            const auto* shot = std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind);
+            if (shot) write_file(shot->output_path, "png");
+            return shot != nullptr;
         };
         driver.set_hooks(std::move(hooks));
     }

@@ -97,10 +97,10 @@ inline void paint_color_boxes(ViewTree& tree, ImmediateRenderer& renderer, std::
     }
 }
 
-inline ViewTreeEntryPoints demo_entry_points() {
-    ViewTreeEntryPoints entry_points;
-    entry_points.paint = paint_color_boxes;
-    return entry_points;
+inline FrameDriver::Hooks demo_frame_hooks() {
+    FrameDriver::Hooks hooks;
+    hooks.paint = paint_color_boxes;
+    return hooks;
 }
 
 }  // namespace zelkor::canvas::demo

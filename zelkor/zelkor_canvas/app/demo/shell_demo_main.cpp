@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
 
     ViewTreeApp app(std::make_unique<demo::DemoApp>());
     app.set_dynamic_window_sizing(false);
-    app.with_entry_points(demo::demo_entry_points());
+    app.with_frame_hooks(demo::demo_frame_hooks());
     if (args.screenshot) {
         if (args.screenshot_delay > 0.0f) {
             app.with_delayed_screenshot(*args.screenshot, args.screenshot_delay);

@@ -68,7 +68,7 @@ public:
     bool should_exit() const override { return driver.should_exit() || force_exit; }
 
     ViewTreeApp& driver;
-    std::function<void(std::uint32_t)> after_frame;
+    std::function<void(std::uint64_t)> after_frame;
     bool force_exit = false;
 };
 
@@ -94,11 +94,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         driver.set_dynamic_window_sizing(false);
-        ViewTreeEntryPoints entry_points = demo::demo_entry_points();
-        entry_points.dispatch_event = [this](ViewTree&, const ViewEvent& e) {
+        FrameDriver::Hooks hooks = demo::demo_frame_hooks();
+        hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) {
             dispatched.push_back(e);
         };
-        driver.with_entry_points(entry_points);
+        driver.with_frame_hooks(hooks);
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -118,9 +118,9 @@ TEST_F(DemoDriver, AScreenshotRunSavesTheFrameAndEndsAfterTheNextFrame) {
     EXPECT_NE(out.find("\nScreenshot saved to: " + path.string() + "\n"), std::string::npos) << out;
     EXPECT_EQ(driver.exit_status(), 0);
     // The first frame is presented before stable work may run: frame 2 runs the sequence's
-    // screenshot step, frame 3 captures, frame 4 completes the sequence and asks to quit, and
-    // the run ends after the next frame.
-    EXPECT_EQ(driver.frame_counter(), 5u);
+    // screenshot step and captures the screenshot it queued, frame 3 completes the sequence and
+    // takes its exit, and the run ends after the following frame.
+    EXPECT_EQ(driver.frame_counter(), 4u);
 
     auto image = load_png(path);
     ASSERT_TRUE(image) << image.error();
@@ -157,7 +157,8 @@ TEST_F(DemoDriver, ADelayedScreenshotWaitsWhileFramesGoOn) {
     ASSERT_TRUE(platform::run_app(driver, demo_window()));
     testing::internal::GetCapturedStdout();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
-    EXPECT_GT(driver.frame_counter(), 4u);
+    // However slow the frames, the wait is not cut short and the run takes its four frames.
+    EXPECT_GE(driver.frame_counter(), 4u);
     EXPECT_TRUE(fs::exists(path));
 }
 
@@ -225,7 +226,7 @@ TEST_F(DemoDriver, AZelkshotThatCannotBeSavedFailsTheRun) {
 
 TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {
     Harness harness(driver);
-    harness.after_frame = [&](std::uint32_t frame) {
+    harness.after_frame = [&](std::uint64_t frame) {
         if (frame == 2) {
             push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
             push_key(SDL_KEYUP, SDL_SCANCODE_A);
@@ -237,7 +238,7 @@ TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {
     log::Capture capture;
     ASSERT_TRUE(platform::run_app(harness, demo_window()));
     EXPECT_TRUE(capture.contains("[ViewTreeApp] QUIT command detected, scheduling exit"));
-    EXPECT_EQ(driver.exit_at_frame(), std::optional<std::uint32_t>(2));
+    EXPECT_EQ(driver.exit_at_frame(), std::optional<std::uint64_t>(2));
     EXPECT_EQ(driver.frame_counter(), 3u);
     // The plain key reached the tree; the quit chord did not.
     ASSERT_EQ(dispatched.size(), 2u);
@@ -245,19 +246,51 @@ TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {
     EXPECT_TRUE(std::holds_alternative<view_event::KeyUp>(dispatched[1]));
 }
 
+TEST_F(DemoDriver, AnExitActionEndsTheLoopAfterTheFollowingFrame) {
+    Harness harness(driver);
+    harness.after_frame = [&](std::uint64_t frame) {
+        if (frame == 2) queue_stable_action({StableAction::Exit{}});
+        if (frame > 20) harness.force_exit = true;
+    };
+    ASSERT_TRUE(platform::run_app(harness, demo_window()));
+    // Frame 3's stable work takes the exit and the loop ends after frame 4; the application's
+    // count is its frame driver's.
+    EXPECT_EQ(driver.exit_at_frame(), std::optional<std::uint64_t>(4));
+    EXPECT_EQ(driver.frame_counter(), 4u);
+    EXPECT_EQ(driver.frame_driver()->frame_number(), 4u);
+}
+
+// A resize only records the new viewport; the tree is laid out at it by the next frame.
+TEST_F(DemoDriver, AResizeIsLaidOutByTheNextFramesLayoutStep) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    platform::NativePlatform platform;
+    platform.create_window(demo_window());
+    ASSERT_TRUE(platform.open_window());
+    driver.init(platform);
+    driver.update(platform);
+    driver.render(platform);
+    const ViewId root = *driver.tree()->root();
+    EXPECT_EQ(driver.tree()->get_bounds(root), (Rect{0, 0, 640, 480}));
+    driver.on_resize(320, 240, platform);
+    driver.update(platform);
+    EXPECT_EQ(driver.tree()->get_bounds(root), (Rect{0, 0, 640, 480}));
+    driver.render(platform);
+    EXPECT_EQ(driver.tree()->get_bounds(root), (Rect{0, 0, 320, 240}));
+}
+
 TEST_F(DemoDriver, AnotherBoundChordIsOfferedToTheTreeAsACommand) {
     std::vector<std::string> commands;
-    ViewTreeEntryPoints entry_points = demo::demo_entry_points();
-    entry_points.dispatch_command = [&](ViewTree&, CommandId id) {
+    FrameDriver::Hooks hooks = demo::demo_frame_hooks();
+    hooks.dispatch_command = [&](ViewTree&, CommandId id) {
         commands.emplace_back(id.text());
         return id == command_ids::EDIT_UNDO;
     };
-    entry_points.dispatch_event = [this](ViewTree&, const ViewEvent& e) {
+    hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) {
         dispatched.push_back(e);
     };
-    driver.with_entry_points(entry_points);
+    driver.with_frame_hooks(hooks);
     Harness harness(driver);
-    harness.after_frame = [&](std::uint32_t frame) {
+    harness.after_frame = [&](std::uint64_t frame) {
         if (frame == 1) {
             push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
             push_key(SDL_KEYDOWN, SDL_SCANCODE_Z);
@@ -280,9 +313,9 @@ TEST_F(DemoDriver, AChangedMultisamplingLevelIsAppliedBeforeTheNextFrame) {
     reactive::set_process_view_updates_hook([] {});
     auto level = init_msaa_system_with_level(MsaaLevel::X4);
     ViewTreeApp fresh(std::make_unique<demo::DemoApp>());
-    fresh.with_entry_points(demo::demo_entry_points());
+    fresh.with_frame_hooks(demo::demo_frame_hooks());
     Harness harness(fresh);
-    harness.after_frame = [&](std::uint32_t frame) {
+    harness.after_frame = [&](std::uint64_t frame) {
         if (frame == 2) level.set(MsaaLevel::Off);
         if (frame == 4) harness.force_exit = true;
     };
@@ -296,7 +329,7 @@ TEST_F(DemoDriver, AChangedMultisamplingLevelIsAppliedBeforeTheNextFrame) {
 
 TEST_F(DemoDriver, ClosingTheWindowEndsTheLoopNormally) {
     Harness harness(driver);
-    harness.after_frame = [&](std::uint32_t frame) {
+    harness.after_frame = [&](std::uint64_t frame) {
         if (frame == 2) {
             SDL_Event close{};
             close.type = SDL_WINDOWEVENT;
@@ -376,7 +409,7 @@ IndicatorRun run_with_key_press(ViewTreeApp& driver, bool indicators) {
         });
     if (indicators) driver.with_input_indicators(InputIndicatorConfig{}, [] { return Instant{}; });
     Harness harness(driver);
-    harness.after_frame = [&](std::uint32_t frame) {
+    harness.after_frame = [&](std::uint64_t frame) {
         if (frame == 1) {
             push_key(SDL_KEYDOWN, SDL_SCANCODE_K);
             push_key(SDL_KEYUP, SDL_SCANCODE_K);

@@ -57,6 +57,25 @@ TEST_F(EventDispatchTest, HoverPressClickAndCaptureSequences) {
     tree.release_mouse();
 }
 
+// Input hit-tests the last layout; only the frame's layout step brings it up to date.
+TEST_F(EventDispatchTest, MouseInputAloneNeverLaysTheTreeOut) {
+    const ViewId r = root(make("root", mouse_events()));
+    const ViewId a = child(r, make("a", mouse_events()), {10, 10, 50, 50});
+    tree.compute_layout(400, 300);
+    tree.mark_needs_layout(a);
+    move(20, 20);
+    press();
+    release();
+    move(30, 30);
+    EXPECT_EQ(take_log(), (Strings{"a MouseEnter", "a MouseMove", "a MouseDown", "a MouseUp",
+                                   "a Click", "a MouseMove"}));
+    EXPECT_TRUE(tree.needs_layout(a));
+    EXPECT_TRUE(tree.any_needs_layout());
+
+    driver.layout();
+    EXPECT_FALSE(tree.any_needs_layout());
+}
+
 TEST_F(EventDispatchTest, MouseEventsCarryLocalCoordinatesThroughTransforms) {
     auto parent_view = make("p", mouse_events());
     parent_view->scale = 2.0f;

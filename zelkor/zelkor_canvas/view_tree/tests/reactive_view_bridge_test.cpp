@@ -263,10 +263,10 @@ TEST_F(BridgeTest, StableActionsRunInOrderFromTheSecondFrameWhenStable) {
     root(make("root"));
     std::vector<std::string> performed;
     FrameDriver::Hooks hooks;
-    hooks.perform_stable_action = [&](FrameDriver&, const StableAction& action) {
-        if (const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind)) {
-            performed.push_back(shot->output_path);
-        }
+    hooks.capture = [&](FrameDriver&, const StableAction& action) {
+        const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
+        if (shot) performed.push_back(shot->output_path);
+        return shot != nullptr;
     };
     driver.set_hooks(hooks);
     for (const char* path : {"a.png", "b.png", "c.png"}) {
@@ -300,8 +300,10 @@ TEST_F(BridgeTest, TheFrameDriverKeepsTheFrameOrder) {
     hooks.native_menu_actions = [&] { order.push_back("menu"); };
     hooks.advance_sequence = [&](FrameDriver&) { order.push_back("sequence"); };
     hooks.has_active_sequence = [&] { return true; };
-    hooks.perform_stable_action = [&](FrameDriver&, const StableAction&) {
-        order.push_back("action");
+    hooks.execute_semop = [&](FrameDriver&, const StableAction&) { order.push_back("semop"); };
+    hooks.capture = [&](FrameDriver&, const StableAction&) {
+        order.push_back("capture");
+        return false;
     };
     driver.set_hooks(hooks);
     ImmediateRenderer renderer;
@@ -310,7 +312,94 @@ TEST_F(BridgeTest, TheFrameDriverKeepsTheFrameOrder) {
     order.clear();
     queue_stable_action({StableAction::ExecuteSemOp{"root", "focus"}});
     driver.run_frame(renderer, 400, 300);
-    EXPECT_EQ(order, (Strings{"menu", "sequence", "action"}));
+    EXPECT_EQ(order, (Strings{"menu", "sequence", "semop", "capture"}));
+}
+
+// SemOps run before captures; what they and the captures queue is offered to the capture
+// routine in the same frame, and what it declines waits in the queue.
+TEST_F(BridgeTest, ActionsQueuedDuringStableWorkAreCapturedAtOnceOrQueuedAgain) {
+    root(make("root"));
+    Strings done;
+    FrameDriver::Hooks hooks;
+    hooks.execute_semop = [&](FrameDriver&, const StableAction& action) {
+        const auto& semop = std::get<StableAction::ExecuteSemOp>(action.kind);
+        done.push_back("semop " + semop.operation);
+        if (semop.operation == "focus") {
+            queue_stable_action({StableAction::Screenshot{std::nullopt, "queued.png", std::nullopt}});
+            queue_stable_action({StableAction::ExecuteSemOp{"root", "later"}});
+        }
+    };
+    hooks.capture = [&](FrameDriver&, const StableAction& action) {
+        const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
+        if (!shot) return false;
+        done.push_back("capture " + shot->output_path);
+        // A sequence that ends the run when its capture fails queues its exit here.
+        if (shot->output_path == "first.png") queue_stable_action({StableAction::Exit{}});
+        return true;
+    };
+    driver.set_hooks(hooks);
+    ImmediateRenderer renderer;
+    driver.run_frame(renderer, 400, 300);
+    queue_stable_action({StableAction::ExecuteSemOp{"root", "focus"}});
+    queue_stable_action({StableAction::Screenshot{std::nullopt, "first.png", std::nullopt}});
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(done, (Strings{"semop focus", "capture first.png", "capture queued.png"}));
+    const std::vector<StableAction> waiting = take_pending_stable_actions();
+    EXPECT_EQ(waiting, (std::vector<StableAction>{{StableAction::ExecuteSemOp{"root", "later"}},
+                                                  {StableAction::Exit{}}}));
+    EXPECT_FALSE(driver.exit_requested());
+
+    // The next frame runs the SemOp; the exit waits again, behind it, and is honoured by the
+    // frame after, which ends the run after one more.
+    for (const StableAction& action : waiting) queue_stable_action(action);
+    done.clear();
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(done, Strings{"semop later"});
+    EXPECT_FALSE(driver.exit_requested());
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(driver.exit_at_frame(), driver.frame_number() + 1);
+    EXPECT_FALSE(has_pending_stable_actions());
+}
+
+// The actions the capture routine declined: once a SemOp has run, SemOps and sequence steps are
+// done and everything else waits; otherwise an exit is scheduled and everything else dropped.
+TEST_F(BridgeTest, DeclinedActionsWaitAfterASemOpAndAreDroppedOtherwise) {
+    root(make("root"));
+    std::size_t semops = 0;
+    FrameDriver::Hooks hooks;
+    hooks.execute_semop = [&](FrameDriver&, const StableAction&) { ++semops; };
+    driver.set_hooks(hooks);  // no capture routine: every action is declined
+    const StableAction semop{StableAction::ExecuteSemOp{"root", "focus"}};
+    const StableAction semop_step{StableAction::RunSequenceStep{{SequenceStep::Execute{"root", "x"}}}};
+    const StableAction wait_step{StableAction::RunSequenceStep{{SequenceStep::WaitCycles{2}}}};
+    const StableAction shot{StableAction::Screenshot{std::nullopt, "a.png", std::nullopt}};
+    const StableAction exit{StableAction::Exit{}};
+    struct Case {
+        std::vector<StableAction> queued;
+        std::size_t semops;
+        std::vector<StableAction> waiting;
+        bool exits;
+    };
+    // The exit is scheduled in the last case only: an earlier exit would be kept.
+    const std::vector<Case> cases = {
+        {{semop, wait_step, exit, shot}, 1, {exit, shot}, false},
+        {{semop_step, semop, exit}, 2, {exit}, false},
+        {{shot, wait_step}, 0, {}, false},
+        {{wait_step, exit, shot}, 0, {}, true},
+    };
+    ImmediateRenderer renderer;
+    driver.run_frame(renderer, 400, 300);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        semops = 0;
+        for (const StableAction& action : c.queued) queue_stable_action(action);
+        driver.run_frame(renderer, 400, 300);
+        EXPECT_EQ(semops, c.semops);
+        EXPECT_EQ(take_pending_stable_actions(), c.waiting);
+        EXPECT_EQ(driver.exit_at_frame(),
+                  c.exits ? std::optional<std::uint64_t>(driver.frame_number() + 1) : std::nullopt);
+    }
 }
 
 TEST(FrameClockTest, TheClockIsInjectable) {
