@@ -21,9 +21,11 @@ void FocusCommandRegistry::stop_mirrors() {
     mirrors_.clear();
 }
 
-void FocusCommandRegistry::register_provider(const FocusCommandProvider& provider, ViewId view) {
+void FocusCommandRegistry::register_provider(const FocusCommandProvider& provider, ViewId view,
+                                            const void* owner) {
     stop_mirrors();
     provider_view_ = view;
+    provider_owner_ = owner;
     const std::vector<CommandId> supported = provider.supported_commands();
     // The mirrors belong to the registry, not to whatever view's code happens to run now.
     const std::optional<ViewId> running_view = current_view();
@@ -46,7 +48,12 @@ void FocusCommandRegistry::register_provider(const FocusCommandProvider& provide
 void FocusCommandRegistry::clear_provider() {
     stop_mirrors();
     provider_view_.reset();
+    provider_owner_ = nullptr;
     for (auto& [id, flag] : command_signals_) flag.set(false);
+}
+
+void FocusCommandRegistry::clear_provider_of(const void* owner) {
+    if (owner && provider_owner_ == owner) clear_provider();
 }
 
 std::optional<reactive::Signal<bool>> FocusCommandRegistry::command_enabled_signal(

@@ -38,9 +38,15 @@ public:
     // Mirrors the provider's enabled values into the flags; flags it does not support become
     // false. The mirroring effects of the previous provider are stopped first, so a provider
     // that lost the focus no longer writes the flags.
-    void register_provider(const FocusCommandProvider& provider, ViewId view);
+    // `owner` tells whose view the provider is (its tree), so that the owner can take the
+    // provider back when it goes.
+    void register_provider(const FocusCommandProvider& provider, ViewId view,
+                           const void* owner = nullptr);
     // No provider: every flag false.
     void clear_provider();
+    // Clears the provider when `owner` registered it; a tree that goes calls it, so flags never
+    // follow a provider that no longer exists.
+    void clear_provider_of(const void* owner);
     std::optional<reactive::Signal<bool>> command_enabled_signal(CommandId id) const;
     std::optional<ViewId> provider_view() const { return provider_view_; }
 
@@ -49,6 +55,7 @@ private:
 
     std::vector<std::pair<CommandId, reactive::RwSignal<bool>>> command_signals_;
     std::optional<ViewId> provider_view_;
+    const void* provider_owner_ = nullptr;
     std::vector<reactive::EffectId> mirrors_;
 };
 

@@ -223,6 +223,8 @@ ViewTree::~ViewTree() {
     // What the bridge keeps (queued views, transactions, menu shortcuts) was made for this
     // tree and must not reach the next one.
     if (view_tree_ref() == this) reset_bridge_state();
+    // The edit flags mirror the focused provider; one of this tree's views must not keep them.
+    focus_command_registry().clear_provider_of(this);
 }
 
 void ViewTree::remove_view_subtree(ViewId id) {

@@ -19,7 +19,7 @@ void ViewTree::update_command_provider(ViewId target) {
     bool registered = false;
     with_state_lent(target, [&](ViewState& state, ViewContext&) {
         if (const FocusCommandProvider* provider = state.as_focus_command_provider()) {
-            registry.register_provider(*provider, target);
+            registry.register_provider(*provider, target, this);
             registered = true;
         }
     });

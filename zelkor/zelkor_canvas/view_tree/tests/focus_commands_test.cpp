@@ -95,6 +95,23 @@ TEST_F(FocusCommandsFrameTest, EditCommandsFollowTheFocusedView) {
     EXPECT_FALSE(flag(command_ids::EDIT_UNDO));
 }
 
+// A tree destroyed while one of its views provides the edit commands must not leave the flags
+// following a provider that no longer exists.
+TEST(FocusCommandsTreeGoneTest, ATreeThatGoesTakesItsProvidersFlagsWithIt) {
+    {
+        MotionFixture f;
+        const ViewId r = f.root(f.make("root"));
+        auto editor = f.make("editor", focus_events());
+        editor->behaviour.commands = {command_ids::EDIT_COPY};
+        editor->behaviour.enabled = reactive::MaybeReadSignal<bool>(true);
+        f.child(r, std::move(editor), {0, 0, 50, 50});
+        f.click_at(10, 10);
+        ASSERT_TRUE(flag(command_ids::EDIT_COPY));
+    }
+    EXPECT_FALSE(flag(command_ids::EDIT_COPY));
+    EXPECT_EQ(focus_command_registry().provider_view(), std::nullopt);
+}
+
 TEST(MenuShortcutsTest, TheFirstMatchingChordWins) {
     ViewTree tree;
     FrameDriver driver(tree);  // the shortcuts go with the tree
