@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -118,29 +119,49 @@ void BM_PlayWord(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayWord)->Unit(benchmark::kMillisecond);
 
+// A headless GPU with the 2D renderer at 4x multisampling and a surface of the window's size.
+struct FrameTarget {
+    std::unique_ptr<canvas::gpu::HeadlessContext> context;
+    std::shared_ptr<canvas::gpu::Device> device;
+    std::unique_ptr<canvas::FrameRenderer> renderer;
+    std::shared_ptr<canvas::gpu::Texture> surface;
+
+    static std::expected<FrameTarget, std::string> create() {
+        auto context = canvas::gpu::HeadlessContext::create();
+        if (!context) return std::unexpected(context.error());
+        FrameTarget target;
+        target.context = std::move(*context);
+        target.device = target.context->device();
+        target.renderer =
+            canvas::make_gpu_frame_renderer(target.device, canvas::gpu::Surface::FORMAT);
+        target.renderer->set_msaa_level(canvas::MsaaLevel::X4);
+        const auto w = static_cast<std::uint32_t>(W);
+        const auto h = static_cast<std::uint32_t>(H);
+        target.surface = target.device->create_texture(
+            {.label = "Bench Surface",
+             .size = {w, h, 1},
+             .format = canvas::gpu::Surface::FORMAT,
+             .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
+                      canvas::gpu::TextureUsage::COPY_SRC});
+        target.renderer->update_surface_size(w, h);
+        target.renderer->set_logical_viewport_size(W, H);
+        return target;
+    }
+};
+
 // One frame of the whole screen per iteration. With `turning` the camera turns a little before
 // every frame, so the board's 3D image is drawn anew each time, as while the player orbits or
 // a glow pulses; without it the board is still and its last image is reused.
 void game_frame(benchmark::State& state, bool turning) {
-    auto context = canvas::gpu::HeadlessContext::create();
-    if (!context) {
-        state.SkipWithError(context.error().c_str());
+    auto target = FrameTarget::create();
+    if (!target) {
+        state.SkipWithError(target.error().c_str());
         return;
     }
-    auto device = (*context)->device();
+    auto& [context, device, renderer, surface] = *target;
     Screen screen;
-    auto renderer = canvas::make_gpu_frame_renderer(device, canvas::gpu::Surface::FORMAT);
-    renderer->set_msaa_level(canvas::MsaaLevel::X4);
     const auto w = static_cast<std::uint32_t>(W);
     const auto h = static_cast<std::uint32_t>(H);
-    auto surface = device->create_texture(
-        {.label = "Bench Surface",
-         .size = {w, h, 1},
-         .format = canvas::gpu::Surface::FORMAT,
-         .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
-                  canvas::gpu::TextureUsage::COPY_SRC});
-    renderer->update_surface_size(w, h);
-    renderer->set_logical_viewport_size(W, H);
     double paint_ms = 0, pass_ms = 0, present_ms = 0, paint_cpu_ms = 0;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) {
@@ -209,25 +230,15 @@ double resident_mib() {
 }
 
 void BM_FiftyNewGames(benchmark::State& state) {
-    auto context = canvas::gpu::HeadlessContext::create();
-    if (!context) {
-        state.SkipWithError(context.error().c_str());
+    auto target = FrameTarget::create();
+    if (!target) {
+        state.SkipWithError(target.error().c_str());
         return;
     }
-    auto device = (*context)->device();
+    auto& [context, device, renderer, surface] = *target;
     Screen screen;
-    auto renderer = canvas::make_gpu_frame_renderer(device, canvas::gpu::Surface::FORMAT);
-    renderer->set_msaa_level(canvas::MsaaLevel::X4);
     const auto w = static_cast<std::uint32_t>(W);
     const auto h = static_cast<std::uint32_t>(H);
-    auto surface = device->create_texture(
-        {.label = "Bench Surface",
-         .size = {w, h, 1},
-         .format = canvas::gpu::Surface::FORMAT,
-         .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
-                  canvas::gpu::TextureUsage::COPY_SRC});
-    renderer->update_surface_size(w, h);
-    renderer->set_logical_viewport_size(W, H);
     const auto frame = [&] {
         screen.driver.begin_frame();
         screen.driver.drain();
