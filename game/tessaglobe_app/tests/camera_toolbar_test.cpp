@@ -191,8 +191,10 @@ struct ToolbarInputTest : ::testing::Test {
     std::pair<float, float> home() const { return {bar.x + 21.0f, bar.y + 21.0f}; }
     std::pair<float, float> turn() const { return {bar.x + 71.0f, bar.y + 21.0f}; }
     void move(std::pair<float, float> p) { rig.tree.handle_mouse_move(p.first, p.second); }
+    // At the pointer's position, as the platform sends it.
     void button(bool down, canvas::MouseButton which = canvas::MouseButton::left()) {
-        rig.tree.handle_mouse_input(down, which, false, false, false, false);
+        const auto [x, y] = rig.tree.mouse_position();
+        rig.tree.handle_mouse_input(down, which, x, y, false, false, false, false);
     }
     std::optional<CameraAnimation> animation() { return rig.toolbar.borrow()->animation.get(); }
 

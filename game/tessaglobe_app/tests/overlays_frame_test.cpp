@@ -187,8 +187,10 @@ TEST_F(OverlaysFrameTest, TheHomeButtonSwingsTheCameraBackOverLaterFrames) {
     frame();
     const canvas::Rect bar = *rig.tree.get_bounds(*rig.overlay_of(rig.toolbar));
     rig.tree.handle_mouse_move(bar.x + 21.0f, bar.y + 21.0f);
-    rig.tree.handle_mouse_input(true, canvas::MouseButton::left(), false, false, false, false);
-    rig.tree.handle_mouse_input(false, canvas::MouseButton::left(), false, false, false, false);
+    rig.tree.handle_mouse_input(true, canvas::MouseButton::left(), bar.x + 21.0f, bar.y + 21.0f,
+                                false, false, false, false);
+    rig.tree.handle_mouse_input(false, canvas::MouseButton::left(), bar.x + 21.0f, bar.y + 21.0f,
+                                false, false, false, false);
     const canvas::RgbaImage moving = saved(frame(), "toolbar_home_started.png");
     // The move lasts 0.8 s of the frame clock; frames keep coming until it is over.
     const auto start = std::chrono::steady_clock::now();

@@ -208,13 +208,14 @@ TEST(KnobEditorPanel, DraggingASliderSetsItsKnob) {
         const auto sliders = shown.shell.views_of<range_slider::RangeSlider>(shown.panel());
         const auto warmth = *shown.shell.tree.get_absolute_view_info(sliders[2]);
         const float y = warmth.y + warmth.height / 2;
-        shown.shell.driver.deliver_to_tree(canvas::view_event::MouseMove{warmth.x + 2.0f, y});
+        const float from = warmth.x + 2.0f;
+        const float to = warmth.x + warmth.width - 2.0f;
+        shown.shell.driver.deliver_to_tree(canvas::view_event::MouseMove{from, y});
         shown.shell.driver.deliver_to_tree(
-            canvas::view_event::MouseDown{{canvas::MouseButton::left()}});
+            canvas::view_event::MouseDown{{canvas::MouseButton::left(), from, y}});
+        shown.shell.driver.deliver_to_tree(canvas::view_event::MouseMove{to, y});
         shown.shell.driver.deliver_to_tree(
-            canvas::view_event::MouseMove{warmth.x + warmth.width - 2.0f, y});
-        shown.shell.driver.deliver_to_tree(
-            canvas::view_event::MouseUp{{canvas::MouseButton::left()}});
+            canvas::view_event::MouseUp{{canvas::MouseButton::left(), to, y}});
         shown.shell.frame();
         EXPECT_GT(shown.knobs().warmth.get_untracked(), 0.9f);
         EXPECT_EQ(shown.values()[2], format_knob_value(shown.knobs().warmth.get_untracked()));

@@ -131,10 +131,11 @@ public:
 
     void click(canvas::ViewId id) {
         const auto info = *tree.get_absolute_view_info(id);
-        driver.deliver_to_tree(
-            canvas::view_event::MouseMove{info.x + info.width / 2, info.y + info.height / 2});
-        driver.deliver_to_tree(canvas::view_event::MouseDown{{canvas::MouseButton::left()}});
-        driver.deliver_to_tree(canvas::view_event::MouseUp{{canvas::MouseButton::left()}});
+        const float x = info.x + info.width / 2;
+        const float y = info.y + info.height / 2;
+        driver.deliver_to_tree(canvas::view_event::MouseMove{x, y});
+        driver.deliver_to_tree(canvas::view_event::MouseDown{{canvas::MouseButton::left(), x, y}});
+        driver.deliver_to_tree(canvas::view_event::MouseUp{{canvas::MouseButton::left(), x, y}});
         frame();
     }
 

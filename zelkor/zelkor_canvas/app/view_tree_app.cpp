@@ -298,6 +298,16 @@ bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& pla
                 break;
         }
     }
+    if (const auto* down = std::get_if<view_event::MouseDown>(&event)) {
+        // The press is hit-tested where it happened; a differing tree position means a move
+        // was lost or never sent (a touch tap), which is worth seeing in the log.
+        const Point last = tree_->mouse_position();
+        if (std::abs(down->x - last.x) > 0.5f || std::abs(down->y - last.y) > 0.5f) {
+            log::error("[COORD MISMATCH] MouseDown coords ({:.1f}, {:.1f}) != last_mouse_pos "
+                       "({:.1f}, {:.1f})",
+                       down->x, down->y, last.x, last.y);
+        }
+    }
     frame_driver_->deliver_to_tree(event);
     return true;
 }

@@ -205,9 +205,14 @@ void FrameDriver::deliver_to_tree(const ViewEvent& event) {
     if (const auto* move = std::get_if<view_event::MouseMove>(&event)) {
         tree_.handle_mouse_move(move->x, move->y);
     } else if (const auto* down = std::get_if<view_event::MouseDown>(&event)) {
-        tree_.handle_mouse_input(true, down->button, down->shift, down->ctrl, down->alt, down->cmd);
+        tree_.handle_mouse_input(true, down->button, down->x, down->y, down->shift, down->ctrl,
+                                 down->alt, down->cmd);
     } else if (const auto* up = std::get_if<view_event::MouseUp>(&event)) {
-        tree_.handle_mouse_input(false, up->button, up->shift, up->ctrl, up->alt, up->cmd);
+        tree_.handle_mouse_input(false, up->button, up->x, up->y, up->shift, up->ctrl, up->alt,
+                                 up->cmd);
+    } else if (std::holds_alternative<view_event::Click>(event)) {
+        // The release that ends a press already clicked the pressed view; the platform's click
+        // after a touch tap would click it a second time.
     } else {
         tree_.dispatch_event(event);
     }

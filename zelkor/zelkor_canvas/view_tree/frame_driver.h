@@ -107,8 +107,9 @@ public:
     // The chord steps alone. A failure thrown while a view handles the command is logged and
     // counts as not handled.
     ChordOutcome route_command_chord(const view_event::KeyDown& key);
-    // Mouse moves and buttons to hit testing, every other event to the tree's event dispatch;
-    // none of them lays the tree out.
+    // Mouse moves and buttons to hit testing at the event's own position, every other event to
+    // the tree's event dispatch; none of them lays the tree out. A click is not passed on: the
+    // tree makes its own when a release ends a press on the same view.
     void deliver_to_tree(const ViewEvent& event);
 
     // ---- State ----

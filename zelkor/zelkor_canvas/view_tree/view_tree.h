@@ -205,10 +205,11 @@ public:
     // True when the event was not consumed (no such view, filtered out, or passed on).
     bool dispatch_event_to_view(ViewId id, const ViewEvent& event);
     // Both return whether the event was consumed. They hit-test the last layout and never lay
-    // the tree out themselves.
+    // the tree out themselves. A press or release is hit-tested at its own position, which also
+    // becomes the tree's mouse position: a touch tap arrives with no move before it.
     bool handle_mouse_move(float x, float y);
-    bool handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
-                            bool cmd);
+    bool handle_mouse_input(bool pressed, MouseButton button, float x, float y, bool shift,
+                            bool ctrl, bool alt, bool cmd);
     // Overlays first (topmost first), then the main tree.
     std::optional<ViewId> hit_test(float x, float y) const;
     std::optional<AbsoluteViewInfo> get_absolute_view_info(ViewId id) const;

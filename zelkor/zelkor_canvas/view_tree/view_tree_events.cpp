@@ -266,9 +266,9 @@ void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
     }
 }
 
-bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, bool shift, bool ctrl, bool alt,
-                                  bool cmd) {
-    const auto [x, y] = mouse_position_;
+bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, float x, float y, bool shift,
+                                  bool ctrl, bool alt, bool cmd) {
+    mouse_position_ = {x, y};
     std::optional<ViewId> hit = hit_test(x, y);
     const auto local_event = [&](ViewId target, auto event) -> std::optional<ViewEvent> {
         const auto info = get_absolute_view_info(target);

@@ -87,10 +87,14 @@ inline bool cell_faces_camera(const TessaglobeContent& content, std::size_t cell
 inline void press_left(zelkor::canvas::ViewTree& tree, zelkor::canvas::Point p, bool shift = false,
                        bool ctrl = false, bool alt = false) {
     tree.handle_mouse_move(p.x, p.y);
-    tree.handle_mouse_input(true, zelkor::canvas::MouseButton::left(), shift, ctrl, alt, false);
+    tree.handle_mouse_input(true, zelkor::canvas::MouseButton::left(), p.x, p.y, shift, ctrl, alt,
+                            false);
 }
+// The release comes where the pointer is, as the platform sends it.
 inline void release_left(zelkor::canvas::ViewTree& tree) {
-    tree.handle_mouse_input(false, zelkor::canvas::MouseButton::left(), false, false, false, false);
+    const auto [x, y] = tree.mouse_position();
+    tree.handle_mouse_input(false, zelkor::canvas::MouseButton::left(), x, y, false, false, false,
+                            false);
 }
 inline zelkor::canvas::Point centre_of(const zelkor::canvas::ViewTree& tree,
                                        zelkor::canvas::ViewId id) {

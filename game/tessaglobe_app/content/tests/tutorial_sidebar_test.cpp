@@ -82,10 +82,11 @@ protected:
 
     void click(ViewId id) {
         const auto info = *tree.get_absolute_view_info(id);
-        driver.deliver_to_tree(
-            view_event::MouseMove{info.x + info.width / 2, info.y + info.height / 2});
-        driver.deliver_to_tree(view_event::MouseDown{{MouseButton::left()}});
-        driver.deliver_to_tree(view_event::MouseUp{{MouseButton::left()}});
+        const float x = info.x + info.width / 2;
+        const float y = info.y + info.height / 2;
+        driver.deliver_to_tree(view_event::MouseMove{x, y});
+        driver.deliver_to_tree(view_event::MouseDown{{MouseButton::left(), x, y}});
+        driver.deliver_to_tree(view_event::MouseUp{{MouseButton::left(), x, y}});
         frame();
     }
 

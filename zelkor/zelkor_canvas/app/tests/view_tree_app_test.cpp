@@ -1,6 +1,7 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -357,6 +358,146 @@ TEST_F(DemoDriver, AFrameWithoutARenderTargetIsSkippedAndTheNextOneDrawn) {
     EXPECT_FALSE(driver.first_frame_presented());
     driver.render(platform);
     EXPECT_TRUE(driver.first_frame_presented());
+}
+
+// ---- Pointer input ----
+
+// Two pads side by side that write down the presses, releases and clicks they receive, with
+// their local positions.
+class PadState : public ViewState {
+public:
+    PadState(std::string name, std::shared_ptr<std::vector<std::string>> log)
+        : name_(std::move(name)), log_(std::move(log)) {}
+    void on_mount(ViewContext&) override {}
+    bool on_event(const ViewEvent& event, ViewContext&) override {
+        std::visit(
+            [&](const auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                const char* kind = std::is_same_v<E, view_event::MouseDown> ? "MouseDown"
+                                   : std::is_same_v<E, view_event::MouseUp> ? "MouseUp"
+                                   : std::is_same_v<E, view_event::Click>   ? "Click"
+                                                                            : nullptr;
+                if constexpr (std::is_base_of_v<view_event::MouseButtonEvent, E>) {
+                    log_->push_back(fmt::format("{} {} {:.1f} {:.1f}", name_, kind, e.x, e.y));
+                }
+            },
+            event);
+        return false;
+    }
+    void record_render_ops(PaintContext&) override {}
+
+private:
+    std::string name_;
+    std::shared_ptr<std::vector<std::string>> log_;
+};
+
+class Pad : public View {
+public:
+    Pad(std::string name, std::shared_ptr<std::vector<std::string>> log)
+        : name_(std::move(name)), log_(std::move(log)) {}
+    std::unique_ptr<ViewState> create_state() const override {
+        return std::make_unique<PadState>(name_, log_);
+    }
+    std::string_view type_name() const override { return "Pad"; }
+    float flex_grow() const override { return 1.0f; }
+    EventConfig event_config() const override {
+        EventConfig config;
+        config.mask.mouse = true;
+        return config;
+    }
+
+private:
+    std::string name_;
+    std::shared_ptr<std::vector<std::string>> log_;
+};
+
+// In a 640 x 480 window: the left pad spans x 0..316, the right one 324..640, both the full
+// height.
+class PadsApp : public ViewApp {
+public:
+    explicit PadsApp(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+    ViewId build_view(ViewTree& tree) override {
+        const ViewId root = tree.create_view(
+            std::make_unique<demo::ColorBox>(demo::GREY, 1.0f, FlexDirection::Row));
+        tree.create_child_view(root, std::make_unique<Pad>("left", log_));
+        tree.create_child_view(root, std::make_unique<Pad>("right", log_));
+        return root;
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> log_;
+};
+
+class PadsDriver : public ::testing::Test {
+protected:
+    PadsDriver() { driver.set_dynamic_window_sizing(false); }
+    std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+    ViewTreeApp driver{std::make_unique<PadsApp>(seen)};
+};
+
+void push_finger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1.0f;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(PadsDriver, ATouchTapWithNoMoveBeforeItPressesWhatIsUnderTheFinger) {
+    Harness harness(driver);
+    harness.after_frame = [&](std::uint32_t frame) {
+        // The pointer is still at the window's corner, over the left pad.
+        if (frame == 2) {
+            push_finger(SDL_FINGERDOWN, 0.75f, 0.5f);
+            push_finger(SDL_FINGERUP, 0.75f, 0.5f);
+        }
+        if (frame == 4) harness.force_exit = true;
+    };
+    log::Capture capture;
+    ASSERT_TRUE(platform::run_app(harness, demo_window()));
+    // 480 - 324 = 156 across the right pad; the platform's tap click is the tree's own.
+    EXPECT_EQ(*seen, (std::vector<std::string>{"right MouseDown 156.0 240.0",
+                                                "right MouseUp 156.0 240.0",
+                                                "right Click 156.0 240.0"}));
+    EXPECT_TRUE(capture.contains(
+        log::Level::Error,
+        "[COORD MISMATCH] MouseDown coords (480.0, 240.0) != last_mouse_pos (0.0, 0.0)"));
+}
+
+TEST_F(PadsDriver, APressAwayFromTheLastMovePositionIsLoggedAndStillGoesWhereItHappened) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    platform::NativePlatform platform;
+    platform.create_window(demo_window());
+    ASSERT_TRUE(platform.open_window());
+    driver.init(platform);
+    struct Case {
+        float dx, dy;
+        bool logged;
+    };
+    for (const Case c : {Case{0.4f, 0.0f, false}, Case{0.0f, -0.4f, false},
+                         Case{0.6f, 0.0f, true}, Case{0.0f, -0.6f, true}}) {
+        seen->clear();
+        log::Capture capture;
+        driver.on_event(view_event::MouseMove{100.0f, 100.0f}, platform);
+        const float x = 100.0f + c.dx, y = 100.0f + c.dy;
+        driver.on_event(view_event::MouseDown{{MouseButton::left(), x, y}}, platform);
+        driver.on_event(view_event::MouseUp{{MouseButton::left(), x, y}}, platform);
+        EXPECT_EQ(capture.contains(log::Level::Error, "[COORD MISMATCH]"), c.logged)
+            << c.dx << " " << c.dy;
+        ASSERT_FALSE(seen->empty());
+        EXPECT_EQ(seen->front(), fmt::format("left MouseDown {:.1f} {:.1f}", x, y));
+        EXPECT_EQ(driver.tree()->mouse_position().x, x);
+    }
+    log::Capture capture;
+    driver.on_event(view_event::MouseMove{100.0f, 100.0f}, platform);
+    driver.on_event(view_event::MouseDown{{MouseButton::left(), 400.6f, 50.0f}}, platform);
+    EXPECT_TRUE(capture.contains(
+        log::Level::Error,
+        "[COORD MISMATCH] MouseDown coords (400.6, 50.0) != last_mouse_pos (100.0, 100.0)"));
+    EXPECT_EQ(seen->back(), "right MouseDown 76.6 50.0");
 }
 
 // ---- Input indicators ----

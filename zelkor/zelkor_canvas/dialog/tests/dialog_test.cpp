@@ -172,8 +172,8 @@ protected:
 
     void click(float x, float y) {
         tree.handle_mouse_move(x, y);
-        tree.handle_mouse_input(true, MouseButton::left(), false, false, false, false);
-        tree.handle_mouse_input(false, MouseButton::left(), false, false, false, false);
+        tree.handle_mouse_input(true, MouseButton::left(), x, y, false, false, false, false);
+        tree.handle_mouse_input(false, MouseButton::left(), x, y, false, false, false, false);
     }
 
     ViewTree tree;

@@ -219,7 +219,7 @@ TEST_F(EventDispatchTest, ARemovedOverlayLeavesNoSlotPointingAtIt) {
         fresh.set_focus(item);  // opens the popup's focus frame
         ASSERT_EQ(fresh.focus_stack().frames.size(), 2u);
         fresh.handle_mouse_move(10, 10);
-        fresh.handle_mouse_input(true, MouseButton::left(), false, false, false, false);
+        fresh.handle_mouse_input(true, MouseButton::left(), 10, 10, false, false, false, false);
         fresh.capture_mouse(item);
         ASSERT_EQ(fresh.hovered(), item);
         ASSERT_EQ(fresh.pressed(), item);
@@ -247,8 +247,8 @@ TEST_F(EventDispatchTest, ARemovedOverlayLeavesNoSlotPointingAtIt) {
 
         // Later input reaches the tree below.
         fresh.handle_mouse_move(20, 20);
-        fresh.handle_mouse_input(true, MouseButton::left(), false, false, false, false);
-        fresh.handle_mouse_input(false, MouseButton::left(), false, false, false, false);
+        fresh.handle_mouse_input(true, MouseButton::left(), 20, 20, false, false, false, false);
+        fresh.handle_mouse_input(false, MouseButton::left(), 20, 20, false, false, false, false);
         EXPECT_EQ(take_log(), (Strings{"below MouseEnter", "below MouseMove", "below MouseDown",
                                        "below MouseUp", "below Click"}));
         fresh.dispatch_event(view_event::KeyDown{});

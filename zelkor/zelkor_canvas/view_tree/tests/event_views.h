@@ -172,16 +172,16 @@ public:
         return id;
     }
 
-    void move(float x, float y) { driver.route_event(view_event::MouseMove{x, y}); }
+    // Buttons carry the pointer's last position, as the platform's do.
+    void move(float x, float y) {
+        pointer = {x, y};
+        driver.route_event(view_event::MouseMove{x, y});
+    }
     void press(MouseButton button = MouseButton::left()) {
-        view_event::MouseDown down;
-        down.button = button;
-        driver.route_event(down);
+        driver.route_event(view_event::MouseDown{{button, pointer.x, pointer.y}});
     }
     void release(MouseButton button = MouseButton::left()) {
-        view_event::MouseUp up;
-        up.button = button;
-        driver.route_event(up);
+        driver.route_event(view_event::MouseUp{{button, pointer.x, pointer.y}});
     }
     void click_at(float x, float y) {
         move(x, y);
@@ -198,6 +198,7 @@ public:
     std::vector<std::string> take_log() { return std::exchange(*log, {}); }
 
     Log log = std::make_shared<std::vector<std::string>>();
+    Point pointer;
     ViewTree tree;
     FrameDriver driver;
 };

@@ -100,11 +100,13 @@ protected:
 
     void press(float x, float y, MouseButton button = MouseButton::left()) {
         tree.handle_mouse_move(x, y);
-        tree.handle_mouse_input(true, button, false, false, false, false);
+        tree.handle_mouse_input(true, button, x, y, false, false, false, false);
     }
     void move(float x, float y) { tree.handle_mouse_move(x, y); }
+    // Where the pointer is, as the platform sends it.
     void release(MouseButton button = MouseButton::left()) {
-        tree.handle_mouse_input(false, button, false, false, false, false);
+        const auto [x, y] = tree.mouse_position();
+        tree.handle_mouse_input(false, button, x, y, false, false, false, false);
     }
     void key(KeyCode code, bool cmd = false) {
         ve::KeyDown down;
@@ -190,7 +192,7 @@ TEST_F(SceneGraphViewTest, TakenPressesDragTheApplicationNotTheCamera) {
     }));
     const auto before = orbit_of(scene);
     tree.handle_mouse_move(20, 30);
-    tree.handle_mouse_input(true, MouseButton::left(), false, true, false, false);
+    tree.handle_mouse_input(true, MouseButton::left(), 20, 30, false, true, false, false);
     move(90, 40);
     release();
     EXPECT_EQ(orbit_of(scene).yaw, before.yaw);

@@ -88,21 +88,26 @@ protected:
     Rect bounds(ViewId id) { return *tree.get_bounds(id); }
 
     // Pointer input in window coordinates, as the platform delivers it.
-    void move_to(float x, float y) { driver.deliver_to_tree(view_event::MouseMove{x, y}); }
+    // Buttons carry the pointer's last position, as the platform's do.
+    void move_to(float x, float y) {
+        pointer = {x, y};
+        driver.deliver_to_tree(view_event::MouseMove{x, y});
+    }
     void move_into(ViewId id) {
         auto info = *tree.get_absolute_view_info(id);
         move_to(info.x + info.width / 2, info.y + info.height / 2);
     }
     void press(MouseButton button = MouseButton::left()) {
-        driver.deliver_to_tree(view_event::MouseDown{{button}});
+        driver.deliver_to_tree(view_event::MouseDown{{button, pointer.x, pointer.y}});
     }
     void release(MouseButton button = MouseButton::left()) {
-        driver.deliver_to_tree(view_event::MouseUp{{button}});
+        driver.deliver_to_tree(view_event::MouseUp{{button, pointer.x, pointer.y}});
     }
     void key_down(KeyCode key) { driver.deliver_to_tree(view_event::KeyDown{{key}}); }
     void key_up(KeyCode key) { driver.deliver_to_tree(view_event::KeyUp{{key}}); }
 
     ViewTree tree;
+    Point pointer;
     FrameDriver driver{tree, [this] { return now; }};
     std::chrono::steady_clock::time_point now{};
     ImmediateRenderer renderer;

@@ -64,8 +64,8 @@ protected:
     void move_to(float x, float y) { driver.deliver_to_tree(canvas::view_event::MouseMove{x, y}); }
     void click_at(float x, float y) {
         move_to(x, y);
-        driver.deliver_to_tree(canvas::view_event::MouseDown{{canvas::MouseButton::left()}});
-        driver.deliver_to_tree(canvas::view_event::MouseUp{{canvas::MouseButton::left()}});
+        driver.deliver_to_tree(canvas::view_event::MouseDown{{canvas::MouseButton::left(), x, y}});
+        driver.deliver_to_tree(canvas::view_event::MouseUp{{canvas::MouseButton::left(), x, y}});
     }
     void click(ViewId id) {
         const auto info = *tree.get_absolute_view_info(id);

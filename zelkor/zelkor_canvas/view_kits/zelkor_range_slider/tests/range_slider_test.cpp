@@ -89,11 +89,14 @@ protected:
 
     void press(float x) {
         tree.handle_mouse_move(x, 12);
-        tree.handle_mouse_input(true, canvas::MouseButton::left(), false, false, false, false);
+        tree.handle_mouse_input(true, canvas::MouseButton::left(), x, 12, false, false, false,
+                                false);
         reactive::flush_sync();
     }
     void release() {
-        tree.handle_mouse_input(false, canvas::MouseButton::left(), false, false, false, false);
+        const auto [x, y] = tree.mouse_position();
+        tree.handle_mouse_input(false, canvas::MouseButton::left(), x, y, false, false, false,
+                                false);
         reactive::flush_sync();
     }
 
