@@ -92,6 +92,15 @@ protected:
         ASSERT_LE(lists(), 1u) << "step " << step;
     }
 
+    void press_here() {
+        const auto [x, y] = tree.mouse_position();
+        driver.route_event(canvas::view_event::MouseDown{{canvas::MouseButton::left(), x, y}});
+    }
+    void release_here() {
+        const auto [x, y] = tree.mouse_position();
+        driver.route_event(canvas::view_event::MouseUp{{canvas::MouseButton::left(), x, y}});
+    }
+
     std::vector<dialog::DialogHandle> dialogs;
 };
 
@@ -126,14 +135,17 @@ TEST_F(Reliability, TenThousandRandomEventsLeaveNothingBehind) {
             area.x + static_cast<float>(random.below(static_cast<std::uint64_t>(area.w)));
         const float y =
             area.y + static_cast<float>(random.below(static_cast<std::uint64_t>(area.h)));
+        // A mouse presses and releases where its pointer is; only moves take it elsewhere. A
+        // press mostly follows a move to its point, as a person aims before pressing.
         if (kind < 45) {
             move_to(x, y);
         } else if (kind < 65) {
-            if (pressed) release(x, y);
-            press(x, y);
+            if (pressed) release_here();
+            if (random.below(4) != 0) move_to(x, y);
+            press_here();
             pressed = true;
         } else if (kind < 85) {
-            release(x, y);
+            release_here();
             pressed = false;
         } else if (kind < 95) {
             canvas::view_event::KeyDown down;
@@ -161,7 +173,7 @@ TEST_F(Reliability, TenThousandRandomEventsLeaveNothingBehind) {
 
     // Close everything: release the button, Escape until nothing is open, then a press on the
     // window's empty part, and the dialogs' own close.
-    if (pressed) release(WIDTH - 10.0f, HEIGHT - 10.0f);
+    if (pressed) release_here();
     for (int i = 0; i < 5; ++i) key(KeyCode::Escape);
     close_dialogs();
     frame();
