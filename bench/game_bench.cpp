@@ -4,7 +4,7 @@
 // stands in for presenting on the offscreen driver; once with the board still and once with
 // the camera turning, which redraws the 3D image every frame. "3d_paint_cpu_ms" is the CPU
 // time of all the process's threads during painting, steadier than wall time on a busy
-// machine.
+// machine. The board's 3D frame alone is split by pass, with its draws and triangles.
 // Fifty new games started from the Game menu's start-up size report the resident memory and
 // the live views and effects after the 1st, 10th, 25th and 50th (goal: flat).
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <expected>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -35,6 +36,7 @@
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_scene3d/camera.h"
+#include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 
 namespace {
 
@@ -218,6 +220,85 @@ void BM_GameFrameTurning(benchmark::State& state) {
     game_frame(state, true);
 }
 BENCHMARK(BM_GameFrameTurning)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The game's own board scene drawn by a 3D renderer of the board view's size, each pass
+// finished before the next is timed: milliseconds per pass (the first includes building the
+// draw lists), the process CPU time of a frame, and the draws and triangles each pass submits.
+// Either the camera turns, which keeps the shadow map ("shadow_passes" counts the frames that
+// drew it), or the light turns, which draws the shadow map every frame.
+void BM_GameSceneByPass(benchmark::State& state) {
+    const bool light_turns = state.range(0) == 1;
+    auto target = FrameTarget::create();
+    if (!target) {
+        state.SkipWithError(target.error().c_str());
+        return;
+    }
+    auto& device = *target->device;
+    Screen screen;
+    // One frame lays the screen out, which gives the board view its size.
+    screen.driver.run_frame(target->renderer->recorder(), static_cast<std::uint32_t>(W),
+                            static_cast<std::uint32_t>(H));
+    const canvas::Rect bounds = screen.content->viewport->get();
+    const auto w = static_cast<std::uint32_t>(std::max(bounds.width, 1.0f));
+    const auto h = static_cast<std::uint32_t>(std::max(bounds.height, 1.0f));
+    using zelkor::scene3d::ScenePass;
+    zelkor::scene3d::SceneRenderer scene_renderer(device, canvas::gpu::Surface::FORMAT, w, h);
+    {
+        // The first frame uploads the meshes and draws the shadow map; it is not counted.
+        auto scene = screen.content->scene.borrow();
+        scene_renderer.render(*scene, device);
+        device.wait_idle();
+    }
+    using Clock = std::chrono::steady_clock;
+    std::map<ScenePass, double> totals;
+    std::map<ScenePass, int> counts;
+    Clock::time_point last;
+    double cpu_ms = 0.0;
+    scene_renderer.set_pass_observer([&](ScenePass pass) {
+        device.wait_idle();
+        const auto now = Clock::now();
+        totals[pass] += std::chrono::duration<double, std::milli>(now - last).count();
+        ++counts[pass];
+        last = now;
+    });
+    for (auto _ : state) {
+        {
+            auto scene = screen.content->scene.borrow_mut();
+            if (light_turns) {
+                const auto light = zelkor::scene3d::pack_scene_lights(*scene).shadow_node;
+                if (light) scene->node(*light).rotation.y += 0.01f;
+            } else if (auto* orbit = std::get_if<zelkor::scene3d::camera_mode::Orbit>(
+                           &scene->camera_mut().mode)) {
+                orbit->yaw += 0.01f;
+            }
+        }
+        auto scene = screen.content->scene.borrow();
+        last = Clock::now();
+        const double cpu0 = process_cpu_ms();
+        benchmark::DoNotOptimize(scene_renderer.render(*scene, device));
+        device.wait_idle();
+        cpu_ms += process_cpu_ms() - cpu0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const auto& stats = scene_renderer.last_frame_stats();
+    state.counters["width"] = w;
+    state.counters["height"] = h;
+    state.counters["shadow_ms"] = totals[ScenePass::Shadow] / n;
+    state.counters["shadow_passes"] = counts[ScenePass::Shadow];
+    state.counters["main_ms"] = totals[ScenePass::Main] / n;
+    state.counters["cpu_ms"] = cpu_ms / n;
+    state.counters["shadow_draws"] = stats.shadow_draws;
+    state.counters["shadow_tris"] = static_cast<double>(stats.shadow_triangles);
+    state.counters["main_draws"] = stats.opaque_draws + stats.transparent_draws;
+    state.counters["main_tris"] = static_cast<double>(stats.main_triangles);
+}
+BENCHMARK(BM_GameSceneByPass)
+    ->ArgName("light_turns")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // The process's resident memory in MiB, from the VmRSS line of /proc/self/status.
 double resident_mib() {

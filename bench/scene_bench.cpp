@@ -163,8 +163,9 @@ void BM_FrameToFinish(benchmark::State& state) {
 BENCHMARK(BM_FrameToFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame with each pass finished before the next starts, then composited into a
-// window-sized surface by the 2D renderer: milliseconds per pass. The shadow figure includes
-// the CPU work that builds the frame's draw lists before it.
+// window-sized surface by the 2D renderer: milliseconds per pass. The first pass that runs
+// includes the CPU work that builds the frame's draw lists; with only the camera turning the
+// shadow map is kept from the frame before, so that is the main pass.
 void BM_FrameByPass(benchmark::State& state) {
     Board& b = board();
     const auto& device = *b.context->device();

@@ -43,8 +43,14 @@ struct SceneFrameStats {
     std::uint32_t shadow_draws = 0;
     std::uint32_t line_draws = 0;
     std::uint32_t wireframe_draws = 0;
+    // Triangles submitted by the shadow pass and by the main pass's mesh draws and outline.
+    std::uint64_t shadow_triangles = 0;
+    std::uint64_t main_triangles = 0;
     bool outline_drawn = false;
     bool shadow_pass = false;
+    // The shadow map drawn by an earlier frame was used again: the casters and the light were
+    // the same, so the shadow pass did not run (the camera alone moved).
+    bool shadow_map_reused = false;
     bool ssao_pass = false;
     bool accumulation_pass = false;
     // Vertex and index buffers created and filled for meshes this frame.
@@ -163,6 +169,9 @@ private:
     void build_draw_lists(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
     FrameKey frame_key(const SceneGraph& scene, const Frame& frame,
                        const ShadowConfig& config) const;
+    // What the shadow map holds after a frame's shadow pass; none when it cannot be told from
+    // the draws (skinned casters, whose joint buffers are made anew every frame).
+    std::optional<FrameKey> shadow_key(const Frame& frame) const;
     void upload_draw_uniforms(const gpu::Device& device, Frame& frame);
     void encode_shadow_pass(const gpu::Device& device, Frame& frame);
     void encode_main_pass(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
@@ -240,6 +249,9 @@ private:
     FrameKey last_key_;
     std::shared_ptr<gpu::TextureView> last_image_;
     SceneFrameStats last_drawn_stats_;
+    // What the shadow map holds, while it holds it: the map depends on the light and the
+    // casters, not on the camera, so a turning camera draws it once.
+    std::optional<FrameKey> shadow_map_key_;
 };
 
 // Creates the multisampled targets of the main pass, each side clamped to at least 1.

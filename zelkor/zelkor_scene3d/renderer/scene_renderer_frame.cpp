@@ -231,7 +231,15 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
                                    {6, ibl_sampler_}}});
 
     upload_draw_uniforms(device, frame);
-    if (stats_.shadow_pass) encode_shadow_pass(device, frame);
+    if (stats_.shadow_pass) {
+        auto casters = shadow_key(frame);
+        if (casters && shadow_map_key_ && *casters == *shadow_map_key_) {
+            stats_.shadow_map_reused = true;
+        } else {
+            encode_shadow_pass(device, frame);
+            shadow_map_key_ = std::move(casters);
+        }
+    }
     encode_main_pass(scene, device, frame);
 
     // Meshes whose last holder went are forgotten with their buffers.
@@ -307,6 +315,29 @@ SceneRenderer::FrameKey SceneRenderer::frame_key(const SceneGraph& scene, const 
             add_value(draw.uniform_slot);
             add_value(draw.vertex_count);
         }
+    }
+    return key;
+}
+
+std::optional<SceneRenderer::FrameKey> SceneRenderer::shadow_key(const Frame& frame) const {
+    FrameKey key;
+    auto& bytes = key.bytes;
+    const auto add = [&](const auto& value) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof value);
+    };
+    bytes.reserve(frame.shadows.size() * (sizeof(Mat4) + 32) + sizeof(Mat4) + 8);
+    add(frame.light_view_projection);
+    add(frame.shadows.size());
+    for (const auto& draw : frame.shadows) {
+        if (draw.skinned) return std::nullopt;
+        add(static_cast<const void*>(draw.vertices.get()));
+        add(static_cast<const void*>(draw.indices.get()));
+        add(draw.vertex_count);
+        add(draw.index_count);
+        add(frame.uniforms[draw.uniform_slot].mvp);
+        key.held.push_back(draw.vertices);
+        if (draw.indices) key.held.push_back(draw.indices);
     }
     return key;
 }
@@ -443,6 +474,14 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
     stats_.wireframe_draws = static_cast<std::uint32_t>(frame.wireframes.size());
     stats_.line_draws = static_cast<std::uint32_t>(frame.lines.size());
     stats_.outline_drawn = frame.outline.has_value() && !wireframe;
+    const auto triangles = [](const auto& draw) -> std::uint64_t {
+        return (draw.indices ? draw.index_count : draw.vertex_count) / 3;
+    };
+    for (const auto& draw : frame.shadows) stats_.shadow_triangles += triangles(draw);
+    for (const auto* list : {&frame.opaque, &frame.transparent}) {
+        for (const auto& draw : *list) stats_.main_triangles += triangles(draw);
+    }
+    if (frame.outline) stats_.main_triangles += triangles(*frame.outline);
 }
 
 void SceneRenderer::upload_draw_uniforms(const gpu::Device& device, Frame& frame) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
@@ -270,6 +271,55 @@ TEST_F(SceneRendererTest, AStillSceneReusesItsImageAndEveryChangeDrawsAgain) {
     r->render(t.scene, *device);
     r->render(t.scene, *device);
     EXPECT_FALSE(r->last_frame_stats().image_reused);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+// The shadow map depends on the light and the casters, not on the camera: a turning camera
+// draws it once, and any change of a caster or of the light draws it again. Either way the
+// image is the one a fresh renderer makes.
+TEST_F(SceneRendererTest, ATurningCameraKeepsTheShadowMapAndACasterChangeRedrawsIt) {
+    TestScene t = make_test_scene();
+    auto r = renderer();
+    std::vector<ScenePass> passes;
+    r->set_pass_observer([&](ScenePass pass) { passes.push_back(pass); });
+    const auto turn = [](SceneGraph& s) {
+        std::get<camera_mode::Orbit>(s.camera_mut().mode).yaw += 0.2f;
+    };
+    r->render(t.scene, *device);
+    EXPECT_FALSE(r->last_frame_stats().shadow_map_reused);
+    for (int frame = 0; frame < 2; ++frame) {
+        turn(t.scene);
+        passes.clear();
+        const RgbaImage turned = image(r->render(t.scene, *device));
+        EXPECT_TRUE(r->last_frame_stats().shadow_pass);
+        EXPECT_TRUE(r->last_frame_stats().shadow_map_reused);
+        EXPECT_EQ(passes, std::vector{ScenePass::Main});
+        EXPECT_EQ(turned.pixels, image(renderer()->render(t.scene, *device)).pixels);
+    }
+
+    const std::vector<std::pair<const char*, std::function<void(SceneGraph&)>>> changes{
+        {"caster moved", [&](SceneGraph& s) { s.node(t.cube).position.x += 0.3f; }},
+        {"caster turned", [&](SceneGraph& s) { s.node(t.cube).rotation.y += 0.4f; }},
+        {"light turned", [&](SceneGraph& s) { s.node(t.sun).rotation.x += 0.3f; }},
+        {"caster hidden", [&](SceneGraph& s) { s.node(t.sphere).visible = false; }},
+        {"caster mesh replaced", [&](SceneGraph& s) {
+             std::get<node_content::Mesh>(s.node(t.cube).content).mesh =
+                 std::make_shared<const Mesh>(testing::cube_mesh(0.4f));
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change(t.scene);
+        turn(t.scene);
+        passes.clear();
+        const RgbaImage changed = image(r->render(t.scene, *device));
+        EXPECT_FALSE(r->last_frame_stats().shadow_map_reused);
+        EXPECT_EQ(passes, (std::vector{ScenePass::Shadow, ScenePass::Main}));
+        EXPECT_EQ(changed.pixels, image(renderer()->render(t.scene, *device)).pixels);
+        turn(t.scene);
+        r->render(t.scene, *device);
+        EXPECT_TRUE(r->last_frame_stats().shadow_map_reused);
+    }
     EXPECT_EQ(device->error_count(), 0u);
 }
 
