@@ -1,4 +1,5 @@
 #include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/pending_updates.h"
 
 #include <fmt/core.h>
 
@@ -505,6 +506,11 @@ void dispose_effect(EffectId root) {
 
 bool effect_exists(EffectId id) {
     return detail::runtime().effect_table.contains(id);
+}
+
+bool has_pending_updates() {
+    const Runtime& rt = detail::runtime();
+    return !rt.pending.empty() || !rt.changed.empty();
 }
 
 bool is_effect_pending(EffectId id) {

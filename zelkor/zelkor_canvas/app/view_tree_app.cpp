@@ -6,6 +6,7 @@
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence.h"
@@ -230,9 +231,11 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         msaa_level_ = level;
     }
 
+    changed_since_frame_ = false;
     auto target = platform::get_render_target(platform);
     if (!target) {
         log::error("Failed to get render target: {}", platform::debug(target.error()));
+        changed_since_frame_ = true;
         return;
     }
     if (!renderer_) {
@@ -285,6 +288,7 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
 
 bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) {
     (void)platform;
+    changed_since_frame_ = true;
     // The indicators see every event, also those the tree or a shortcut consumes.
     if (input_indicators_) input_indicators_->observe_event(event);
     if (!tree_ || !frame_driver_) return true;
@@ -319,6 +323,7 @@ void ViewTreeApp::on_resize(std::uint32_t width, std::uint32_t height,
     const float logical_height = static_cast<float>(height) / scale;
     log::info("[DPI RESIZE] Physical: {}x{}, Scale: {:.2f}x, Logical: {:.1f}x{:.1f}", width, height,
               scale, logical_width, logical_height);
+    changed_since_frame_ = true;
     if (renderer_) {
         renderer_->update_surface_size(width, height);
         renderer_->set_logical_viewport_size(logical_width, logical_height);
@@ -329,6 +334,18 @@ void ViewTreeApp::on_resize(std::uint32_t width, std::uint32_t height,
         frame_driver_->set_viewport(logical_width, logical_height);
         frame_driver_->request_layout();
     }
+}
+
+bool ViewTreeApp::needs_redraw() {
+    // Taken every turn: a request made while a frame was drawn asks for the next one.
+    const bool animating = base::take_animation_frame_request();
+    // Stable work starts with the second frame: the first two are always drawn.
+    if (animating || changed_since_frame_ || frame_counter() < 2 || !first_frame_presented() ||
+        exit_at_frame()) {
+        return true;
+    }
+    if (get_msaa_level() != msaa_level_) return true;
+    return !frame_driver_ || frame_driver_->has_pending_work();
 }
 
 bool ViewTreeApp::should_exit() const {

@@ -79,6 +79,10 @@ public:
         return desired_window_size_;
     }
     bool should_exit() const override;
+    // True until two frames are shown, after input or a resize, while the tree has work
+    // pending (signals, invalidations, stable actions, a sequence), an exit or a new
+    // multisampling level waits, and when the last frame asked for another (an animation).
+    bool needs_redraw() override;
 
     // The status the process should end with: the highest of the one an Exit action asked for
     // and 1 when a sequence that was to end the program (the command line's screenshot among
@@ -114,6 +118,8 @@ private:
     WindowSizingConfig window_sizing_;
     bool dynamic_window_sizing_ = true;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> desired_window_size_;
+    // Input or a resize arrived since the last frame was drawn.
+    bool changed_since_frame_ = true;
     std::shared_ptr<InputIndicatorManager> input_indicators_;
     // A SemOp sequence that was to end the program failed.
     bool sequence_failed_ = false;

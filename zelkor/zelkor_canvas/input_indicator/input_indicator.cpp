@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
 #include "zelkor/zelkor_canvas/text/font_config.h"
@@ -282,6 +283,8 @@ void InputIndicatorManager::tick() {
         if (mouse->last_wheel_at && at - *mouse->last_wheel_at > WHEEL_GLOW) {
             mouse->last_wheel_at.reset();
         }
+        // The wheel's glow fades by the clock alone.
+        if (mouse->last_wheel_at) base::request_animation_frame();
     }
     if (visible || dropped) bump_trigger();
 }

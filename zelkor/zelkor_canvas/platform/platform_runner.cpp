@@ -21,6 +21,9 @@ std::atomic<bool> g_loop_running{false};
 
 using Clock = std::chrono::steady_clock;
 
+// How long an idle loop sleeps at most before asking the application again.
+constexpr int IDLE_WAIT_MS = 50;
+
 SDL_SystemCursor sdl_cursor(CursorShape shape) {
     switch (shape) {
         case CursorShape::Default:
@@ -67,6 +70,12 @@ public:
             SDL_Event event;
             while (!exit_requested_ && SDL_PollEvent(&event)) handle(event);
             if (exit_requested_) break;
+            if (!app_.needs_redraw()) {
+                // Nothing changed: drawing would repeat the last frame. Sleep until an event,
+                // waking now and then for what changes without one (another thread's request).
+                if (SDL_WaitEventTimeout(&event, IDLE_WAIT_MS)) handle(event);
+                continue;
+            }
             // The end of the loop turn: ask for the next frame.
             platform_.request_redraw();
             if (platform_.take_redraw_request()) redraw();

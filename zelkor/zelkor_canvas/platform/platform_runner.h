@@ -6,7 +6,8 @@
 #include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
 
 // The process's event loop over SDL: one window, polled every turn, a redraw at the end of
-// every turn (update, then render), input translated into view events.
+// every turn (update, then render) that the application wants one, input translated into view
+// events. While the application wants no frame the loop sleeps until an event arrives.
 namespace zelkor::canvas::platform {
 
 // Runs the event loop until the window is closed or the application asks to exit. Creates the

@@ -112,6 +112,10 @@ public:
     virtual std::optional<CursorShape> take_cursor_request() { return std::nullopt; }
     // Asked after every render; true ends the event loop.
     virtual bool should_exit() const = 0;
+    // Asked at the end of every loop turn, after the turn's events: false when a new frame
+    // would show the same picture as the last, so the runner waits for the next event instead
+    // of drawing. An application that cannot tell draws every turn.
+    virtual bool needs_redraw() { return true; }
 };
 
 }  // namespace zelkor::canvas::platform

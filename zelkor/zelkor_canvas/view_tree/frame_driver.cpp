@@ -6,10 +6,12 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/pending_updates.h"
 
 namespace zelkor::canvas {
 
@@ -137,6 +139,15 @@ std::size_t FrameDriver::run_stable_actions() {
         }
     }
     return actions.size();
+}
+
+bool FrameDriver::has_pending_work() const {
+    return reactive::has_pending_updates() || pending_view_update_count() > 0 ||
+           pending_layout_invalidation_count() > 0 || pending_paint_invalidation_count() > 0 ||
+           pending_command_count() > 0 || base::global_repaint_requested() || layout_requested_ ||
+           tree_.force_layout() || tree_.any_needs_layout() || exit_requested() ||
+           has_pending_stable_actions() ||
+           (hooks_.has_active_sequence && hooks_.has_active_sequence());
 }
 
 void FrameDriver::end_frame() {

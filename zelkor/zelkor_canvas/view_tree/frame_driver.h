@@ -128,6 +128,11 @@ public:
     bool should_exit() const;
     // The highest status the Exit actions taken so far asked for; 0 without any.
     int exit_status() const { return exit_status_; }
+    // Whether the next frame has work to do: written signals or pending effects, queued view
+    // updates, invalidations or commands, a global repaint, a requested or marked layout,
+    // stable actions waiting or a running sequence. Without any, that frame would paint the
+    // last one again.
+    bool has_pending_work() const;
 
 private:
     // An earlier exit is kept: a later request never postpones it.

@@ -10,8 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/animation_frame.h"
+#include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/app/demo/demo_app.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
@@ -20,6 +23,9 @@
 #include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
+#include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_reactive/signal.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 
 namespace zelkor::canvas {
@@ -67,10 +73,14 @@ public:
         driver.on_resize(w, h, p);
     }
     bool should_exit() const override { return driver.should_exit() || force_exit; }
+    // Most tests act after numbered frames, so frames go on unless the test lets the driver
+    // decide.
+    bool needs_redraw() override { return !idle_skips || driver.needs_redraw(); }
 
     ViewTreeApp& driver;
     std::function<void(std::uint64_t)> after_frame;
     bool force_exit = false;
+    bool idle_skips = false;
 };
 
 platform::WindowConfig demo_window() {
@@ -358,6 +368,101 @@ TEST_F(DemoDriver, AFrameWithoutARenderTargetIsSkippedAndTheNextOneDrawn) {
     EXPECT_FALSE(driver.first_frame_presented());
     driver.render(platform);
     EXPECT_TRUE(driver.first_frame_presented());
+}
+
+// ---- Idle frames ----
+
+TEST_F(DemoDriver, AnIdleTreeWantsNoFrameUntilSomethingChanges) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    platform::NativePlatform platform;
+    platform.create_window(demo_window());
+    ASSERT_TRUE(platform.open_window());
+    driver.init(platform);
+    // Draws while the driver wants frames; a tree that never settles fails the test.
+    const auto settle = [&] {
+        for (int frames = 0; frames < 10; ++frames) {
+            if (!driver.needs_redraw()) return true;
+            driver.update(platform);
+            driver.render(platform);
+        }
+        return false;
+    };
+    EXPECT_TRUE(driver.needs_redraw()) << "before the first frame";
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(driver.first_frame_presented());
+
+    auto level = init_msaa_system_with_level(MsaaLevel::X4);
+    ASSERT_TRUE(settle());
+    auto watched = reactive::create_signal(0);
+    auto effect = reactive::create_effect_with_kind([watched] { (void)watched.get(); });
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"key press", [&] { driver.on_event(view_event::KeyDown{{KeyCode::KeyA}}, platform); }},
+        {"resize", [&] { driver.on_resize(640, 480, platform); }},
+        {"global repaint", [] { base::request_global_repaint(); }},
+        {"animation frame", [] { base::request_animation_frame(); }},
+        {"signal with a dependent", [&] { watched.set(watched.get_untracked() + 1); }},
+        {"queued command", [] { dispatch_command(command_ids::EDIT_UNDO); }},
+        {"layout request", [&] { driver.frame_driver()->request_layout(); }},
+        {"multisampling level", [&] { level.set(MsaaLevel::Off); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_TRUE(driver.needs_redraw()) << c.name;
+        EXPECT_TRUE(settle()) << c.name;
+    }
+    reactive::dispose_effect(effect);
+    level.set(MsaaLevel::X4);
+}
+
+TEST_F(DemoDriver, TheLoopSleepsWhileIdleAndDrawsAgainOnInput) {
+    Harness harness(driver);
+    harness.idle_skips = true;
+    std::atomic<std::uint32_t> frames{0};
+    harness.after_frame = [&](std::uint32_t frame) { frames = frame; };
+    // Waits until no frame was drawn for a while; false when frames never stop.
+    const auto quiet = [&] {
+        std::uint32_t seen = frames;
+        auto still_since = std::chrono::steady_clock::now();
+        for (const auto end = still_since + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (frames != seen || seen == 0) {
+                seen = frames;
+                still_since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - still_since >
+                       std::chrono::milliseconds(400)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool idle = false;
+    bool redrew = false;
+    bool idle_again = false;
+    std::thread driver_thread([&] {
+        idle = quiet();
+        const std::uint32_t before = frames;
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+        for (int i = 0; i < 3000 && frames == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        redrew = frames > before;
+        idle_again = quiet();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const bool ran = static_cast<bool>(platform::run_app(harness, demo_window()));
+    driver_thread.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(idle) << "frames never stopped";
+    EXPECT_TRUE(redrew) << "a key press drew no frame";
+    EXPECT_TRUE(idle_again) << "frames never stopped after the key press";
+    ASSERT_EQ(dispatched.size(), 1u);
 }
 
 // ---- Pointer input ----

@@ -8,6 +8,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_activation.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_event_router.h"
@@ -394,6 +395,10 @@ void MenuViewState::tick_hover_intent() {
     for (const HoverIntentCommand& command : core_->hover_intent.tick()) {
         if (!std::holds_alternative<HoverIntentCommand::OpenSubmenu>(command.kind)) continue;
         if (const auto current = core_->selected()) core_->open_submenu_for_item(*current);
+    }
+    // The open delay runs out with no event to wake an idle window: keep frames coming.
+    if (std::holds_alternative<HoverIntentManager::PendingOpen>(core_->hover_intent.state())) {
+        base::request_animation_frame();
     }
 }
 
