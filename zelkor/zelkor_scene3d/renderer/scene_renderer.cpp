@@ -69,10 +69,9 @@ struct PipelineSpec {
     std::uint32_t samples;
 };
 
-std::shared_ptr<gpu::RenderPipeline> make_pipeline(const gpu::Device& device,
-                                                   const std::shared_ptr<gpu::ShaderModule>& module,
-                                                   gpu::TextureFormat surface_format,
-                                                   PipelineSpec spec) {
+std::shared_ptr<gpu::RenderPipeline> build_pipeline(
+    const gpu::Device& device, const std::shared_ptr<gpu::ShaderModule>& module,
+    gpu::TextureFormat surface_format, PipelineSpec spec) {
     gpu::RenderPipelineDescriptor d;
     d.label = spec.label;
     d.bind_group_layouts = std::move(spec.layouts);
@@ -129,7 +128,7 @@ std::shared_ptr<gpu::ShaderModule> load_program(const gpu::Device& device, std::
 SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surface_format,
                              std::uint32_t width, std::uint32_t height)
     : surface_format_(surface_format) {
-    auto module = detail::load_program(device, "scene3d_shader", "shaders/scene3d.glsl");
+    module_ = detail::load_program(device, "scene3d_shader", "shaders/scene3d.glsl");
 
     uniforms_layout_ = device.create_bind_group_layout(
         {"scene3d_uniforms_layout",
@@ -153,47 +152,6 @@ SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surfa
                                           {6, ShaderStage::FRAGMENT, BindingType::Sampler}}});
     bone_layout_ = device.create_bind_group_layout(
         {"scene3d_bone_layout", {{0, ShaderStage::VERTEX, BindingType::StorageBuffer}}});
-    const std::vector main_layouts{uniforms_layout_, texture_layout_, shadow_ibl_layout_};
-    const std::vector skinned_layouts{uniforms_layout_, texture_layout_, shadow_ibl_layout_,
-                                      bone_layout_};
-    const std::vector shadow_layouts{uniforms_layout_};
-
-    using gpu::CullMode;
-    using gpu::PrimitiveTopology;
-    const auto make = [&](PipelineSpec spec) {
-        return make_pipeline(device, module, surface_format_, std::move(spec));
-    };
-    const auto tri = PrimitiveTopology::TriangleList;
-    mesh_pipelines_[0] = make({"scene3d_mesh_opaque", main_layouts, "vs_main", "fs_main",
-                               mesh_layout(), tri, CullMode::Back, true, SAMPLES});
-    mesh_pipelines_[1] = make({"scene3d_mesh_transparent", main_layouts, "vs_main", "fs_main",
-                               mesh_layout(), tri, CullMode::Back, false, SAMPLES});
-    mesh_pipelines_[2] = make({"scene3d_mesh_double_sided_opaque", main_layouts, "vs_main",
-                               "fs_main", mesh_layout(), tri, CullMode::None, true, SAMPLES});
-    mesh_pipelines_[3] = make({"scene3d_mesh_double_sided_transparent", main_layouts, "vs_main",
-                               "fs_main", mesh_layout(), tri, CullMode::None, false, SAMPLES});
-    line_pipeline_ = make({"scene3d_line", main_layouts, "vs_line", "fs_line", line_layout(),
-                           PrimitiveTopology::LineStrip, CullMode::None, true, SAMPLES});
-    wireframe_pipeline_ =
-        make({"scene3d_wireframe", main_layouts, "vs_line", "fs_line", line_layout(),
-              PrimitiveTopology::LineList, CullMode::None, true, SAMPLES});
-    shadow_pipeline_ = make({"scene3d_shadow", shadow_layouts, "vs_shadow", "", shadow_layout(),
-                             tri, CullMode::Front, true, 1});
-    outline_pipeline_ = make({"scene3d_outline", main_layouts, "vs_outline", "fs_outline",
-                              mesh_layout(), tri, CullMode::Front, false, SAMPLES});
-    mesh_pipelines_[4] = make({"scene3d_mesh_skinned_opaque", skinned_layouts, "vs_skinned",
-                               "fs_main", skinned_layout(), tri, CullMode::Back, true, SAMPLES});
-    mesh_pipelines_[5] = make({"scene3d_mesh_skinned_transparent", skinned_layouts, "vs_skinned",
-                               "fs_main", skinned_layout(), tri, CullMode::Back, false, SAMPLES});
-    mesh_pipelines_[6] =
-        make({"scene3d_mesh_skinned_double_sided_opaque", skinned_layouts, "vs_skinned", "fs_main",
-              skinned_layout(), tri, CullMode::None, true, SAMPLES});
-    mesh_pipelines_[7] =
-        make({"scene3d_mesh_skinned_double_sided_transparent", skinned_layouts, "vs_skinned",
-              "fs_main", skinned_layout(), tri, CullMode::None, false, SAMPLES});
-    shadow_skinned_pipeline_ = make({"scene3d_shadow_skinned", skinned_layouts, "vs_skinned_shadow",
-                                     "", skinned_shadow_layout(), tri, CullMode::Front, true, 1});
-
     material_sampler_ = device.create_sampler({.label = "scene3d_sampler",
                                                .address_mode_u = gpu::AddressMode::Repeat,
                                                .address_mode_v = gpu::AddressMode::Repeat,
@@ -286,6 +244,79 @@ SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surfa
     create_size_targets(device, width, height);
     width_ = width;
     height_ = height;
+}
+
+std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Device& device,
+                                                                  std::size_t slot) const {
+    using gpu::CullMode;
+    using gpu::PrimitiveTopology;
+    const std::vector main_layouts{uniforms_layout_, texture_layout_, shadow_ibl_layout_};
+    const std::vector skinned_layouts{uniforms_layout_, texture_layout_, shadow_ibl_layout_,
+                                      bone_layout_};
+    const std::vector shadow_layouts{uniforms_layout_};
+    const auto tri = PrimitiveTopology::TriangleList;
+    const auto spec_for = [&]() -> PipelineSpec {
+        switch (slot) {
+            case LINE_PIPELINE:
+                return {"scene3d_line", main_layouts,  "vs_line",
+                        "fs_line",      line_layout(), PrimitiveTopology::LineStrip,
+                        CullMode::None, true,          SAMPLES};
+            case WIREFRAME_PIPELINE:
+                return {"scene3d_wireframe", main_layouts,  "vs_line",
+                        "fs_line",           line_layout(), PrimitiveTopology::LineList,
+                        CullMode::None,      true,          SAMPLES};
+            case SHADOW_PIPELINE:
+                return {"scene3d_shadow",
+                        shadow_layouts,
+                        "vs_shadow",
+                        "",
+                        shadow_layout(),
+                        tri,
+                        CullMode::Front,
+                        true,
+                        1};
+            case OUTLINE_PIPELINE:
+                return {"scene3d_outline", main_layouts,  "vs_outline",
+                        "fs_outline",      mesh_layout(), tri,
+                        CullMode::Front,   false,         SAMPLES};
+            case SKINNED_SHADOW_PIPELINE:
+                return {"scene3d_shadow_skinned",
+                        skinned_layouts,
+                        "vs_skinned_shadow",
+                        "",
+                        skinned_shadow_layout(),
+                        tri,
+                        CullMode::Front,
+                        true,
+                        1};
+            default: {
+                // A mesh pipeline: skinned * 4 + double_sided * 2 + transparent.
+                static constexpr std::array<const char*, 8> LABELS{
+                    "scene3d_mesh_opaque",
+                    "scene3d_mesh_transparent",
+                    "scene3d_mesh_double_sided_opaque",
+                    "scene3d_mesh_double_sided_transparent",
+                    "scene3d_mesh_skinned_opaque",
+                    "scene3d_mesh_skinned_transparent",
+                    "scene3d_mesh_skinned_double_sided_opaque",
+                    "scene3d_mesh_skinned_double_sided_transparent",
+                };
+                const bool skinned = (slot & 4) != 0;
+                const bool double_sided = (slot & 2) != 0;
+                const bool transparent = (slot & 1) != 0;
+                return {LABELS.at(slot),
+                        skinned ? skinned_layouts : main_layouts,
+                        skinned ? "vs_skinned" : "vs_main",
+                        "fs_main",
+                        skinned ? skinned_layout() : mesh_layout(),
+                        tri,
+                        double_sided ? CullMode::None : CullMode::Back,
+                        !transparent,
+                        SAMPLES};
+            }
+        }
+    };
+    return build_pipeline(device, module_, surface_format_, spec_for());
 }
 
 std::pair<std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::TextureView>>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,11 @@ public:
     std::size_t cached_texture_count() const { return texture_cache_.size(); }
     std::size_t cached_mesh_count() const { return mesh_cache_.size(); }
     bool has_ssao_pipelines() const { return ssao_ != nullptr; }
+    // The main and shadow pipelines made so far, out of thirteen.
+    std::size_t pipeline_count() const {
+        return static_cast<std::size_t>(std::count_if(pipelines_.begin(), pipelines_.end(),
+                                                      [](const auto& p) { return p != nullptr; }));
+    }
     bool has_ssao_targets() const { return ssao_raw_ != nullptr; }
     bool has_accumulation() const { return accumulation_ != nullptr; }
     const std::shared_ptr<gpu::Texture>& accumulation_texture() const { return accumulation_; }
@@ -191,13 +197,21 @@ private:
     std::shared_ptr<gpu::BindGroupLayout> shadow_ibl_layout_;
     std::shared_ptr<gpu::BindGroupLayout> bone_layout_;
 
-    // Indexed by skinned * 4 + double_sided * 2 + transparent.
-    std::array<std::shared_ptr<gpu::RenderPipeline>, 8> mesh_pipelines_;
-    std::shared_ptr<gpu::RenderPipeline> line_pipeline_;
-    std::shared_ptr<gpu::RenderPipeline> wireframe_pipeline_;
-    std::shared_ptr<gpu::RenderPipeline> outline_pipeline_;
-    std::shared_ptr<gpu::RenderPipeline> shadow_pipeline_;
-    std::shared_ptr<gpu::RenderPipeline> shadow_skinned_pipeline_;
+    // The pipelines are made on first use, before the pass that draws with them: compiling a
+    // program is most of the renderer's set-up on the software rasteriser, and a scene without
+    // skinned meshes, lines or an outline never needs theirs. Slots 0 to 7 are the mesh
+    // pipelines, indexed by skinned * 4 + double_sided * 2 + transparent.
+    static constexpr std::size_t LINE_PIPELINE = 8;
+    static constexpr std::size_t WIREFRAME_PIPELINE = 9;
+    static constexpr std::size_t SHADOW_PIPELINE = 10;
+    static constexpr std::size_t OUTLINE_PIPELINE = 11;
+    static constexpr std::size_t SKINNED_SHADOW_PIPELINE = 12;
+    static constexpr std::size_t PIPELINE_COUNT = 13;
+    std::shared_ptr<gpu::RenderPipeline> make_pipeline(const gpu::Device& device,
+                                                       std::size_t slot) const;
+    void prepare_pipelines(const gpu::Device& device, const Frame& frame);
+    std::shared_ptr<gpu::ShaderModule> module_;
+    std::array<std::shared_ptr<gpu::RenderPipeline>, PIPELINE_COUNT> pipelines_;
 
     std::shared_ptr<gpu::Sampler> material_sampler_;
     std::shared_ptr<gpu::Sampler> shadow_sampler_;

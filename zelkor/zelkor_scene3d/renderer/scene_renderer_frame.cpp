@@ -50,6 +50,10 @@ struct LineDrawCmd {
     std::uint32_t vertex_count = 0;
 };
 
+std::size_t mesh_pipeline_slot(bool skinned, bool double_sided, bool transparent) {
+    return (skinned ? 4 : 0) + (double_sided ? 2 : 0) + (transparent ? 1 : 0);
+}
+
 Float4 float4(Vec3 v, float w) {
     return {v.x, v.y, v.z, w};
 }
@@ -231,6 +235,7 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
                                    {6, ibl_sampler_}}});
 
     upload_draw_uniforms(device, frame);
+    prepare_pipelines(device, frame);
     if (stats_.shadow_pass) {
         auto casters = shadow_key(frame);
         if (casters && shadow_map_key_ && *casters == *shadow_map_key_) {
@@ -511,6 +516,27 @@ void SceneRenderer::upload_draw_uniforms(const gpu::Device& device, Frame& frame
 
 // ---- Passes ----
 
+void SceneRenderer::prepare_pipelines(const gpu::Device& device, const Frame& frame) {
+    const auto need = [&](std::size_t slot) {
+        if (!pipelines_[slot]) pipelines_[slot] = make_pipeline(device, slot);
+    };
+    if (stats_.shadow_pass) {
+        for (const auto& draw : frame.shadows) {
+            need(draw.skinned ? SKINNED_SHADOW_PIPELINE : SHADOW_PIPELINE);
+        }
+    }
+    if (frame.mode != RenderDebugMode::Wireframe) {
+        for (bool transparent : {false, true}) {
+            for (const auto& draw : transparent ? frame.transparent : frame.opaque) {
+                need(mesh_pipeline_slot(draw.skinned, draw.double_sided, transparent));
+            }
+        }
+        if (frame.outline) need(OUTLINE_PIPELINE);
+    }
+    if (!frame.wireframes.empty()) need(WIREFRAME_PIPELINE);
+    if (!frame.lines.empty()) need(LINE_PIPELINE);
+}
+
 namespace {
 
 template <typename Draw>
@@ -537,11 +563,11 @@ void SceneRenderer::encode_shadow_pass(const gpu::Device& device, Frame& frame) 
         for (const auto& draw : frame.shadows) {
             if (previous_skinned != draw.skinned) {
                 if (draw.skinned) {
-                    pass.set_pipeline(shadow_skinned_pipeline_);
+                    pass.set_pipeline(pipelines_[SKINNED_SHADOW_PIPELINE]);
                     pass.set_bind_group(1, default_texture_group_);
                     pass.set_bind_group(2, dummy_shadow_group_);
                 } else {
-                    pass.set_pipeline(shadow_pipeline_);
+                    pass.set_pipeline(pipelines_[SHADOW_PIPELINE]);
                 }
                 previous_skinned = draw.skinned;
             }
@@ -576,9 +602,8 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
                 for (const auto& draw : list) {
                     const std::pair<bool, bool> kind{draw.skinned, draw.double_sided};
                     if (previous != kind) {
-                        pass.set_pipeline(
-                            mesh_pipelines_[(draw.skinned ? 4 : 0) + (draw.double_sided ? 2 : 0) +
-                                            (transparent ? 1 : 0)]);
+                        pass.set_pipeline(pipelines_[mesh_pipeline_slot(
+                            draw.skinned, draw.double_sided, transparent)]);
                         pass.set_bind_group(2, frame.shadow_ibl_group);
                         previous = kind;
                     }
@@ -589,7 +614,7 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
                 }
             }
             if (frame.outline) {
-                pass.set_pipeline(outline_pipeline_);
+                pass.set_pipeline(pipelines_[OUTLINE_PIPELINE]);
                 pass.set_bind_group(0, draw_groups_[frame.outline->uniform_slot]);
                 pass.set_bind_group(1, default_texture_group_);
                 pass.set_bind_group(2, frame.shadow_ibl_group);
@@ -598,7 +623,8 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
         }
         for (const auto* list : {&frame.wireframes, &frame.lines}) {
             if (list->empty()) continue;
-            pass.set_pipeline(list == &frame.wireframes ? wireframe_pipeline_ : line_pipeline_);
+            pass.set_pipeline(
+                pipelines_[list == &frame.wireframes ? WIREFRAME_PIPELINE : LINE_PIPELINE]);
             pass.set_bind_group(1, default_texture_group_);
             pass.set_bind_group(2, frame.shadow_ibl_group);
             for (const auto& draw : *list) {

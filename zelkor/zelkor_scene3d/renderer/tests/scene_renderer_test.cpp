@@ -450,6 +450,43 @@ TEST_F(SceneRendererTest, LinesOutlinesAndSkippedNodes) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+// A pipeline is made the first time a frame draws with it, and only then; each kind of draw
+// added to the scene brings its own, and an unchanged scene makes none again.
+TEST_F(SceneRendererTest, PipelinesAreMadeOnFirstUse) {
+    TestScene t = make_test_scene();
+    auto r = renderer();
+    EXPECT_EQ(r->pipeline_count(), 0u);
+    r->render(t.scene, *device);
+    // Single-sided opaque meshes and their shadow casters.
+    EXPECT_EQ(r->pipeline_count(), 2u);
+
+    LineStrip3D strip;
+    strip.vertices = {{{-1, 1, 0}, {1, 1, 0, 1}}, {{1, 1, 0}, {1, 1, 0, 1}}};
+    const std::vector<std::pair<const char*, std::function<void(SceneGraph&)>>> additions{
+        {"transparent", [&](SceneGraph& s) {
+             s.node(t.sphere).material->alpha_mode = AlphaMode::Blend;
+         }},
+        {"double-sided", [&](SceneGraph& s) { s.node(t.cube).material->double_sided = true; }},
+        {"outline", [&](SceneGraph& s) { s.outlined_node = t.plane; }},
+        {"line", [&](SceneGraph& s) { s.add_node(ROOT_NODE, node_content::Lines{strip}); }},
+        {"wireframe", [](SceneGraph& s) { s.settings.render_debug_mode = RenderDebugMode::Wireframe; }},
+    };
+    for (const auto& [name, add] : additions) {
+        SCOPED_TRACE(name);
+        const std::size_t before = r->pipeline_count();
+        add(t.scene);
+        const RgbaImage drawn = image(r->render(t.scene, *device));
+        EXPECT_EQ(r->pipeline_count(), before + 1);
+        EXPECT_EQ(drawn.pixels, image(renderer()->render(t.scene, *device)).pixels);
+    }
+    const std::size_t all = r->pipeline_count();
+    t.scene.settings.render_debug_mode = RenderDebugMode::Normal;
+    std::get<camera_mode::Orbit>(t.scene.camera_mut().mode).yaw += 0.2f;
+    r->render(t.scene, *device);
+    EXPECT_EQ(r->pipeline_count(), all);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(SceneRendererTest, SkinnedMeshesFollowTheirJointsAndCastShadows) {
     TestScene t = make_test_scene();
     // The cube as a skinned mesh bound wholly to joint 1, which lifts it by 0.5 and moves it
