@@ -18,7 +18,9 @@ using namespace zelkor::canvas;
 class QuietState : public ViewState {
 public:
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext&) override {}
 };
 

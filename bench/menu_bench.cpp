@@ -30,7 +30,9 @@ using canvas::ViewId;
 class PlainState : public canvas::ViewState {
 public:
     void on_mount(canvas::ViewContext&) override {}
-    bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return true; }
+    canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
+        return canvas::EventResult::NotHandled;
+    }
     void record_render_ops(canvas::PaintContext&) override {}
 };
 struct Plain : canvas::View {

@@ -17,7 +17,9 @@ using namespace zelkor::canvas;
 class LeafState : public ViewState {
 public:
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext&) override {}
 };
 

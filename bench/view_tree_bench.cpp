@@ -20,7 +20,9 @@ using namespace zelkor::canvas;
 class BoxState : public ViewState {
 public:
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext& paint) override {
         paint.renderer.draw_rect(Color{0.2f, 0.3f, 0.4f, 1.0f}, 0, 0, paint.size.width,
                                  paint.size.height);

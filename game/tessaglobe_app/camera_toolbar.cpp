@@ -209,29 +209,28 @@ std::optional<ToolbarButton> CameraToolbarViewState::button_at(float x, float y)
     return std::nullopt;
 }
 
-bool CameraToolbarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
-    // The tree's convention: true lets the event go on, false ends it here.
-    constexpr bool PASS_ON = true;
-    constexpr bool HANDLED = false;
+canvas::EventResult CameraToolbarViewState::on_event(const canvas::ViewEvent& event,
+                                                     canvas::ViewContext& ctx) {
+    using canvas::EventResult;
     if (const auto* move = std::get_if<ve::MouseMove>(&event)) {
         const std::optional<ToolbarButton> over = button_at(move->x, move->y);
         if (over != hovered_) {
             hovered_ = over;
             zelkor::base::request_global_repaint();
         }
-        return (!over && !pressed_) ? PASS_ON : HANDLED;
+        return (!over && !pressed_) ? EventResult::NotHandled : EventResult::Handled;
     }
     if (const auto* down = std::get_if<ve::MouseDown>(&event)) {
-        if (down->button != canvas::MouseButton::left()) return PASS_ON;
+        if (down->button != canvas::MouseButton::left()) return EventResult::NotHandled;
         const std::optional<ToolbarButton> over = button_at(down->x, down->y);
-        if (!over) return PASS_ON;
+        if (!over) return EventResult::NotHandled;
         pressed_ = over;
         ctx.tree.capture_mouse(ctx.view_id);
         zelkor::base::request_global_repaint();
-        return HANDLED;
+        return EventResult::Handled;
     }
     if (const auto* up = std::get_if<ve::MouseUp>(&event)) {
-        if (up->button != canvas::MouseButton::left() || !pressed_) return PASS_ON;
+        if (up->button != canvas::MouseButton::left() || !pressed_) return EventResult::NotHandled;
         const ToolbarButton released = *std::exchange(pressed_, std::nullopt);
         ctx.tree.release_mouse();
         zelkor::base::request_global_repaint();
@@ -242,9 +241,9 @@ bool CameraToolbarViewState::on_event(const canvas::ViewEvent& event, canvas::Vi
                 start_rotate_180(scene_, animation_);
             }
         }
-        return HANDLED;
+        return EventResult::Handled;
     }
-    return PASS_ON;
+    return EventResult::NotHandled;
 }
 
 void CameraToolbarViewState::record_render_ops(canvas::PaintContext& paint) {

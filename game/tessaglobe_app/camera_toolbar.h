@@ -97,8 +97,8 @@ public:
     CameraToolbarViewState(SharedScene scene, SharedCameraAnimation animation);
 
     void on_mount(zelkor::canvas::ViewContext&) override {}
-    bool on_event(const zelkor::canvas::ViewEvent& event,
-                  zelkor::canvas::ViewContext& ctx) override;
+    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent& event,
+                                         zelkor::canvas::ViewContext& ctx) override;
     void record_render_ops(zelkor::canvas::PaintContext& paint) override;
 
     // The button at a point in the toolbar's own coordinates (edges included), if any.

@@ -75,8 +75,9 @@ public:
     HudOverlayViewState(SharedGame game, SharedWorld world);
 
     void on_mount(zelkor::canvas::ViewContext&) override {}
-    bool on_event(const zelkor::canvas::ViewEvent&, zelkor::canvas::ViewContext&) override {
-        return true;
+    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent&,
+                                         zelkor::canvas::ViewContext&) override {
+        return zelkor::canvas::EventResult::NotHandled;
     }
     void record_render_ops(zelkor::canvas::PaintContext& paint) override;
 

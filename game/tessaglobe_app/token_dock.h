@@ -68,8 +68,9 @@ public:
     TokenDockViewState(SharedInventory inventory, SharedGlow glow);
 
     void on_mount(zelkor::canvas::ViewContext&) override {}
-    bool on_event(const zelkor::canvas::ViewEvent&, zelkor::canvas::ViewContext&) override {
-        return true;
+    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent&,
+                                         zelkor::canvas::ViewContext&) override {
+        return zelkor::canvas::EventResult::NotHandled;
     }
     void record_render_ops(zelkor::canvas::PaintContext& paint) override;
 

@@ -97,7 +97,7 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                                               } else {
                                                   handlers->redo();
                                               }
-                                              return zelkor::scene3d::CommandResponse::Handled;
+                                              return zelkor::canvas::EventResult::Handled;
                                           });
 
     auto word_label = zelkor::label::LabelBuilder(ui.word)

@@ -286,18 +286,18 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
 
 // ---- Events ----
 
-bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) {
+EventResult ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) {
     (void)platform;
     changed_since_frame_ = true;
     // The indicators see every event, also those the tree or a shortcut consumes.
     if (input_indicators_) input_indicators_->observe_event(event);
-    if (!tree_ || !frame_driver_) return true;
+    if (!tree_ || !frame_driver_) return EventResult::NotHandled;
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
         switch (frame_driver_->route_command_chord(*key)) {
             case FrameDriver::ChordOutcome::Quit:
             case FrameDriver::ChordOutcome::Handled:
             case FrameDriver::ChordOutcome::MenuShortcut:
-                return false;
+                return EventResult::Handled;
             case FrameDriver::ChordOutcome::None:
                 break;
         }
@@ -313,7 +313,7 @@ bool ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatform& pla
         }
     }
     frame_driver_->deliver_to_tree(event);
-    return true;
+    return EventResult::NotHandled;
 }
 
 void ViewTreeApp::on_resize(std::uint32_t width, std::uint32_t height,

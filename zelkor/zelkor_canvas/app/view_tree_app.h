@@ -72,7 +72,7 @@ public:
     void init(platform::ZelkorPlatform& platform) override;
     void update(platform::ZelkorPlatform& platform) override;
     void render(platform::ZelkorPlatform& platform) override;
-    bool on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) override;
+    EventResult on_event(const ViewEvent& event, platform::ZelkorPlatform& platform) override;
     void on_resize(std::uint32_t width, std::uint32_t height,
                    platform::ZelkorPlatform& platform) override;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> desired_window_size() const override {

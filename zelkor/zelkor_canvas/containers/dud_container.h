@@ -99,7 +99,9 @@ public:
                       std::vector<theme::ShadowToken> shadows, PendingChildren children);
 
     void on_mount(ViewContext& ctx) override;
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext& paint) override;
 
     // Shadows, then the background, then the border, over the view's local bounds.

@@ -46,7 +46,9 @@ public:
     explicit FixedWidthContainerState(PendingChild child) : child_(std::move(child)) {}
 
     void on_mount(ViewContext& ctx) override;
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext&) override {}
 
 private:

@@ -27,16 +27,16 @@ EventConfig BackdropView::event_config() const {
     return config;
 }
 
-bool BackdropViewState::on_event(const ViewEvent& event, ViewContext&) {
+EventResult BackdropViewState::on_event(const ViewEvent& event, ViewContext&) {
     if (std::holds_alternative<view_event::MouseDown>(event)) {
         if (dismiss_on_click_ && dismiss_ && *dismiss_) (*dismiss_)();
-        return false;
+        return EventResult::Handled;
     }
     if (std::holds_alternative<view_event::Click>(event) ||
         std::holds_alternative<view_event::MouseUp>(event)) {
-        return false;
+        return EventResult::Handled;
     }
-    return true;
+    return EventResult::NotHandled;
 }
 
 void BackdropViewState::paint(ImmediateRenderer& renderer, float width, float height) const {

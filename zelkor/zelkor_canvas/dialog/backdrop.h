@@ -56,7 +56,7 @@ public:
     // Presses, releases and clicks are consumed, so none reaches a view behind the backdrop;
     // a press calls the dismiss callback when dismissal is on. Moves, keys and the wheel pass
     // on.
-    bool on_event(const ViewEvent& event, ViewContext& ctx) override;
+    EventResult on_event(const ViewEvent& event, ViewContext& ctx) override;
     void record_render_ops(PaintContext& paint) override;
 
     // One plain rectangle over the local bounds, recorded even when fully transparent.

@@ -191,7 +191,9 @@ public:
         : manager_(std::move(manager)) {}
 
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext& paint) override;
 
 private:

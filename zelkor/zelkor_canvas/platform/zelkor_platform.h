@@ -9,6 +9,7 @@
 
 #include "zelkor/zelkor_canvas/gpu/device.h"
 #include "zelkor/zelkor_canvas/gpu/gpu_types.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
 
 // The seam between an application and the window system: the services a running application
@@ -101,7 +102,7 @@ public:
     virtual void update(ZelkorPlatform& platform) = 0;
     virtual void render(ZelkorPlatform& platform) = 0;
     // Every translated input or lifecycle event; the runner ignores the result.
-    virtual bool on_event(const ViewEvent& event, ZelkorPlatform& platform) = 0;
+    virtual EventResult on_event(const ViewEvent& event, ZelkorPlatform& platform) = 0;
     // After every change of the surface's physical size or of the scale factor.
     virtual void on_resize(std::uint32_t width, std::uint32_t height, ZelkorPlatform& platform) = 0;
     // Asked once, right after init: a logical inner size the window should take.

@@ -166,15 +166,15 @@ void FrameDriver::run_frame(ImmediateRenderer& renderer, std::uint32_t surface_w
     end_frame();
 }
 
-bool FrameDriver::route_event(const ViewEvent& event) {
+EventResult FrameDriver::route_event(const ViewEvent& event) {
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
-        if (route_command_chord(*key) != ChordOutcome::None) return false;
+        if (route_command_chord(*key) != ChordOutcome::None) return EventResult::Handled;
     }
     deliver_to_tree(event);
-    return true;
+    return EventResult::NotHandled;
 }
 
-bool FrameDriver::dispatch_command_guarded(CommandId command) {
+EventResult FrameDriver::dispatch_command_guarded(CommandId command) {
     try {
         return hooks_.dispatch_command ? hooks_.dispatch_command(tree_, command)
                                        : tree_.dispatch_command(command);
@@ -184,7 +184,7 @@ bool FrameDriver::dispatch_command_guarded(CommandId command) {
     } catch (...) {
         log::error("[ViewTreeApp] PANIC during command dispatch: Any {{ .. }}");
     }
-    return false;
+    return EventResult::NotHandled;
 }
 
 FrameDriver::ChordOutcome FrameDriver::route_command_chord(const view_event::KeyDown& key) {
@@ -196,7 +196,7 @@ FrameDriver::ChordOutcome FrameDriver::route_command_chord(const view_event::Key
             schedule_exit(frame_);
             return ChordOutcome::Quit;
         }
-        if (dispatch_command_guarded(*command)) {
+        if (dispatch_command_guarded(*command) == EventResult::Handled) {
             log::info("[ViewTreeApp] Command {} handled, skipping normal KeyDown routing",
                       display(*command));
             return ChordOutcome::Handled;

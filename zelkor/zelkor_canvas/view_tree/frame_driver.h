@@ -9,6 +9,7 @@
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
@@ -43,8 +44,8 @@ public:
         std::function<void(ViewTree&, ImmediateRenderer&, std::uint32_t, std::uint32_t)> paint;
         // In place of `deliver_to_tree`'s routing into the tree.
         std::function<void(ViewTree&, const ViewEvent&)> deliver_event;
-        // In place of the tree's command dispatch; true when a view handled the command.
-        std::function<bool(ViewTree&, CommandId)> dispatch_command;
+        // In place of the tree's command dispatch.
+        std::function<EventResult(ViewTree&, CommandId)> dispatch_command;
     };
 
     // Installs the bridge's hooks and callbacks and points the bridge at the tree; the tree
@@ -101,9 +102,9 @@ public:
     };
 
     // Routes one converted window event: Command-key chords to the standard commands, the
-    // tree's commands and the menu shortcuts; everything else to `deliver_to_tree`. Returns
-    // false when a chord ended the event.
-    bool route_event(const ViewEvent& event);
+    // tree's commands and the menu shortcuts; everything else to `deliver_to_tree`. Handled
+    // when a chord ended the event, NotHandled when it went on to the tree.
+    EventResult route_event(const ViewEvent& event);
     // The chord steps alone. A failure thrown while a view handles the command is logged and
     // counts as not handled.
     ChordOutcome route_command_chord(const view_event::KeyDown& key);
@@ -138,7 +139,7 @@ private:
     // An earlier exit is kept: a later request never postpones it.
     void schedule_exit(std::uint64_t frame);
     bool offer_capture(const StableAction& action);
-    bool dispatch_command_guarded(CommandId command);
+    EventResult dispatch_command_guarded(CommandId command);
 
     ViewTree& tree_;
     Clock clock_;

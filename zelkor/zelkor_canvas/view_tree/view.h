@@ -17,6 +17,7 @@
 #include "zelkor/zelkor_canvas/semops/semop.h"
 #include "zelkor/zelkor_canvas/semops/semop_descriptor.h"
 #include "zelkor/zelkor_canvas/semops/semop_result.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
@@ -145,8 +146,8 @@ public:
     virtual void on_unmount(ViewContext&) {}
     virtual void on_floating(ViewContext&) {}
     virtual void on_visibility_changed(bool) {}
-    // True when the event was not consumed and goes on to the parent; false when consumed.
-    virtual bool on_event(const ViewEvent& event, ViewContext& ctx) = 0;
+    // NotHandled passes the event on to the parent view.
+    virtual EventResult on_event(const ViewEvent& event, ViewContext& ctx) = 0;
     virtual bool can_execute_command(const CommandId&) const { return false; }
     virtual const FocusCommandProvider* as_focus_command_provider() const { return nullptr; }
     virtual FocusCommandProvider* as_focus_command_provider_mut() { return nullptr; }

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
 #include <type_traits>
+#include <variant>
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
@@ -77,6 +79,53 @@ std::string key_fields(const view_event::KeyEvent& e) {
 
 }  // namespace
 
+std::string_view event_kind_name(const ViewEvent& event) {
+    using namespace view_event;
+    return std::visit(
+        [](const auto& e) -> std::string_view {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, MouseEnter>) {
+                return "MouseEnter";
+            } else if constexpr (std::is_same_v<E, MouseLeave>) {
+                return "MouseLeave";
+            } else if constexpr (std::is_same_v<E, MouseMove>) {
+                return "MouseMove";
+            } else if constexpr (std::is_same_v<E, MouseDown>) {
+                return "MouseDown";
+            } else if constexpr (std::is_same_v<E, MouseUp>) {
+                return "MouseUp";
+            } else if constexpr (std::is_same_v<E, Click>) {
+                return "Click";
+            } else if constexpr (std::is_same_v<E, KeyDown>) {
+                return "KeyDown";
+            } else if constexpr (std::is_same_v<E, KeyUp>) {
+                return "KeyUp";
+            } else if constexpr (std::is_same_v<E, Focus>) {
+                return "Focus";
+            } else if constexpr (std::is_same_v<E, Blur>) {
+                return "Blur";
+            } else if constexpr (std::is_same_v<E, BackgroundFocus>) {
+                return "BackgroundFocus";
+            } else if constexpr (std::is_same_v<E, RestoreFocus>) {
+                return "RestoreFocus";
+            } else if constexpr (std::is_same_v<E, CharacterInput>) {
+                return "CharacterInput";
+            } else if constexpr (std::is_same_v<E, MouseWheel>) {
+                return "MouseWheel";
+            } else if constexpr (std::is_same_v<E, Command>) {
+                return "Command";
+            } else if constexpr (std::is_same_v<E, Touch>) {
+                return "Touch";
+            } else if constexpr (std::is_same_v<E, AppSuspended>) {
+                return "AppSuspended";
+            } else {
+                static_assert(std::is_same_v<E, AppResumed>);
+                return "AppResumed";
+            }
+        },
+        event);
+}
+
 std::string debug(const ViewEvent& event) {
     using namespace view_event;
     return std::visit(
@@ -126,16 +175,21 @@ std::string debug(const ViewEvent& event) {
 }
 
 std::string_view ViewLifecycleState::name() const {
-    switch (state.index()) {
-        case 0:
-            return "Attached";
-        case 1:
-            return "Suspended";
-        case 2:
-            return "Floating";
-        default:
-            return "Destroyed";
-    }
+    return std::visit(
+        [](const auto& s) -> std::string_view {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, Attached>) {
+                return "Attached";
+            } else if constexpr (std::is_same_v<S, Suspended>) {
+                return "Suspended";
+            } else if constexpr (std::is_same_v<S, Floating>) {
+                return "Floating";
+            } else {
+                static_assert(std::is_same_v<S, Destroyed>);
+                return "Destroyed";
+            }
+        },
+        state);
 }
 
 std::string debug(const StateTransitionError& e) {

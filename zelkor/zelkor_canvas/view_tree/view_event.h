@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/commands/key_code.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 
 // The input events the tree hands to view states. Positions are logical pixels, local to the
 // receiving view when the tree builds the event from mouse input.
@@ -81,6 +83,8 @@ using ViewEvent =
                  view_event::MouseWheel, view_event::Command, view_event::Touch,
                  view_event::AppSuspended, view_event::AppResumed>;
 
+// The variant's name alone, as in MouseWheel.
+std::string_view event_kind_name(const ViewEvent& event);
 // The variant's name and its fields, as in MouseWheel { delta_x: 0.0, delta_y: -3.0 }.
 std::string debug(const ViewEvent& event);
 std::string debug(TouchPhase phase);

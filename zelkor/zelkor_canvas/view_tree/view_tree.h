@@ -26,6 +26,7 @@
 #include "zelkor/zelkor_base/slot_map.h"
 #include "zelkor/zelkor_canvas/commands/key_code.h"
 #include "zelkor/zelkor_canvas/theme_context/theme_context.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/focus_stack.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
@@ -202,21 +203,23 @@ public:
     // Routes keys to the focus (bubbling), mouse events to the view under their position and
     // everything else to the root; Tab, Enter and Escape get their special handling first.
     void dispatch_event(const ViewEvent& event);
-    // True when the event was not consumed (no such view, filtered out, or passed on).
-    bool dispatch_event_to_view(ViewId id, const ViewEvent& event);
-    // Both return whether the event was consumed. They hit-test the last layout and never lay
-    // the tree out themselves. A press or release is hit-tested at its own position, which also
+    // The one view's answer; NotHandled also when there is no such view or its event
+    // configuration filters the event out. The event does not bubble.
+    EventResult dispatch_event_to_view(ViewId id, const ViewEvent& event);
+    // Both answer for the move, press or release event given to the view under the pointer (or
+    // the capturing view); they do not bubble. They hit-test the last layout and never lay the
+    // tree out themselves. A press or release is hit-tested at its own position, which also
     // becomes the tree's mouse position: a touch tap arrives with no move before it.
-    bool handle_mouse_move(float x, float y);
-    bool handle_mouse_input(bool pressed, MouseButton button, float x, float y, bool shift,
-                            bool ctrl, bool alt, bool cmd);
+    EventResult handle_mouse_move(float x, float y);
+    EventResult handle_mouse_input(bool pressed, MouseButton button, float x, float y, bool shift,
+                                   bool ctrl, bool alt, bool cmd);
     // Overlays first (topmost first), then the main tree.
     std::optional<ViewId> hit_test(float x, float y) const;
     std::optional<AbsoluteViewInfo> get_absolute_view_info(ViewId id) const;
     void capture_mouse(ViewId id) { mouse_capture_ = id; }
     void release_mouse() { mouse_capture_.reset(); }
     // Offers the command to the focus frames' views, then to the command target.
-    bool dispatch_command(CommandId id);
+    EventResult dispatch_command(CommandId id);
     void set_mouse_transparent(ViewId id, bool transparent);
     bool is_mouse_transparent(ViewId id) const;
 
@@ -301,7 +304,6 @@ private:
     void remove_view_subtree_inner(ViewId id);
     std::optional<ViewId> hit_test_recursive(ViewId id, float x, float y, Point offset,
                                              float scale) const;
-    bool deliver_local(ViewId id, const ViewEvent& event);
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
     void update_command_provider(ViewId target);

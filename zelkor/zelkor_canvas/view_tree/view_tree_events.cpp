@@ -1,5 +1,8 @@
 // Event dispatch, hit testing and mouse capture.
+#include <optional>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
@@ -37,29 +40,48 @@ bool passes(const EventConfig& config, const ViewEvent& event) {
         event);
 }
 
+// Where a pointer event happened, for the events routed to the view under that position; the
+// wheel goes to the view under the last known pointer position instead, and entering or leaving
+// a view is never hit-tested.
+std::optional<Point> hit_tested_position(const ViewEvent& event) {
+    return std::visit(
+        [](const auto& e) -> std::optional<Point> {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, ev::MouseMove> ||
+                          std::is_base_of_v<ev::MouseButtonEvent, E>) {
+                return Point{e.x, e.y};
+            } else {
+                return std::nullopt;
+            }
+        },
+        event);
+}
+
 std::string_view type_name_of(const View* view) {
     return view ? view->type_name() : std::string_view("NOT FOUND");
 }
 
 }  // namespace
 
-bool ViewTree::dispatch_event_to_view(ViewId id, const ViewEvent& event) {
+EventResult ViewTree::dispatch_event_to_view(ViewId id, const ViewEvent& event) {
     const View* view = get_view(id);
-    if (!view) return true;
-    if (!passes(view->event_config(), event)) return true;
-    bool not_consumed = true;
+    if (!view) return EventResult::NotHandled;
+    if (!passes(view->event_config(), event)) return EventResult::NotHandled;
+    EventResult result = EventResult::NotHandled;
     with_state_lent(id, [&](ViewState& state, ViewContext& ctx) {
         // Reads in handlers subscribe nothing; effects and passes still run.
         reactive::TrackingScope scope(reactive::TrackingMode::WriteOnly);
-        not_consumed = state.on_event(event, ctx);
+        result = state.on_event(event, ctx);
     });
-    return not_consumed;
+    return result;
 }
 
 void ViewTree::dispatch_event(const ViewEvent& event) {
     if (const auto* key = std::get_if<ev::KeyDown>(&event)) {
         if (key->key == KeyCode::Tab) {
-            if (focused_ && !dispatch_event_to_view(*focused_, event)) return;
+            if (focused_ && dispatch_event_to_view(*focused_, event) == EventResult::Handled) {
+                return;
+            }
             if (key->shift) {
                 focus_previous();
             } else {
@@ -92,66 +114,46 @@ void ViewTree::dispatch_event(const ViewEvent& event) {
     }
 
     std::optional<ViewId> target;
-    switch (event.index()) {
-        case 2:  // MouseMove
-        case 3:  // MouseDown
-        case 4:  // MouseUp
-        case 5:  // Click
-        {
-            const auto [x, y] = std::visit(
-                [](const auto& e) -> Point {
-                    if constexpr (requires { e.x; }) {
-                        return {e.x, e.y};
-                    } else {
-                        return {};
-                    }
-                },
-                event);
-            target = hit_test(x, y);
-            if (!target) return;
-            if (event.index() == 3) {
-                log::info("[CLICK DIAG] Click at ({}, {}) hit {} ({})", x, y, *target,
-                          type_name_of(get_view(*target)));
-                views_.for_each([&](ViewId id, const std::unique_ptr<View>& view) {
-                    const std::string_view name = view->type_name();
-                    if (name.find("TextArea") == std::string_view::npos &&
-                        name.find("MultiLineTextCore") == std::string_view::npos &&
-                        name.find("PlainTextArea") == std::string_view::npos) {
-                        return;
-                    }
-                    const auto bounds = get_bounds(id);
-                    const auto info = get_absolute_view_info(id);
-                    if (!bounds || !info) {
-                        log::info("[CLICK DIAG]   {} {}: NO BOUNDS!", name, id);
-                        return;
-                    }
-                    log::info("[CLICK DIAG]   {} {}: local ({}, {}) absolute ({}, {}) size {}x{}",
-                              name, id, bounds->x, bounds->y, info->x, info->y, info->width,
-                              info->height);
-                });
-            }
-            break;
+    if (const std::optional<Point> at = hit_tested_position(event)) {
+        target = hit_test(at->x, at->y);
+        if (!target) return;
+        if (std::holds_alternative<ev::MouseDown>(event)) {
+            log::info("[CLICK DIAG] Click at ({}, {}) hit {} ({})", at->x, at->y, *target,
+                      type_name_of(get_view(*target)));
+            views_.for_each([&](ViewId id, const std::unique_ptr<View>& view) {
+                const std::string_view name = view->type_name();
+                if (name.find("TextArea") == std::string_view::npos &&
+                    name.find("MultiLineTextCore") == std::string_view::npos &&
+                    name.find("PlainTextArea") == std::string_view::npos) {
+                    return;
+                }
+                const auto bounds = get_bounds(id);
+                const auto info = get_absolute_view_info(id);
+                if (!bounds || !info) {
+                    log::info("[CLICK DIAG]   {} {}: NO BOUNDS!", name, id);
+                    return;
+                }
+                log::info("[CLICK DIAG]   {} {}: local ({}, {}) absolute ({}, {}) size {}x{}", name,
+                          id, bounds->x, bounds->y, info->x, info->y, info->width, info->height);
+            });
         }
-        case 13:  // MouseWheel
-            target = hit_test(mouse_position_.x, mouse_position_.y);
-            if (!target) target = root_;
-            break;
-        case 6:   // KeyDown
-        case 7:   // KeyUp
-        case 12:  // CharacterInput
-            log::warn("[KEYBOARD DIAG] Event {} -> focused_view={} ({})", debug(event),
-                      focused_ ? fmt::format("Some({})", *focused_) : std::string("None"),
-                      focused_ ? type_name_of(get_view(*focused_)) : std::string_view("NOT FOUND"));
-            target = focused_ ? focused_ : root_;
-            break;
-        default:
-            target = root_;
-            break;
+    } else if (std::holds_alternative<ev::MouseWheel>(event)) {
+        target = hit_test(mouse_position_.x, mouse_position_.y);
+        if (!target) target = root_;
+    } else if (std::holds_alternative<ev::KeyDown>(event) ||
+               std::holds_alternative<ev::KeyUp>(event) ||
+               std::holds_alternative<ev::CharacterInput>(event)) {
+        log::warn("[KEYBOARD DIAG] Event {} -> focused_view={} ({})", debug(event),
+                  focused_ ? fmt::format("Some({})", *focused_) : std::string("None"),
+                  focused_ ? type_name_of(get_view(*focused_)) : std::string_view("NOT FOUND"));
+        target = focused_ ? focused_ : root_;
+    } else {
+        target = root_;
     }
 
     // Bubble until a view consumes the event.
     for (std::optional<ViewId> at = target; at;) {
-        if (!dispatch_event_to_view(*at, event)) return;
+        if (dispatch_event_to_view(*at, event) == EventResult::Handled) return;
         at = parent(*at);
     }
 }
@@ -224,16 +226,16 @@ std::optional<AbsoluteViewInfo> ViewTree::get_absolute_view_info(ViewId id) cons
     return AbsoluteViewInfo{x, y, own->width * scale, own->height * scale, scale};
 }
 
-bool ViewTree::handle_mouse_move(float x, float y) {
+EventResult ViewTree::handle_mouse_move(float x, float y) {
     mouse_position_ = {x, y};
     const auto local = [&](const AbsoluteViewInfo& info) {
         return Point{(x - info.x) / info.scale, (y - info.y) / info.scale};
     };
     if (mouse_capture_) {
         const auto info = get_absolute_view_info(*mouse_capture_);
-        if (!info) return false;
+        if (!info) return EventResult::NotHandled;
         const auto [lx, ly] = local(*info);
-        return !dispatch_event_to_view(*mouse_capture_, ev::MouseMove{lx, ly});
+        return dispatch_event_to_view(*mouse_capture_, ev::MouseMove{lx, ly});
     }
     const std::optional<ViewId> hit = hit_test(x, y);
     if (!hit) {
@@ -242,7 +244,7 @@ bool ViewTree::handle_mouse_move(float x, float y) {
             hovered_.reset();
             dispatch_event_to_view(left, ev::MouseLeave{});
         }
-        return false;
+        return EventResult::NotHandled;
     }
     if (hit != hovered_) {
         if (hovered_) dispatch_event_to_view(*hovered_, ev::MouseLeave{});
@@ -253,9 +255,9 @@ bool ViewTree::handle_mouse_move(float x, float y) {
         hovered_ = hit;
     }
     const auto info = get_absolute_view_info(*hit);
-    if (!info) return false;
+    if (!info) return EventResult::NotHandled;
     const auto [lx, ly] = local(*info);
-    return !dispatch_event_to_view(*hit, ev::MouseMove{lx, ly});
+    return dispatch_event_to_view(*hit, ev::MouseMove{lx, ly});
 }
 
 void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
@@ -266,8 +268,8 @@ void ViewTree::destroy_overlays(const std::vector<ViewId>& overlays) {
     }
 }
 
-bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, float x, float y, bool shift,
-                                  bool ctrl, bool alt, bool cmd) {
+EventResult ViewTree::handle_mouse_input(bool pressed, MouseButton button, float x, float y,
+                                         bool shift, bool ctrl, bool alt, bool cmd) {
     mouse_position_ = {x, y};
     std::optional<ViewId> hit = hit_test(x, y);
     const auto local_event = [&](ViewId target, auto event) -> std::optional<ViewEvent> {
@@ -293,7 +295,7 @@ bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, float x, flo
             }
         }
         if (hit && !contains(*hit)) hit.reset();  // removed by a dismissal's unmount hook
-        if (!hit) return false;
+        if (!hit) return EventResult::NotHandled;
         pressed_ = hit;
 
         std::optional<ViewId> at = hit;
@@ -311,24 +313,24 @@ bool ViewTree::handle_mouse_input(bool pressed, MouseButton button, float x, flo
         }
 
         const auto down = local_event(*hit, ev::MouseDown{});
-        if (!down) return false;
-        return !dispatch_event_to_view(*hit, *down);
+        if (!down) return EventResult::NotHandled;
+        return dispatch_event_to_view(*hit, *down);
     }
 
     const std::optional<ViewId> target = mouse_capture_ ? mouse_capture_ : hit;
-    if (!target) return false;
+    if (!target) return EventResult::NotHandled;
     const auto up = local_event(*target, ev::MouseUp{});
-    if (!up) return false;
-    const bool not_consumed = dispatch_event_to_view(*target, *up);
+    if (!up) return EventResult::NotHandled;
+    const EventResult result = dispatch_event_to_view(*target, *up);
     if (button == MouseButton::left() && pressed_ == target) {
         const auto click = local_event(*target, ev::Click{});
         if (click) dispatch_event_to_view(*target, *click);
     }
     pressed_.reset();
-    return !not_consumed;
+    return result;
 }
 
-bool ViewTree::dispatch_command(CommandId id) {
+EventResult ViewTree::dispatch_command(CommandId id) {
     // A view lists the command when its state provides focus commands that include it.
     const auto lists = [&](ViewId view) {
         auto states = states_.borrow();
@@ -348,8 +350,9 @@ bool ViewTree::dispatch_command(CommandId id) {
             const View* view = get_view(frame.focused);
             if (view && lists(frame.focused)) {
                 if (view->event_config().mask.keyboard &&
-                    !dispatch_event_to_view(frame.focused, ev::Command{id})) {
-                    return true;
+                    dispatch_event_to_view(frame.focused, ev::Command{id}) ==
+                        EventResult::Handled) {
+                    return EventResult::Handled;
                 }
                 if (i == *stack.active && !frame.config.commands_fall_through) break;
             } else if (!frame.config.commands_fall_through) {
@@ -360,10 +363,10 @@ bool ViewTree::dispatch_command(CommandId id) {
     if (command_target_) {
         const View* view = get_view(*command_target_);
         if (view && view->event_config().mask.keyboard) {
-            return !dispatch_event_to_view(*command_target_, ev::Command{id});
+            return dispatch_event_to_view(*command_target_, ev::Command{id});
         }
     }
-    return false;
+    return EventResult::NotHandled;
 }
 
 void ViewTree::set_mouse_transparent(ViewId id, bool transparent) {

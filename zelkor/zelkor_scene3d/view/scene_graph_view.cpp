@@ -12,6 +12,7 @@
 namespace zelkor::scene3d {
 
 namespace ve = canvas::view_event;
+using canvas::EventResult;
 using canvas::KeyCode;
 using canvas::MouseButton;
 
@@ -169,39 +170,39 @@ void SceneGraphViewState::track_pressed_keys(const canvas::ViewEvent& event) {
     }
 }
 
-bool SceneGraphViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
+EventResult SceneGraphViewState::on_event(const canvas::ViewEvent& event,
+                                          canvas::ViewContext& ctx) {
     track_pressed_keys(event);
-    Handled handled = Handled::No;
+    EventResult result = EventResult::NotHandled;
     if (const auto* down = std::get_if<ve::KeyDown>(&event)) {
-        handled = on_key_down(*down);
+        result = on_key_down(*down);
     } else if (const auto* up = std::get_if<ve::KeyUp>(&event)) {
         if (up->key == KeyCode::Space) {
             space_held_ = false;
-            handled = Handled::Yes;
+            result = EventResult::Handled;
         }
     } else if (const auto* press = std::get_if<ve::MouseDown>(&event)) {
-        handled = on_mouse_down(*press, ctx);
+        result = on_mouse_down(*press, ctx);
     } else if (const auto* move = std::get_if<ve::MouseMove>(&event)) {
-        handled = on_mouse_move(move->x, move->y);
+        result = on_mouse_move(move->x, move->y);
     } else if (const auto* release = std::get_if<ve::MouseUp>(&event)) {
-        handled = on_mouse_up(*release, ctx);
+        result = on_mouse_up(*release, ctx);
     } else if (const auto* wheel = std::get_if<ve::MouseWheel>(&event)) {
-        handled = on_wheel(wheel->delta_y);
+        result = on_wheel(wheel->delta_y);
     } else if (const auto* command = std::get_if<ve::Command>(&event)) {
-        handled = on_command(command->id);
+        result = on_command(command->id);
     }
-    // The tree's convention: true passes the event on.
-    return handled == Handled::No;
+    return result;
 }
 
-SceneGraphViewState::Handled SceneGraphViewState::on_command(const canvas::CommandId& id) {
-    if (!options_.on_command) return Handled::No;
+EventResult SceneGraphViewState::on_command(const canvas::CommandId& id) {
+    if (!options_.on_command) return EventResult::NotHandled;
     const auto& listed = options_.focus_commands;
     if (std::none_of(listed.begin(), listed.end(),
                      [&](const canvas::CommandId& c) { return c.text() == id.text(); })) {
-        return Handled::No;
+        return EventResult::NotHandled;
     }
-    return (*options_.on_command)(id) == CommandResponse::Handled ? Handled::Yes : Handled::No;
+    return (*options_.on_command)(id);
 }
 
 const canvas::FocusCommandProvider* SceneGraphViewState::as_focus_command_provider() const {
@@ -224,7 +225,7 @@ std::optional<reactive::MaybeReadSignal<bool>> SceneGraphViewState::command_enab
     return std::nullopt;
 }
 
-SceneGraphViewState::Handled SceneGraphViewState::on_key_down(const ve::KeyDown& key) {
+EventResult SceneGraphViewState::on_key_down(const ve::KeyDown& key) {
     const bool modifiers = key.shift || key.ctrl || key.alt || key.cmd;
     if (key.key == KeyCode::KeyZ && !modifiers) {
         RenderDebugMode next = RenderDebugMode::Normal;
@@ -236,21 +237,21 @@ SceneGraphViewState::Handled SceneGraphViewState::on_key_down(const ve::KeyDown&
             scene->settings.render_debug_mode = next;
         }
         if (options_.debug_mode_signal) options_.debug_mode_signal->set(published_debug_mode(next));
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     if (key.key == KeyCode::Space) {
         space_held_ = true;
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     if (key.key == KeyCode::Home) {
         frame_scene();
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     if (options_.on_key_event && (*options_.on_key_event)(key.key, key.shift, key.ctrl, key.alt,
                                                           key.cmd) == KeyResponse::Used) {
-        return Handled::Yes;
+        return EventResult::Handled;
     }
-    return Handled::No;
+    return EventResult::NotHandled;
 }
 
 void SceneGraphViewState::frame_scene() {
@@ -282,8 +283,8 @@ void SceneGraphViewState::start_drag(Drag mode, float x, float y, canvas::ViewCo
     ctx.tree.capture_mouse(ctx.view_id);
 }
 
-SceneGraphViewState::Handled SceneGraphViewState::on_mouse_down(const ve::MouseDown& press,
-                                                                canvas::ViewContext& ctx) {
+EventResult SceneGraphViewState::on_mouse_down(const ve::MouseDown& press,
+                                               canvas::ViewContext& ctx) {
     const bool left = is_button(press.button, MouseButton::Kind::Left);
     if (left) {
         if (options_.offer_presses && options_.on_mouse_event) {
@@ -294,7 +295,7 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_down(const ve::MouseD
                 app_drag_ = true;
                 app_drag_modifiers_ = {0, 0, 0, 0, press.shift, press.ctrl, press.alt, press.cmd};
                 ctx.tree.capture_mouse(ctx.view_id);
-                return Handled::Yes;
+                return EventResult::Handled;
             }
         }
         bool matrix = false;
@@ -302,27 +303,27 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_down(const ve::MouseD
             auto scene = options_.scene.borrow();
             matrix = std::holds_alternative<camera_mode::Matrix>(scene->camera().mode);
         }
-        if (matrix) return Handled::No;
+        if (matrix) return EventResult::NotHandled;
         start_drag(space_held_ && options_.pan_enabled ? Drag::Pan : Drag::Orbit, press.x, press.y,
                    ctx);
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     if (is_button(press.button, MouseButton::Kind::Right) ||
         is_button(press.button, MouseButton::Kind::Middle)) {
-        if (!options_.pan_enabled) return Handled::No;
+        if (!options_.pan_enabled) return EventResult::NotHandled;
         bool matrix = false;
         {
             auto scene = options_.scene.borrow();
             matrix = std::holds_alternative<camera_mode::Matrix>(scene->camera().mode);
         }
-        if (matrix) return Handled::No;
+        if (matrix) return EventResult::NotHandled;
         start_drag(Drag::Pan, press.x, press.y, ctx);
-        return Handled::Yes;
+        return EventResult::Handled;
     }
-    return Handled::No;
+    return EventResult::NotHandled;
 }
 
-SceneGraphViewState::Handled SceneGraphViewState::on_mouse_move(float x, float y) {
+EventResult SceneGraphViewState::on_mouse_move(float x, float y) {
     if (app_drag_) {
         scene_mouse::Move move = app_drag_modifiers_;
         move.x = x;
@@ -330,9 +331,9 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_move(float x, float y
         move.width = last_size_.first;
         move.height = last_size_.second;
         if (options_.on_mouse_event) (*options_.on_mouse_event)(move);
-        return Handled::Yes;
+        return EventResult::Handled;
     }
-    if (drag_ == Drag::None) return Handled::No;
+    if (drag_ == Drag::None) return EventResult::NotHandled;
     const float dx = x - start_x_;
     const float dy = y - start_y_;
     auto scene = options_.scene.borrow_mut();
@@ -347,7 +348,7 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_move(float x, float y
             free->pitch = start_pitch_ + 0.005f * dy;
         }
         camera.clamp_angles();
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     const auto offset = [&](float yaw, float pitch, float scale) {
         const Vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
@@ -360,7 +361,7 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_move(float x, float y
     } else if (auto* free = std::get_if<camera_mode::Free>(&camera.mode)) {
         free->position = start_point_ + offset(free->yaw, free->pitch, 0.01f);
     }
-    return Handled::Yes;
+    return EventResult::Handled;
 }
 
 void SceneGraphViewState::focus_on_pick(float x, float y) {
@@ -386,8 +387,7 @@ void SceneGraphViewState::focus_on_pick(float x, float y) {
     }
 }
 
-SceneGraphViewState::Handled SceneGraphViewState::on_mouse_up(const ve::MouseUp& release,
-                                                              canvas::ViewContext& ctx) {
+EventResult SceneGraphViewState::on_mouse_up(const ve::MouseUp& release, canvas::ViewContext& ctx) {
     const bool was_click = drag_ != Drag::None && std::fabs(release.x - start_x_) < CLICK_SLOP &&
                            std::fabs(release.y - start_y_) < CLICK_SLOP;
     if (is_button(release.button, MouseButton::Kind::Left)) {
@@ -398,7 +398,7 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_up(const ve::MouseUp&
             }
             app_drag_ = false;
             ctx.tree.release_mouse();
-            return Handled::Yes;
+            return EventResult::Handled;
         }
         if (was_click && options_.on_node_click) {
             std::optional<PickHit> hit;
@@ -410,24 +410,24 @@ SceneGraphViewState::Handled SceneGraphViewState::on_mouse_up(const ve::MouseUp&
         }
         drag_ = Drag::None;
         ctx.tree.release_mouse();
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     if (is_button(release.button, MouseButton::Kind::Right)) {
-        if (!options_.pan_enabled) return Handled::No;
+        if (!options_.pan_enabled) return EventResult::NotHandled;
         if (was_click) focus_on_pick(release.x, release.y);
         drag_ = Drag::None;
         ctx.tree.release_mouse();
-        return Handled::Yes;
+        return EventResult::Handled;
     }
     if (is_button(release.button, MouseButton::Kind::Middle) && options_.pan_enabled) {
         drag_ = Drag::None;
         ctx.tree.release_mouse();
-        return Handled::Yes;
+        return EventResult::Handled;
     }
-    return Handled::No;
+    return EventResult::NotHandled;
 }
 
-SceneGraphViewState::Handled SceneGraphViewState::on_wheel(float delta_y) {
+EventResult SceneGraphViewState::on_wheel(float delta_y) {
     auto scene = options_.scene.borrow_mut();
     Camera& camera = scene->camera_mut();
     const float floor = options_.min_distance.value_or(DEFAULT_MIN_DISTANCE);
@@ -441,7 +441,7 @@ SceneGraphViewState::Handled SceneGraphViewState::on_wheel(float delta_y) {
                              -std::cos(free->yaw) * std::cos(free->pitch)};
         free->position = free->position + direction * (0.05f * delta_y);
     }
-    return Handled::Yes;
+    return EventResult::Handled;
 }
 
 }  // namespace zelkor::scene3d

@@ -12,6 +12,7 @@
 #include "zelkor/zelkor_base/shared_cell.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/commands/key_code.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
@@ -69,8 +70,6 @@ using MouseEvent = std::variant<scene_mouse::Press, scene_mouse::Move, scene_mou
 enum class MouseResponse : std::uint8_t { Declined, Taken };
 // Whether the application used a key.
 enum class KeyResponse : std::uint8_t { Unused, Used };
-// Whether the application carried out a command offered to the focused view.
-enum class CommandResponse : std::uint8_t { NotHandled, Handled };
 
 class SceneGraphView : public canvas::View {
 public:
@@ -79,7 +78,8 @@ public:
     using MouseCallback = std::function<MouseResponse(const MouseEvent&)>;
     using KeyCallback =
         std::function<KeyResponse(canvas::KeyCode key, bool shift, bool ctrl, bool alt, bool cmd)>;
-    using CommandCallback = std::function<CommandResponse(const canvas::CommandId&)>;
+    // Handled when the application carried out a command offered to the focused view.
+    using CommandCallback = std::function<canvas::EventResult(const canvas::CommandId&)>;
 
     // Everything the view and its state share.
     struct Options {
@@ -147,7 +147,7 @@ public:
     explicit SceneGraphViewState(SceneGraphView::Options options);
 
     void on_mount(canvas::ViewContext&) override {}
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    canvas::EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
     const canvas::FocusCommandProvider* as_focus_command_provider() const override;
     canvas::FocusCommandProvider* as_focus_command_provider_mut() override;
@@ -162,14 +162,14 @@ public:
     const SceneRenderer* renderer() const { return renderer_.get(); }
 
 private:
-    enum class Handled : std::uint8_t { No, Yes };
-
-    Handled on_key_down(const canvas::view_event::KeyDown& key);
-    Handled on_mouse_down(const canvas::view_event::MouseDown& press, canvas::ViewContext& ctx);
-    Handled on_mouse_move(float x, float y);
-    Handled on_mouse_up(const canvas::view_event::MouseUp& release, canvas::ViewContext& ctx);
-    Handled on_wheel(float delta_y);
-    Handled on_command(const canvas::CommandId& id);
+    canvas::EventResult on_key_down(const canvas::view_event::KeyDown& key);
+    canvas::EventResult on_mouse_down(const canvas::view_event::MouseDown& press,
+                                      canvas::ViewContext& ctx);
+    canvas::EventResult on_mouse_move(float x, float y);
+    canvas::EventResult on_mouse_up(const canvas::view_event::MouseUp& release,
+                                    canvas::ViewContext& ctx);
+    canvas::EventResult on_wheel(float delta_y);
+    canvas::EventResult on_command(const canvas::CommandId& id);
     void track_pressed_keys(const canvas::ViewEvent& event);
     void start_drag(Drag mode, float x, float y, canvas::ViewContext& ctx);
     void frame_scene();

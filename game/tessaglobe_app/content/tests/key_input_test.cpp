@@ -162,10 +162,12 @@ TEST_F(KeyInputTest, ControlZReachesTheGameThroughTheFocusedBoard) {
     ASSERT_TRUE(tree.focused());
     EXPECT_EQ(tree.get_view(*tree.focused())->type_name(), "SceneGraphView");
     EXPECT_EQ(tree.command_target(), tree.focused());
-    EXPECT_TRUE(tree.dispatch_command(zelkor::canvas::command_ids::EDIT_UNDO));
+    EXPECT_EQ(tree.dispatch_command(zelkor::canvas::command_ids::EDIT_UNDO),
+              zelkor::canvas::EventResult::Handled);
     frame();
     EXPECT_TRUE(content().selection.borrow()->path.empty());
-    EXPECT_TRUE(tree.dispatch_command(zelkor::canvas::command_ids::EDIT_REDO));
+    EXPECT_EQ(tree.dispatch_command(zelkor::canvas::command_ids::EDIT_REDO),
+              zelkor::canvas::EventResult::Handled);
     frame();
     EXPECT_EQ(content().selection.borrow()->path, chain);
 

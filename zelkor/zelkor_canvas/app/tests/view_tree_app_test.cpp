@@ -66,7 +66,7 @@ public:
         driver.render(p);
         if (after_frame) after_frame(driver.frame_counter());
     }
-    bool on_event(const ViewEvent& e, platform::ZelkorPlatform& p) override {
+    EventResult on_event(const ViewEvent& e, platform::ZelkorPlatform& p) override {
         return driver.on_event(e, p);
     }
     void on_resize(std::uint32_t w, std::uint32_t h, platform::ZelkorPlatform& p) override {
@@ -294,7 +294,7 @@ TEST_F(DemoDriver, AnotherBoundChordIsOfferedToTheTreeAsACommand) {
     FrameDriver::Hooks hooks = demo::demo_frame_hooks();
     hooks.dispatch_command = [&](ViewTree&, CommandId id) {
         commands.emplace_back(id.text());
-        return id == command_ids::EDIT_UNDO;
+        return id == command_ids::EDIT_UNDO ? EventResult::Handled : EventResult::NotHandled;
     };
     hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) {
         dispatched.push_back(e);
@@ -474,7 +474,7 @@ public:
     PadState(std::string name, std::shared_ptr<std::vector<std::string>> log)
         : name_(std::move(name)), log_(std::move(log)) {}
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent& event, ViewContext&) override {
+    EventResult on_event(const ViewEvent& event, ViewContext&) override {
         std::visit(
             [&](const auto& e) {
                 using E = std::decay_t<decltype(e)>;
@@ -487,7 +487,7 @@ public:
                 }
             },
             event);
-        return false;
+        return EventResult::Handled;
     }
     void record_render_ops(PaintContext&) override {}
 

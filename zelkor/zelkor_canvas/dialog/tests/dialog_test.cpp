@@ -22,8 +22,8 @@ protected:
         reactive::set_process_view_updates_hook([] {});
     }
 
-    // Sends the event to a fresh state of `view`; true when it was not consumed.
-    bool send(const BackdropView& view, const ViewEvent& event) {
+    // Sends the event to a fresh state of `view`.
+    EventResult send(const BackdropView& view, const ViewEvent& event) {
         auto state = view.create_state();
         ViewContext ctx{ViewId{0, 1}, tree};
         return state->on_event(event, ctx);
@@ -44,7 +44,7 @@ TEST_F(BackdropTest, PressCallsDismissOnlyWhenAskedAndIsAlwaysConsumed) {
         dismissed = 0;
         BackdropView view({0, 0, 0, 0.5f}, c.dismiss_on_click);
         if (c.with_callback) view = std::move(view).on_dismiss([this] { ++dismissed; });
-        EXPECT_FALSE(send(view, click));
+        EXPECT_EQ(send(view, click), EventResult::Handled);
         EXPECT_EQ(dismissed, c.expected_calls);
     }
 }
@@ -54,11 +54,11 @@ TEST_F(BackdropTest, TakesTheMouseButtonsButLetsMovesKeysAndTheWheelPass) {
     view = std::move(view).on_dismiss([this] { ++dismissed; });
     EXPECT_TRUE(view.event_config().mask.mouse);
     EXPECT_TRUE(view.wants_events());
-    EXPECT_FALSE(send(view, view_event::Click{{MouseButton::left(), 1, 1}}));
-    EXPECT_FALSE(send(view, view_event::MouseUp{{MouseButton::left(), 1, 1}}));
-    EXPECT_TRUE(send(view, view_event::MouseMove{1, 1}));
-    EXPECT_TRUE(send(view, view_event::KeyDown{{KeyCode::Escape}}));
-    EXPECT_TRUE(send(view, view_event::MouseWheel{0, -3}));
+    EXPECT_EQ(send(view, view_event::Click{{MouseButton::left(), 1, 1}}), EventResult::Handled);
+    EXPECT_EQ(send(view, view_event::MouseUp{{MouseButton::left(), 1, 1}}), EventResult::Handled);
+    EXPECT_EQ(send(view, view_event::MouseMove{1, 1}), EventResult::NotHandled);
+    EXPECT_EQ(send(view, view_event::KeyDown{{KeyCode::Escape}}), EventResult::NotHandled);
+    EXPECT_EQ(send(view, view_event::MouseWheel{0, -3}), EventResult::NotHandled);
     EXPECT_EQ(dismissed, 0);
 }
 
@@ -120,9 +120,9 @@ public:
     explicit RecordingState(std::shared_ptr<std::vector<std::string>> seen)
         : seen_(std::move(seen)) {}
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent& event, ViewContext&) override {
+    EventResult on_event(const ViewEvent& event, ViewContext&) override {
         seen_->push_back(debug(event).substr(0, debug(event).find(' ')));
-        return false;
+        return EventResult::Handled;
     }
     void record_render_ops(PaintContext&) override {}
 

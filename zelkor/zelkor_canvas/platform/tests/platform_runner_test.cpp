@@ -39,9 +39,9 @@ public:
         platform.present(*target);
         if (on_frame) on_frame(frames);
     }
-    bool on_event(const ViewEvent& event, ZelkorPlatform&) override {
+    EventResult on_event(const ViewEvent& event, ZelkorPlatform&) override {
         events.push_back(event);
-        return true;
+        return EventResult::NotHandled;
     }
     void on_resize(std::uint32_t width, std::uint32_t height, ZelkorPlatform&) override {
         resizes.emplace_back(width, height);

@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 class QueryState : public ViewState {
 public:
     void on_mount(ViewContext&) override {}
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext&) override {}
     SemOpResult execute_semop(const SemOp& op) override {
         if (op.kind() == SemOpKind::GetValue) return SemOpResult::ok(nlohmann::json("v"));

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
@@ -11,10 +13,6 @@
 
 namespace zelkor::canvas {
 namespace {
-
-// What on_event answers: whether the event goes on to other views.
-constexpr bool HANDLED = false;
-constexpr bool NOT_HANDLED = true;
 
 bool is_activation_key(KeyCode key) {
     return key == KeyCode::Enter || key == KeyCode::Space;
@@ -132,19 +130,18 @@ void ButtonState::set_hover(bool value) {
 
 void ButtonState::emit_output() {
     if (output_) {
-        switch (output_->variant().index()) {
-            case 0:
-                std::get<0>(output_->variant()).update([](ClickList& list) {
-                    list.push_back(Unit{});
-                });
-                break;
-            case 1:
-                log::warn("[Button] Cannot emit to inert signal");
-                break;
-            default:
-                log::warn("[Button] Cannot emit to memo signal");
-                break;
-        }
+        std::visit(
+            [](const auto& target) {
+                using Target = std::decay_t<decltype(target)>;
+                if constexpr (std::is_same_v<Target, reactive::RwSignal<ClickList>>) {
+                    target.update([](ClickList& list) { list.push_back(Unit{}); });
+                } else if constexpr (std::is_same_v<Target, ClickList>) {
+                    log::warn("[Button] Cannot emit to inert signal");
+                } else {
+                    log::warn("[Button] Cannot emit to memo signal");
+                }
+            },
+            output_->variant());
     }
     if (on_click_ && *on_click_) (*on_click_)(Unit{});
     if (click_signal_) {
@@ -153,60 +150,60 @@ void ButtonState::emit_output() {
     }
 }
 
-bool ButtonState::on_event(const ViewEvent& event, ViewContext&) {
+EventResult ButtonState::on_event(const ViewEvent& event, ViewContext&) {
     const bool enabled = enabled_.get();
     return std::visit(
-        [&](const auto& e) -> bool {
+        [&](const auto& e) -> EventResult {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, view_event::MouseEnter>) {
-                if (!enabled) return NOT_HANDLED;
+                if (!enabled) return EventResult::NotHandled;
                 set_hover(true);
                 derive(true);
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::MouseLeave>) {
                 // Leaving cancels a press: coming back does not restore it.
                 set_hover(false);
                 pressed_ = false;
                 derive(true);
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::MouseDown>) {
-                if (!enabled || !is_left(e)) return NOT_HANDLED;
+                if (!enabled || !is_left(e)) return EventResult::NotHandled;
                 pressed_ = true;
                 derive(true);
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::MouseUp>) {
-                if (!enabled || !is_left(e) || !pressed_) return NOT_HANDLED;
+                if (!enabled || !is_left(e) || !pressed_) return EventResult::NotHandled;
                 pressed_ = false;
                 derive(true);
                 emit_output();
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::KeyDown>) {
-                if (!enabled || !is_activation_key(e.key)) return NOT_HANDLED;
+                if (!enabled || !is_activation_key(e.key)) return EventResult::NotHandled;
                 if (!key_pressed_) {  // a held key repeats its key-down: one click only
                     key_pressed_ = true;
                     update_interaction_state();
                 }
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::KeyUp>) {
-                if (!enabled || !is_activation_key(e.key)) return NOT_HANDLED;
+                if (!enabled || !is_activation_key(e.key)) return EventResult::NotHandled;
                 if (key_pressed_) {
                     key_pressed_ = false;
                     update_interaction_state();
                     emit_output();
                 }
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::Focus>) {
                 focused_ = true;
                 derive(true);
-                return HANDLED;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, view_event::Blur>) {
                 // Losing the focus cancels a held activation key.
                 key_pressed_ = false;
                 focused_ = false;
                 derive(true);
-                return HANDLED;
+                return EventResult::Handled;
             } else {
-                return NOT_HANDLED;
+                return EventResult::NotHandled;
             }
         },
         event);

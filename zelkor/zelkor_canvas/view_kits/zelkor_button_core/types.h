@@ -128,7 +128,7 @@ public:
     void on_mount(ViewContext& ctx) override;
     void on_update(ViewContext& ctx) override;
     void on_unmount(ViewContext& ctx) override;
-    bool on_event(const ViewEvent& event, ViewContext& ctx) override;
+    EventResult on_event(const ViewEvent& event, ViewContext& ctx) override;
     // Buttons answer every semantic operation as unsupported (the view-state default).
     void record_render_ops(PaintContext& paint) override;
 

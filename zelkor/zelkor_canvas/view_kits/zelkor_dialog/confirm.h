@@ -49,7 +49,9 @@ public:
     explicit ConfirmDialogContentState(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
     void on_mount(canvas::ViewContext&) override {}
-    bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return true; }
+    canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
+        return canvas::EventResult::NotHandled;
+    }
     void record_render_ops(canvas::PaintContext& paint) override;
 
 private:

@@ -227,19 +227,20 @@ void DialogContainerState::run_effect_body(canvas::ViewId self) {
     if (buttons_.show_reset) place("Reset", reset_id_, !ok_id_.get() && !cancel_id_.get());
 }
 
-bool DialogContainerState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
+canvas::EventResult DialogContainerState::on_event(const canvas::ViewEvent& event,
+                                                   canvas::ViewContext&) {
     const auto* key = std::get_if<canvas::view_event::KeyDown>(&event);
-    if (!key) return true;
+    if (!key) return canvas::EventResult::NotHandled;
     if (key->key == canvas::KeyCode::Enter || key->key == canvas::KeyCode::NumpadEnter) {
-        if (!ok_enabled_.get_untracked()) return true;
+        if (!ok_enabled_.get_untracked()) return canvas::EventResult::NotHandled;
         paths_.ok();
-        return false;
+        return canvas::EventResult::Handled;
     }
     if (key->key == canvas::KeyCode::Escape) {
         paths_.cancel();
-        return false;
+        return canvas::EventResult::Handled;
     }
-    return true;
+    return canvas::EventResult::NotHandled;
 }
 
 void DialogContainerState::record_render_ops(canvas::PaintContext& paint) {

@@ -127,7 +127,7 @@ public:
 
     void on_mount(canvas::ViewContext& ctx) override;
     void on_unmount(canvas::ViewContext& ctx) override;
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    canvas::EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
 
     const std::string& title() const { return title_; }

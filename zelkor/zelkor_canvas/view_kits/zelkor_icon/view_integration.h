@@ -44,7 +44,9 @@ public:
     IconViewState(std::string name, canvas::Color tint) : name_(std::move(name)), tint_(tint) {}
 
     void on_mount(canvas::ViewContext&) override {}
-    bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return true; }
+    canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
+        return canvas::EventResult::NotHandled;
+    }
     // The icon at the top-left corner, as large as the smaller side of the box.
     void record_render_ops(canvas::PaintContext& paint) override;
 

@@ -278,18 +278,18 @@ void LabelViewState::on_update(canvas::ViewContext& ctx) {
     ctx.tree.mark_needs_paint(ctx.view_id);
 }
 
-bool LabelViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
+canvas::EventResult LabelViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
     last_activity_ = std::chrono::steady_clock::now();
-    if (!selectable_.get_untracked()) return true;
+    if (!selectable_.get_untracked()) return canvas::EventResult::NotHandled;
     if (std::holds_alternative<canvas::view_event::Focus>(event)) {
         interaction_.set(LabelInteractionState::Focused);
-        return false;
+        return canvas::EventResult::Handled;
     }
     if (std::holds_alternative<canvas::view_event::Blur>(event)) {
         if (is_focused()) interaction_.set(LabelInteractionState::Normal);
-        return false;
+        return canvas::EventResult::Handled;
     }
-    return true;
+    return canvas::EventResult::NotHandled;
 }
 
 void LabelViewState::focus() {

@@ -426,7 +426,8 @@ void DropdownButtonState::on_unmount(canvas::ViewContext&) {
     c.effects.clear();
 }
 
-bool DropdownButtonState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
+EventResult DropdownButtonState::on_event(const canvas::ViewEvent& event,
+                                          canvas::ViewContext& ctx) {
     namespace ev = canvas::view_event;
     if (std::holds_alternative<ev::MouseEnter>(event)) {
         if (log::enabled(log::Level::Info, COMMANDS)) {
@@ -437,7 +438,7 @@ bool DropdownButtonState::on_event(const canvas::ViewEvent& event, canvas::ViewC
             core_->coordinator->request_session(core_->view_id);
         }
         ctx.tree.mark_needs_paint(ctx.view_id);
-        return HANDLED;
+        return EventResult::Handled;
     }
     if (std::holds_alternative<ev::MouseLeave>(event)) {
         if (log::enabled(log::Level::Info, COMMANDS)) {
@@ -445,9 +446,9 @@ bool DropdownButtonState::on_event(const canvas::ViewEvent& event, canvas::ViewC
         }
         core_->hovered.set(false);
         ctx.tree.mark_needs_paint(ctx.view_id);
-        return HANDLED;
+        return EventResult::Handled;
     }
-    return NOT_HANDLED;
+    return EventResult::NotHandled;
 }
 
 void DropdownButtonState::record_render_ops(canvas::PaintContext& paint) {
@@ -614,55 +615,56 @@ void DropdownOverlayState::on_mount(canvas::ViewContext& ctx) {
     }
 }
 
-bool DropdownOverlayState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
+EventResult DropdownOverlayState::on_event(const canvas::ViewEvent& event,
+                                           canvas::ViewContext& ctx) {
     namespace ev = canvas::view_event;
     using canvas::KeyCode;
-    const bool handled = std::visit(
-        [&](const auto& e) -> bool {
+    const EventResult result = std::visit(
+        [&](const auto& e) -> EventResult {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, ev::MouseMove>) {
                 const auto row = row_at(e.y);
-                if (!row || !selectable(*row)) return false;
+                if (!row || !selectable(*row)) return EventResult::NotHandled;
                 highlighted_.set(*row);
-                return true;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, ev::MouseDown>) {
-                if (e.button.kind() != canvas::MouseButton::Kind::Left) return false;
+                if (e.button.kind() != canvas::MouseButton::Kind::Left)
+                    return EventResult::NotHandled;
                 const auto row = row_at(e.y);
-                if (!row) return false;
+                if (!row) return EventResult::NotHandled;
                 select_item(*row);
-                return true;
+                return EventResult::Handled;
             } else if constexpr (std::is_same_v<E, ev::KeyDown>) {
                 switch (e.key) {
                     case KeyCode::Enter:
                     case KeyCode::Space: {
                         const auto row = highlighted_.get_untracked();
-                        if (!row) return false;
+                        if (!row) return EventResult::NotHandled;
                         select_item(*row);
-                        return true;
+                        return EventResult::Handled;
                     }
                     case KeyCode::ArrowDown:
                         move_selection(1);
-                        return true;
+                        return EventResult::Handled;
                     case KeyCode::ArrowUp:
                         move_selection(-1);
-                        return true;
+                        return EventResult::Handled;
                     case KeyCode::Escape:
                         close();
-                        return true;
+                        return EventResult::Handled;
                     default:
-                        return false;
+                        return EventResult::NotHandled;
                 }
             } else if constexpr (std::is_same_v<E, ev::Blur>) {
                 close();
-                return true;
+                return EventResult::Handled;
             } else {
-                return false;
+                return EventResult::NotHandled;
             }
         },
         event);
-    if (!handled) return NOT_HANDLED;
-    ctx.tree.mark_needs_paint(ctx.view_id);
-    return HANDLED;
+    if (result == EventResult::Handled) ctx.tree.mark_needs_paint(ctx.view_id);
+    return result;
 }
 
 void DropdownOverlayState::move_selection(int step) {

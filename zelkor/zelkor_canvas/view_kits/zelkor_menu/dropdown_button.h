@@ -111,7 +111,7 @@ public:
 
     void on_mount(canvas::ViewContext& ctx) override;
     void on_unmount(canvas::ViewContext& ctx) override;
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
 
     // For the owner and for tests.
@@ -165,7 +165,7 @@ public:
     explicit DropdownOverlayState(const DropdownOverlay& view);
 
     void on_mount(canvas::ViewContext& ctx) override;
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
 
     void select_item(std::size_t index);

@@ -562,7 +562,7 @@ void MenuBarViewState::on_unmount(canvas::ViewContext&) {
     c.effects.clear();
 }
 
-bool MenuBarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
+EventResult MenuBarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
     namespace ev = canvas::view_event;
     using canvas::KeyCode;
     Core& c = *core_;
@@ -570,17 +570,17 @@ bool MenuBarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewCont
     if (std::holds_alternative<ev::MouseLeave>(event)) {
         c.hovered_index.set(std::nullopt);
         paint();
-        return HANDLED;
+        return EventResult::Handled;
     }
     if (std::holds_alternative<ev::Focus>(event) || std::holds_alternative<ev::Blur>(event)) {
-        return HANDLED;
+        return EventResult::Handled;
     }
     const auto window_x = [&](float local_x) {
         const auto info = ctx.tree.get_absolute_view_info(ctx.view_id);
         return info ? info->x + local_x : c.bar_bounds.x + local_x;
     };
     if (const auto* move = std::get_if<ev::MouseMove>(&event)) {
-        if (!c.session_active.get_untracked()) return NOT_HANDLED;
+        if (!c.session_active.get_untracked()) return EventResult::NotHandled;
         const std::optional<std::size_t> hit = c.hit_title(window_x(move->x));
         c.hovered_index.set(hit);
         if (hit && c.open_index.get_untracked() != hit) {
@@ -588,7 +588,7 @@ bool MenuBarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewCont
             reactive::flush_sync();
         }
         paint();
-        return HANDLED;
+        return EventResult::Handled;
     }
     if (const auto* down = std::get_if<ev::MouseDown>(&event)) {
         const std::optional<std::size_t> hit = c.hit_title(window_x(down->x));
@@ -596,7 +596,7 @@ bool MenuBarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewCont
         if (!hit) {
             // The popup hangs from the bar, so a press on the bar's empty part is no press
             // outside it: the bar closes the menu itself.
-            if (!active) return NOT_HANDLED;
+            if (!active) return EventResult::NotHandled;
             dismiss_session();
         } else if (active && c.open_index.get_untracked() == hit) {
             dismiss_session();
@@ -604,47 +604,47 @@ bool MenuBarViewState::on_event(const canvas::ViewEvent& event, canvas::ViewCont
             start_session(*hit);
         }
         paint();
-        return HANDLED;
+        return EventResult::Handled;
     }
     const auto* key = std::get_if<ev::KeyDown>(&event);
-    if (!key) return NOT_HANDLED;
+    if (!key) return EventResult::NotHandled;
     if (c.session_active.get_untracked()) {
         switch (key->key) {
             case KeyCode::ArrowDown:
                 if (c.active_menu)
                     queue_command(
                         NavigationCommand{NavigationCommand::FocusOpenMenu{*c.active_menu}});
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::ArrowLeft:
                 navigate_previous();
                 paint();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::ArrowRight:
                 navigate_next();
                 paint();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::Escape:
                 dismiss_session();
                 paint();
-                return HANDLED;
+                return EventResult::Handled;
             default:
                 break;
         }
-        if (key->alt) return NOT_HANDLED;
+        if (key->alt) return EventResult::NotHandled;
         const std::optional<char> letter = key_to_char(key->key);
         if (letter && !key->ctrl && !key->shift && !c.open_index.get_untracked()) {
             if (handle_mnemonic(static_cast<char32_t>(*letter))) {
                 paint();
-                return HANDLED;
+                return EventResult::Handled;
             }
         }
-        return NOT_HANDLED;
+        return EventResult::NotHandled;
     }
-    if (!key->alt) return NOT_HANDLED;
+    if (!key->alt) return EventResult::NotHandled;
     const std::optional<char> letter = key_to_char(key->key);
-    if (!letter || !handle_mnemonic(static_cast<char32_t>(*letter))) return NOT_HANDLED;
+    if (!letter || !handle_mnemonic(static_cast<char32_t>(*letter))) return EventResult::NotHandled;
     paint();
-    return HANDLED;
+    return EventResult::Handled;
 }
 
 void MenuBarViewState::record_render_ops(canvas::PaintContext& paint) {

@@ -1,7 +1,5 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item_view.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -30,10 +28,6 @@ namespace {
 using canvas::Color;
 using canvas::ViewId;
 using reactive::MaybeReadSignal;
-
-std::string event_kind(const canvas::ViewEvent& event) {
-    return fmt::format("Discriminant({})", event.index());
-}
 
 // What the children effect needs, shared with it so that it never reaches into the state.
 struct RowBuild {
@@ -228,30 +222,30 @@ void MenuItemViewState::on_unmount(canvas::ViewContext&) {
     effects_.clear();
 }
 
-bool MenuItemViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
+EventResult MenuItemViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
     const bool enabled = view_.enabled.get_untracked();
     log::info("[MenuItemView {}] on_event: event={}, is_enabled={}, label='{}'", view_id_,
-              event_kind(event), enabled, view_.label.get_untracked());
+              canvas::event_kind_name(event), enabled, view_.label.get_untracked());
     const bool inert = view_.kind == MenuItemKind::Separator || !enabled;
     if (std::holds_alternative<canvas::view_event::MouseEnter>(event)) {
-        if (inert) return NOT_HANDLED;
+        if (inert) return EventResult::NotHandled;
         view_.selected_index.set(view_.index);
-        return HANDLED;
+        return EventResult::Handled;
     }
-    if (std::holds_alternative<canvas::view_event::MouseLeave>(event)) return HANDLED;
+    if (std::holds_alternative<canvas::view_event::MouseLeave>(event)) return EventResult::Handled;
     if (std::holds_alternative<canvas::view_event::Click>(event)) {
-        if (inert) return NOT_HANDLED;
+        if (inert) return EventResult::NotHandled;
         if (view_.kind == MenuItemKind::Submenu) {
             // A submenu row runs nothing and closes no menu: the click opens its submenu at
             // once, as resting the pointer on it does after a moment.
             view_.selected_index.set(view_.index);
             if (view_.open_submenu) view_.open_submenu();
-            return HANDLED;
+            return EventResult::Handled;
         }
         activate();
-        return HANDLED;
+        return EventResult::Handled;
     }
-    return NOT_HANDLED;
+    return EventResult::NotHandled;
 }
 
 void MenuItemViewState::activate() {

@@ -69,7 +69,7 @@ public:
 
     void on_mount(canvas::ViewContext& ctx) override;
     void on_unmount(canvas::ViewContext& ctx) override;
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
 
     const std::vector<canvas::ViewId>& child_ids() const { return *child_ids_; }
@@ -109,7 +109,9 @@ class MenuSeparatorState : public canvas::ViewState {
 public:
     explicit MenuSeparatorState(const MenuSeparatorView& view) : view_(view) {}
     void on_mount(canvas::ViewContext&) override {}
-    bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return true; }
+    EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(canvas::PaintContext& paint) override;
 
 private:

@@ -590,52 +590,52 @@ void MenuViewState::on_unmount(canvas::ViewContext& ctx) {
     if (c.on_unmounted) c.on_unmounted(ctx.view_id);
 }
 
-bool MenuViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
+EventResult MenuViewState::on_event(const canvas::ViewEvent& event, canvas::ViewContext&) {
     namespace ev = canvas::view_event;
     using canvas::KeyCode;
     if (std::holds_alternative<ev::MouseLeave>(event)) {
         core_->selected_index.set(std::nullopt);
-        return HANDLED;
+        return EventResult::Handled;
     }
     if (const auto* key = std::get_if<ev::KeyDown>(&event)) {
         switch (key->key) {
             case KeyCode::Enter:
             case KeyCode::Space:
                 activate_selected();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::Home:
                 select_first();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::End:
                 select_last();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::ArrowDown:
                 select_next();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::ArrowUp:
                 select_previous();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::ArrowLeft:
                 handle_left_arrow();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::ArrowRight:
                 handle_right_arrow();
-                return HANDLED;
+                return EventResult::Handled;
             case KeyCode::Escape:
                 close(MenuBoundaryEvent::CloseFlag::Escape);
-                return HANDLED;
+                return EventResult::Handled;
             default:
-                return NOT_HANDLED;
+                return EventResult::NotHandled;
         }
     }
     if (std::holds_alternative<ev::Focus>(event)) {
         // An open submenu stays open: a press in this popup while its submenu is open belongs
         // to the same chain. The keyboard's way back (Left) closes the submenu itself.
         if (!core_->selected()) select_first();
-        return HANDLED;
+        return EventResult::Handled;
     }
-    if (std::holds_alternative<ev::Blur>(event)) return HANDLED;
-    return NOT_HANDLED;
+    if (std::holds_alternative<ev::Blur>(event)) return EventResult::Handled;
+    return EventResult::NotHandled;
 }
 
 void MenuViewState::record_render_ops(canvas::PaintContext& paint) {

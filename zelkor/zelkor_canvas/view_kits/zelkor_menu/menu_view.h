@@ -79,7 +79,7 @@ public:
 
     void on_mount(canvas::ViewContext& ctx) override;
     void on_unmount(canvas::ViewContext& ctx) override;
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
 
     void select_first();

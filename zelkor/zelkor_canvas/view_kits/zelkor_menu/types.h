@@ -5,6 +5,7 @@
 
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
+#include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"
 
 // The resolved colours and metrics of the menu kit. Each record is resolved once, when the
@@ -98,13 +99,14 @@ namespace zelkor::menu {
 template <typename T>
 T read_untracked(const reactive::MaybeRwSignal<T>& property) {
     const auto& v = property.variant();
-    if (const auto* signal = std::get_if<0>(&v)) return signal->get_untracked();
-    if (const auto* constant = std::get_if<1>(&v)) return *constant;
-    return std::get<2>(v).get_untracked();
+    if (const auto* signal = std::get_if<reactive::RwSignal<T>>(&v)) {
+        return signal->get_untracked();
+    }
+    if (const auto* constant = std::get_if<T>(&v)) return *constant;
+    return std::get<reactive::Memo<T>>(v).get_untracked();
 }
 
-// How view states answer an event: the tree's convention is true for "pass it on".
-inline constexpr bool HANDLED = false;
-inline constexpr bool NOT_HANDLED = true;
+// What the kit's view states answer for an event.
+using canvas::EventResult;
 
 }  // namespace zelkor::menu

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <variant>
 
 #include "zelkor/zelkor_base/debug_format.h"
@@ -22,15 +23,15 @@ constexpr float MIN_SPAN = 0.001f;
 
 template <typename T>
 reactive::MaybeReadSignal<T> read_only(const MaybeRwSignal<T>& property) {
-    const auto& v = property.variant();
-    switch (v.index()) {
-        case 0:
-            return std::get<0>(v).reader();
-        case 1:
-            return std::get<1>(v);
-        default:
-            return std::get<2>(v);
-    }
+    return std::visit(
+        [](const auto& source) -> reactive::MaybeReadSignal<T> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(source)>, reactive::RwSignal<T>>) {
+                return source.reader();
+            } else {
+                return source;
+            }
+        },
+        property.variant());
 }
 
 // The whole text as an f32; an error text in the number parser's words otherwise.
@@ -131,19 +132,20 @@ void RangeSliderState::update_value_from_position(float x, float width) {
     value_.set(v);
 }
 
-bool RangeSliderState::on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) {
+canvas::EventResult RangeSliderState::on_event(const canvas::ViewEvent& event,
+                                               canvas::ViewContext& ctx) {
     using namespace canvas::view_event;
     if (const auto* down = std::get_if<MouseDown>(&event)) {
-        if (down->button != canvas::MouseButton::left()) return true;
+        if (down->button != canvas::MouseButton::left()) return canvas::EventResult::NotHandled;
         ctx.tree.capture_mouse(ctx.view_id);
         drag_.set(true);
         update_value_from_position(down->x, last_bounds_.width);
-        return false;
+        return canvas::EventResult::Handled;
     }
     if (const auto* move = std::get_if<MouseMove>(&event)) {
         if (drag_.get()) {
             update_value_from_position(move->x, last_bounds_.width);
-            return false;
+            return canvas::EventResult::Handled;
         }
         const float thumb = thumb_size_.get();
         const float min = min_.get();
@@ -153,18 +155,18 @@ bool RangeSliderState::on_event(const canvas::ViewEvent& event, canvas::ViewCont
                                             (last_bounds_.width - thumb);
         const float cy = last_bounds_.height / 2.0f;
         hovered_ = std::hypot(move->x - cx, move->y - cy) <= thumb / 2.0f;
-        return false;
+        return canvas::EventResult::Handled;
     }
     if (const auto* up = std::get_if<MouseUp>(&event)) {
-        if (up->button != canvas::MouseButton::left()) return true;
+        if (up->button != canvas::MouseButton::left()) return canvas::EventResult::NotHandled;
         if (drag_.get()) {
             drag_.set(false);
             ctx.tree.release_mouse();
             hovered_ = false;
         }
-        return false;
+        return canvas::EventResult::Handled;
     }
-    return true;
+    return canvas::EventResult::NotHandled;
 }
 
 void RangeSliderState::record_render_ops(canvas::PaintContext& paint) {

@@ -87,7 +87,7 @@ public:
     explicit RangeSliderState(const RangeSlider& view);
 
     void on_mount(canvas::ViewContext& ctx) override;
-    bool on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
+    canvas::EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
     std::vector<canvas::SemOpDescriptor> supported_semops() const override;
     canvas::SemOpResult execute_semop(const canvas::SemOp& op) override;

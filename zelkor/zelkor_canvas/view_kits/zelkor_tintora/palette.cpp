@@ -1,6 +1,8 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/palette.h"
 
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
@@ -12,15 +14,15 @@ namespace {
 using canvas::clamp01;
 
 Color read_untracked(const reactive::MaybeRwSignal<Color>& anchor) {
-    const auto& v = anchor.variant();
-    switch (v.index()) {
-        case 0:
-            return std::get<0>(v).get_untracked();
-        case 1:
-            return std::get<1>(v);
-        default:
-            return std::get<2>(v).get_untracked();
-    }
+    return std::visit(
+        [](const auto& source) -> Color {
+            if constexpr (std::is_same_v<std::decay_t<decltype(source)>, Color>) {
+                return source;
+            } else {
+                return source.get_untracked();
+            }
+        },
+        anchor.variant());
 }
 
 // Set when this thread's thread-local objects are being destroyed. The reactive runtime tears a

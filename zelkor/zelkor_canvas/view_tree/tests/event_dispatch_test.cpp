@@ -123,6 +123,72 @@ TEST_F(EventDispatchTest, KeysGoToTheFocusAndBubble) {
     EXPECT_EQ(take_log(), (Strings{"leaf KeyDown", "c KeyDown"}));
 }
 
+// The pointer calls give one view the event and answer with that view's answer; the wheel
+// bubbles from the view under the pointer until a view handles it.
+TEST_F(EventDispatchTest, PointerInputAnswersForOneViewAndTheWheelBubbles) {
+    struct Case {
+        const char* name;
+        std::set<std::string> child_takes;
+        std::set<std::string> parent_takes;
+        EventResult pointer;  // the answer to the move, the press and the release
+        Strings wheel;
+    };
+    const Case cases[] = {
+        {"nobody handles",
+         {},
+         {},
+         EventResult::NotHandled,
+         {"c MouseWheel", "p MouseWheel", "root MouseWheel"}},
+        {"the parent handles",
+         {},
+         {"*"},
+         EventResult::NotHandled,
+         {"c MouseWheel", "p MouseWheel"}},
+        {"the child handles the buttons",
+         {"MouseMove", "MouseDown", "MouseUp"},
+         {"*"},
+         EventResult::Handled,
+         {"c MouseWheel", "p MouseWheel"}},
+        {"the child handles all", {"*"}, {}, EventResult::Handled, {"c MouseWheel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTree fresh;
+        FrameDriver fresh_driver(fresh);
+        const ViewId r = fresh.create_view(make("root", mouse_events()));
+        fresh.set_root(r);
+        fresh.set_view_bounds(r, {0, 0, 400, 300});
+        fresh.mount(r);
+        auto parent_view = make("p", mouse_events());
+        parent_view->behaviour.consumes = c.parent_takes;
+        const ViewId p =
+            fresh.create_child_view_with_bounds(r, std::move(parent_view), {0, 0, 200, 200});
+        auto child_view = make("c", mouse_events());
+        child_view->behaviour.consumes = c.child_takes;
+        fresh.create_child_view_with_bounds(p, std::move(child_view), {50, 50, 50, 50});
+        take_log();
+
+        EXPECT_EQ(fresh.handle_mouse_move(60, 60), c.pointer);
+        EXPECT_EQ(
+            fresh.handle_mouse_input(true, MouseButton::left(), 60, 60, false, false, false, false),
+            c.pointer);
+        EXPECT_EQ(fresh.handle_mouse_input(false, MouseButton::left(), 60, 60, false, false, false,
+                                           false),
+                  c.pointer);
+        EXPECT_EQ(take_log(),
+                  (Strings{"c MouseEnter", "c MouseMove", "c MouseDown", "c MouseUp", "c Click"}));
+
+        fresh.dispatch_event(view_event::MouseWheel{0, -3});
+        EXPECT_EQ(take_log(), c.wheel);
+    }
+    // Over nothing that takes the mouse, and with nothing under a release, nobody answers.
+    ViewTree empty;
+    EXPECT_EQ(empty.handle_mouse_move(10, 10), EventResult::NotHandled);
+    EXPECT_EQ(
+        empty.handle_mouse_input(false, MouseButton::left(), 10, 10, false, false, false, false),
+        EventResult::NotHandled);
+}
+
 TEST_F(EventDispatchTest, OverlaysStackByLayerAndHitTheTopmost) {
     const ViewId r = root(make("root", mouse_events()));
     const ViewId first = overlay(make("first", mouse_events()), {0, 0, 100, 100});
@@ -281,13 +347,16 @@ TEST_F(EventDispatchTest, CommandsGoToTheFocusedProviderThenTheCommandTarget) {
     const ViewId e = child(r, std::move(editor), {0, 0, 50, 50});
     tree.set_focus(e);
     take_log();
-    EXPECT_TRUE(tree.dispatch_command(command_ids::EDIT_COPY));
-    EXPECT_FALSE(tree.dispatch_command(command_ids::EDIT_PASTE));
+    EXPECT_EQ(tree.dispatch_command(command_ids::EDIT_COPY), EventResult::Handled);
+    EXPECT_EQ(tree.dispatch_command(command_ids::EDIT_PASTE), EventResult::NotHandled);
     EXPECT_EQ(take_log(), (Strings{"editor Command(edit.copy)", "editor Command(edit.paste)"}));
 
-    // Through the frame: a Cmd chord bound to a command reaches the view and ends there.
-    key(KeyCode::KeyC, false, true);
+    // Through the frame: a Cmd chord bound to a command reaches the view and ends there; a
+    // chord that no view handles goes on to the tree as a plain key.
+    EXPECT_EQ(key(KeyCode::KeyC, false, true), EventResult::Handled);
     EXPECT_EQ(take_log(), Strings{"editor Command(edit.copy)"});
+    EXPECT_EQ(key(KeyCode::KeyV, false, true), EventResult::NotHandled);
+    EXPECT_EQ(take_log(), (Strings{"editor Command(edit.paste)", "editor KeyDown"}));
 }
 
 TEST_F(EventDispatchTest, QueuedCommandsWaitForTheDrain) {

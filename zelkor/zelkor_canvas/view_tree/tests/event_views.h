@@ -27,14 +27,10 @@ using Log = std::shared_ptr<std::vector<std::string>>;
 
 // The short name of an event kind, as the journal shows it.
 inline std::string event_name(const ViewEvent& event) {
-    static const char* const NAMES[] = {
-        "MouseEnter",     "MouseLeave", "MouseMove", "MouseDown", "MouseUp",         "Click",
-        "KeyDown",        "KeyUp",      "Focus",     "Blur",      "BackgroundFocus", "RestoreFocus",
-        "CharacterInput", "MouseWheel", "Command",   "Touch",     "AppSuspended",    "AppResumed"};
     if (const auto* c = std::get_if<view_event::Command>(&event)) {
         return fmt::format("Command({})", c->id.text());
     }
-    return NAMES[event.index()];
+    return std::string(event_kind_name(event));
 }
 
 struct Behaviour {
@@ -62,11 +58,12 @@ public:
         if (b_.on_update) b_.on_update(ctx);
     }
     void on_unmount(ViewContext&) override { note("unmount"); }
-    bool on_event(const ViewEvent& event, ViewContext& ctx) override {
+    EventResult on_event(const ViewEvent& event, ViewContext& ctx) override {
         const std::string kind = event_name(event);
         note(kind);
         if (b_.on_event) b_.on_event(event, ctx);
-        return !b_.consumes.contains(kind) && !b_.consumes.contains("*");
+        return b_.consumes.contains(kind) || b_.consumes.contains("*") ? EventResult::Handled
+                                                                       : EventResult::NotHandled;
     }
     const FocusCommandProvider* as_focus_command_provider() const override {
         return b_.commands.empty() ? nullptr : this;
@@ -188,12 +185,12 @@ public:
         press();
         release();
     }
-    void key(KeyCode code, bool shift = false, bool cmd = false) {
+    EventResult key(KeyCode code, bool shift = false, bool cmd = false) {
         view_event::KeyDown down;
         down.key = code;
         down.shift = shift;
         down.cmd = cmd;
-        driver.route_event(down);
+        return driver.route_event(down);
     }
     std::vector<std::string> take_log() { return std::exchange(*log, {}); }
 

@@ -173,14 +173,14 @@ TEST_F(FocusTest, CommandsWalkTheFramesThenTheCommandTarget) {
     tree.push_focus_frame(lower, lower, {});
     tree.push_focus_frame(upper, upper, fall);
     take_log();
-    EXPECT_TRUE(tree.dispatch_command(command_ids::EDIT_UNDO));
+    EXPECT_EQ(tree.dispatch_command(command_ids::EDIT_UNDO), EventResult::Handled);
     EXPECT_EQ(take_log(), (Strings{"upper Command(edit.undo)", "lower Command(edit.undo)"}));
 
     // Without fall-through the active frame ends the walk; the command target is the fallback.
     tree.pop_focus_frame(upper);
     tree.push_focus_frame(upper, upper, {});
     take_log();
-    EXPECT_FALSE(tree.dispatch_command(command_ids::EDIT_UNDO));
+    EXPECT_EQ(tree.dispatch_command(command_ids::EDIT_UNDO), EventResult::NotHandled);
     EXPECT_EQ(take_log(), Strings{"upper Command(edit.undo)"});
 }
 

@@ -165,7 +165,8 @@ TEST(BridgeWithoutTreeTest, DrainsDropWorkWithWarningsAndCountersStayBalanced) {
     EXPECT_TRUE(is_transaction_complete(t));
     process_layout_invalidation_queue();  // empty: nothing happens
     EXPECT_FALSE(dispatch_command(command_ids::EDIT_COPY));
-    EXPECT_EQ(execute_focused_command(command_ids::EDIT_UNDO).kind.index(), 2u);
+    EXPECT_TRUE(std::holds_alternative<CommandOutcome::NotHandled>(
+        execute_focused_command(command_ids::EDIT_UNDO).kind));
 }
 
 TEST(BridgeWithoutTreeDeathTest, LayoutInvalidationsWithoutATreeStop) {

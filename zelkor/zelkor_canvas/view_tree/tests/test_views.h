@@ -43,7 +43,9 @@ public:
         record("unmount", ctx);
         if (hooks_.on_unmount) hooks_.on_unmount(ctx);
     }
-    bool on_event(const ViewEvent&, ViewContext&) override { return true; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(PaintContext&) override {}
 
 private:

@@ -26,7 +26,7 @@ public:
         effect_ = reactive::create_effect_with_kind(
             [this] { fill_ = view_tree::theme::view_tree_theme_or_init().get().semantic.primary; });
     }
-    bool on_event(const ViewEvent&, ViewContext&) override { return false; }
+    EventResult on_event(const ViewEvent&, ViewContext&) override { return EventResult::Handled; }
     void record_render_ops(PaintContext& cx) override {
         cx.renderer.draw_rect(Color{fill_.r, fill_.g, fill_.b, fill_.a}, 0, 0,
                               cx.local_bounds.width, cx.local_bounds.height);
@@ -142,7 +142,9 @@ struct Swatch : View {
     struct State : ViewState {
         explicit State(Color c) : color(c) {}
         void on_mount(ViewContext&) override {}
-        bool on_event(const ViewEvent&, ViewContext&) override { return false; }
+        EventResult on_event(const ViewEvent&, ViewContext&) override {
+            return EventResult::Handled;
+        }
         void record_render_ops(PaintContext& cx) override {
             cx.renderer.draw_rect(color, 0, 0, cx.local_bounds.width, cx.local_bounds.height);
         }

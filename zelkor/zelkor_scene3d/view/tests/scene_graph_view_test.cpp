@@ -33,7 +33,9 @@ public:
     class State : public canvas::ViewState {
     public:
         void on_mount(canvas::ViewContext&) override {}
-        bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return true; }
+        canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
+            return canvas::EventResult::NotHandled;
+        }
         void record_render_ops(canvas::PaintContext& paint) override {
             paint.renderer.draw_rect(canvas::Color{1.0f, 1.0f, 0.0f, 1.0f}, 0, 0, paint.size.width,
                                      paint.size.height);

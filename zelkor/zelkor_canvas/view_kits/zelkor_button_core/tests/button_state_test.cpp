@@ -30,8 +30,8 @@ protected:
     }
     void step() { trail.push_back(state(id).visual_state()); }
     std::size_t click_count() const { return clicks.get_untracked().size(); }
-    // Delivers one event straight to the button and answers whether it was handled.
-    bool handled(const ViewEvent& event) { return !tree.dispatch_event_to_view(id, event); }
+    // Delivers one event straight to the button.
+    EventResult deliver(const ViewEvent& event) { return tree.dispatch_event_to_view(id, event); }
 
     reactive::RwSignal<ClickList> clicks = reactive::create_signal(ClickList{});
     reactive::RwSignal<Unit> click_signal = reactive::create_signal(Unit{});
@@ -74,15 +74,15 @@ TEST_F(ButtonEvents, LeavingCancelsAndComingBackDoesNotRestoreThePress) {
     EXPECT_EQ(click_count(), 0u);
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(trail, (Trail{Pressed, Focused, Hover, Hover}));
-    EXPECT_FALSE(handled(view_event::MouseUp{{MouseButton::left()}}));
+    EXPECT_EQ(deliver(view_event::MouseUp{{MouseButton::left()}}), EventResult::NotHandled);
 }
 
 TEST_F(ButtonEvents, OnlyTheLeftButtonPresses) {
     show_one();
     move_into(id);
     for (MouseButton b : {MouseButton::right(), MouseButton::middle(), MouseButton::back()}) {
-        EXPECT_FALSE(handled(view_event::MouseDown{{b}}));
-        EXPECT_FALSE(handled(view_event::MouseUp{{b}}));
+        EXPECT_EQ(deliver(view_event::MouseDown{{b}}), EventResult::NotHandled);
+        EXPECT_EQ(deliver(view_event::MouseUp{{b}}), EventResult::NotHandled);
         EXPECT_FALSE(state(id).pressed());
     }
     EXPECT_EQ(click_count(), 0u);
@@ -92,20 +92,21 @@ TEST_F(ButtonEvents, ActivationKeysClickOnceOnKeyUpWhateverTheRepeatsAndModifier
     show_one();
     ASSERT_TRUE(tree.set_focus(id));
     step();
-    EXPECT_TRUE(handled(view_event::KeyDown{{KeyCode::Enter}}));
+    EXPECT_EQ(deliver(view_event::KeyDown{{KeyCode::Enter}}), EventResult::Handled);
     step();
-    EXPECT_TRUE(handled(view_event::KeyDown{{KeyCode::Enter}}));  // auto-repeat
-    EXPECT_TRUE(handled(view_event::KeyDown{{KeyCode::Space, true}}));
+    EXPECT_EQ(deliver(view_event::KeyDown{{KeyCode::Enter}}), EventResult::Handled);  // auto-repeat
+    EXPECT_EQ(deliver(view_event::KeyDown{{KeyCode::Space, true}}), EventResult::Handled);
     EXPECT_EQ(click_count(), 0u);
-    EXPECT_TRUE(handled(view_event::KeyUp{{KeyCode::Space}}));  // the keys share one flag
+    EXPECT_EQ(deliver(view_event::KeyUp{{KeyCode::Space}}),
+              EventResult::Handled);  // the keys share one flag
     step();
     EXPECT_EQ(click_count(), 1u);
     EXPECT_EQ(trail, (Trail{Focused, Pressed, Focused}));
 
     // A key-up whose key-down went elsewhere is taken but clicks nothing; other keys pass on.
-    EXPECT_TRUE(handled(view_event::KeyUp{{KeyCode::Enter}}));
-    EXPECT_FALSE(handled(view_event::KeyDown{{KeyCode::NumpadEnter}}));
-    EXPECT_FALSE(handled(view_event::KeyDown{{KeyCode::KeyA}}));
+    EXPECT_EQ(deliver(view_event::KeyUp{{KeyCode::Enter}}), EventResult::Handled);
+    EXPECT_EQ(deliver(view_event::KeyDown{{KeyCode::NumpadEnter}}), EventResult::NotHandled);
+    EXPECT_EQ(deliver(view_event::KeyDown{{KeyCode::KeyA}}), EventResult::NotHandled);
     // Through the tree, with Shift held: the focused button clicks.
     key_down(KeyCode::Space);
     key_up(KeyCode::Space);
@@ -121,7 +122,7 @@ TEST_F(ButtonEvents, BlurBetweenKeyDownAndKeyUpCancels) {
     tree.set_focus(std::nullopt);
     step();
     key_up(KeyCode::Enter);  // reaches nobody now
-    EXPECT_TRUE(handled(view_event::KeyUp{{KeyCode::Enter}}));
+    EXPECT_EQ(deliver(view_event::KeyUp{{KeyCode::Enter}}), EventResult::Handled);
     EXPECT_EQ(click_count(), 0u);
     EXPECT_EQ(trail, (Trail{Pressed, Idle}));
 }
@@ -165,12 +166,12 @@ TEST_F(ButtonEvents, ADisabledButtonTakesNoInputButKeepsItsFlags) {
              view_event::MouseEnter{}, view_event::MouseDown{{MouseButton::left()}},
              view_event::MouseUp{{MouseButton::left()}}, view_event::KeyDown{{KeyCode::Enter}},
              view_event::KeyUp{{KeyCode::Enter}}}) {
-        EXPECT_FALSE(handled(e)) << debug(e);
+        EXPECT_EQ(deliver(e), EventResult::NotHandled) << debug(e);
     }
-    EXPECT_TRUE(handled(view_event::Focus{}));
+    EXPECT_EQ(deliver(view_event::Focus{}), EventResult::Handled);
     EXPECT_TRUE(state(id).focused());
-    EXPECT_TRUE(handled(view_event::MouseLeave{}));
-    EXPECT_TRUE(handled(view_event::Blur{}));
+    EXPECT_EQ(deliver(view_event::MouseLeave{}), EventResult::Handled);
+    EXPECT_EQ(deliver(view_event::Blur{}), EventResult::Handled);
     EXPECT_FALSE(state(id).focused());
     EXPECT_EQ(state(id).visual_state(), Disabled);
     EXPECT_EQ(click_count(), 0u);
@@ -252,7 +253,8 @@ TEST_F(ButtonTree, FocusableAndNotifyOnFocusFlags) {
     EXPECT_EQ(tree.focused(), std::nullopt);
     EXPECT_FALSE(tree.set_focus(plain));
     EXPECT_EQ(tree.collect_focusable_views(), std::vector<ViewId>{field});
-    EXPECT_TRUE(tree.dispatch_event_to_view(plain, view_event::KeyDown{{KeyCode::Enter}}));
+    EXPECT_EQ(tree.dispatch_event_to_view(plain, view_event::KeyDown{{KeyCode::Enter}}),
+              EventResult::NotHandled);
 
     move_into(field);
     press();

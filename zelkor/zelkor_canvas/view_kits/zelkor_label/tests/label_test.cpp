@@ -288,7 +288,7 @@ TEST_F(LabelTest, OnlySelectableLabelsTakeTheFocus) {
     const canvas::ViewId id = mount(view);
     canvas::ViewContext ctx{id, tree};
     LabelViewState& s = state(id);
-    EXPECT_TRUE(s.on_event(canvas::view_event::Focus{}, ctx));  // not handled
+    EXPECT_EQ(s.on_event(canvas::view_event::Focus{}, ctx), canvas::EventResult::NotHandled);
     EXPECT_EQ(s.interaction(), LabelInteractionState::Normal);
 
     selectable.set(true);
@@ -296,13 +296,14 @@ TEST_F(LabelTest, OnlySelectableLabelsTakeTheFocus) {
     EXPECT_TRUE(view.wants_events());
     EXPECT_TRUE(view.event_config().focusable);
     EXPECT_FALSE(view.selection.has_value());  // decided at build time
-    EXPECT_FALSE(s.on_event(canvas::view_event::Blur{}, ctx));
+    EXPECT_EQ(s.on_event(canvas::view_event::Blur{}, ctx), canvas::EventResult::Handled);
     EXPECT_EQ(s.interaction(), LabelInteractionState::Normal);
-    EXPECT_FALSE(s.on_event(canvas::view_event::Focus{}, ctx));
+    EXPECT_EQ(s.on_event(canvas::view_event::Focus{}, ctx), canvas::EventResult::Handled);
     EXPECT_EQ(s.interaction(), LabelInteractionState::Focused);
-    EXPECT_FALSE(s.on_event(canvas::view_event::Blur{}, ctx));
+    EXPECT_EQ(s.on_event(canvas::view_event::Blur{}, ctx), canvas::EventResult::Handled);
     EXPECT_EQ(s.interaction(), LabelInteractionState::Normal);
-    EXPECT_TRUE(s.on_event(canvas::view_event::KeyDown{{canvas::KeyCode::KeyA}}, ctx));
+    EXPECT_EQ(s.on_event(canvas::view_event::KeyDown{{canvas::KeyCode::KeyA}}, ctx),
+              canvas::EventResult::NotHandled);
     EXPECT_TRUE(LabelBuilder("y").selectable(true).build().selection.has_value());
 }
 

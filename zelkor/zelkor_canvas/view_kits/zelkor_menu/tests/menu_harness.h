@@ -35,7 +35,9 @@ using canvas::ViewId;
 class BackgroundState : public canvas::ViewState {
 public:
     void on_mount(canvas::ViewContext&) override {}
-    bool on_event(const canvas::ViewEvent&, canvas::ViewContext&) override { return NOT_HANDLED; }
+    EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
+        return EventResult::NotHandled;
+    }
     void record_render_ops(canvas::PaintContext&) override {}
 };
 struct BackgroundView : canvas::View {

@@ -134,8 +134,8 @@ TEST_F(RangeSliderTest, PressesMapPositionsToValuesAndDragsHoldTheMouse) {
 
     // A right press is not the slider's.
     canvas::ViewContext ctx{id, tree};
-    EXPECT_TRUE(
-        s.on_event(canvas::view_event::MouseDown{{canvas::MouseButton::right(), 8, 12}}, ctx));
+    EXPECT_EQ(s.on_event(canvas::view_event::MouseDown{{canvas::MouseButton::right(), 8, 12}}, ctx),
+              canvas::EventResult::NotHandled);
     EXPECT_FALSE(s.dragging());
 }
 

@@ -82,7 +82,8 @@ TEST_F(SpacerTest, ColumnsStackWithFixedAndFlexibleSpacers) {
     EXPECT_EQ(Spacer::flexible_space().flex_grow(), 1.0f);
     const auto state = spacer.create_state();
     canvas::ViewContext ctx{canvas::ViewId{0, 1}, tree};
-    EXPECT_TRUE(state->on_event(canvas::view_event::MouseDown{}, ctx));
+    EXPECT_EQ(state->on_event(canvas::view_event::MouseDown{}, ctx),
+              canvas::EventResult::NotHandled);
     EXPECT_EQ(state->execute_local_semop("anything", {}),
               canvas::SemOpResult::unsupported("anything"));
 }
