@@ -5,7 +5,9 @@
 // work); "finished" adds the wait until the GPU is done (glFinish), and its CPU column is the
 // whole process's CPU time, the software renderer's threads included: on a busy machine that
 // is the steadier figure of the work a frame costs. The gpu_draws counter is the draws one
-// frame issues.
+// frame issues. A multisampled frame is resolved by drawing unless `blit` asks for the
+// driver's framebuffer blit; the empty frame (a clear and a resolve) is the fixed cost of a
+// frame at this size.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -88,17 +90,21 @@ struct Scene {
         }
     }
 
+    // Arguments: multisampling (1 = 4×, 0 = off), batching (1 = batched, 0 = one draw per
+    // command), resolve (1 = blit, 0 = drawn).
     void configure(const benchmark::State& state) {
         renderer->set_msaa_level(state.range(0) ? MsaaLevel::X4 : MsaaLevel::Off);
         renderer->set_draw_batching(state.range(1) ? DrawBatching::Batched
                                                    : DrawBatching::PerCommand);
+        context->device()->set_multisample_resolve(
+            state.range(2) ? gpu::MultisampleResolve::Blit : gpu::MultisampleResolve::Shader);
     }
 
-    void frame() {
+    void frame(bool empty = false) {
         auto& device = *context->device();
         renderer->reset_draw_counters();
         auto encoder = device.create_command_encoder("Bench Frame");
-        record();
+        if (!empty) record();
         renderer->render_frame(encoder, surface->current_texture());
         device.queue().submit(encoder);
     }
@@ -123,12 +129,12 @@ void BM_Frame2000Commands_Submit(benchmark::State& state) {
     state.counters["gpu_draws"] = static_cast<double>(s.renderer->draw_counters().gpu_draws);
 }
 
-// Arguments: multisampling (1 = 4×, 0 = off), batching (1 = batched, 0 = one draw per command).
 void frame_arguments(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"msaa4", "batched"});
+    b->ArgNames({"msaa4", "batched", "blit"});
     for (int msaa : {1, 0}) {
-        for (int batched : {1, 0}) b->Args({msaa, batched});
+        for (int batched : {1, 0}) b->Args({msaa, batched, 0});
     }
+    b->Args({1, 1, 1});
 }
 BENCHMARK(BM_Frame2000Commands_Submit)
     ->Apply(frame_arguments)
@@ -149,6 +155,26 @@ void BM_Frame2000Commands_Finished(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame2000Commands_Finished)
     ->Apply(frame_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_EmptyFrame_Finished(benchmark::State& state) {
+    Scene& s = scene();
+    s.configure(state);
+    s.frame(true);
+    s.context->device()->wait_idle();
+    for (auto _ : state) {
+        s.frame(true);
+        s.context->device()->wait_idle();
+    }
+    state.counters["errors"] = static_cast<double>(s.context->device()->error_count());
+}
+BENCHMARK(BM_EmptyFrame_Finished)
+    ->ArgNames({"msaa4", "batched", "blit"})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -203,14 +203,24 @@ void RenderPass::end() {
         if (resolve) {
             [[maybe_unused]] detail::DriverAllocations driver;
             glDisable(GL_SCISSOR_TEST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
-            glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0, 0,
-                              static_cast<GLint>(width_), static_cast<GLint>(height_),
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            const auto* program =
+                device_->resolve_method == MultisampleResolve::Shader
+                    ? device_->resolve_program(
+                          descriptor_.color->view->texture()->stored_sample_count())
+                    : nullptr;
+            if (program) {
+                draw_resolve(*program, resolve);
+            } else {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
+                glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0,
+                                  0, static_cast<GLint>(width_), static_cast<GLint>(height_),
+                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
             glDeleteFramebuffers(1, &resolve);
         }
     }
+    discard_attachments();
     glDeleteFramebuffers(1, &framebuffer_);
     framebuffer_ = 0;
     detail::reset_state();
@@ -219,6 +229,39 @@ void RenderPass::end() {
     groups_ = {};
     vertex_buffers_ = {};
     index_buffer_.reset();
+}
+
+void RenderPass::draw_resolve(const detail::ResolveProgram& program, unsigned target) {
+    // The pass's own state (blending, culling, depth, write mask) must not touch the resolve.
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(program.program);
+    glBindVertexArray(program.vertex_array);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    const Texture& source = *descriptor_.color->view->texture();
+    glBindTexture(source.gl_target(), source.gl_name());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(source.gl_target(), 0);
+}
+
+void RenderPass::discard_attachments() {
+    if (!device_->can_invalidate) return;
+    std::array<GLenum, 2> attachments{};
+    GLsizei count = 0;
+    if (descriptor_.color && descriptor_.color->store == StoreOp::Discard) {
+        attachments[static_cast<std::size_t>(count++)] = GL_COLOR_ATTACHMENT0;
+    }
+    if (descriptor_.depth && descriptor_.depth->depth_store == StoreOp::Discard) {
+        attachments[static_cast<std::size_t>(count++)] = GL_DEPTH_ATTACHMENT;
+    }
+    if (count == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, count, attachments.data());
 }
 
 void RenderPass::set_pipeline(const std::shared_ptr<RenderPipeline>& pipeline) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/device_state.h"
@@ -113,7 +114,13 @@ GLuint compile_stage(detail::DeviceState& device, GLenum stage, const std::strin
 // the top of the picture in row 0, which is what keeps row 0 the top everywhere.
 // `ENTRY_<name>` names the stage's entry point, so that one file can give two entry points
 // resources of the same binding name but different kinds (GLSL has one namespace for both).
-std::string stage_source(const std::string& body, GLenum stage, const std::string& entry) {
+//
+// Programs of the layer's own (a resolve) cover whole targets and skip the per-pixel scissor:
+// a shader that may discard is shaded more slowly by a software rasteriser.
+enum class ScissorCheck : std::uint8_t { PerPixel, None };
+
+std::string stage_source(const std::string& body, GLenum stage, const std::string& entry,
+                         ScissorCheck scissor = ScissorCheck::PerPixel) {
     std::string text = "#version 330 core\n";
     if (!entry.empty()) text += fmt::format("#define ENTRY_{} 1\n", entry);
     if (stage == GL_VERTEX_SHADER) {
@@ -122,6 +129,13 @@ std::string stage_source(const std::string& body, GLenum stage, const std::strin
         text += fmt::format(
             "\nvoid main() {{\n    {}();\n    gl_Position.y = -gl_Position.y;\n"
             "    gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n}}\n",
+            entry);
+    } else if (scissor == ScissorCheck::None) {
+        text += "#define FRAGMENT_STAGE 1\n#define VARYING in\n#line 1\n";
+        text += body;
+        text += fmt::format(
+            "\nlayout(location = 0) out vec4 zelkor_frag_color;\n"
+            "void main() {{ zelkor_frag_color = {}(); }}\n",
             entry);
     } else {
         text += "#define FRAGMENT_STAGE 1\n#define VARYING in\n#line 1\n";
@@ -149,6 +163,29 @@ std::string stage_source(const std::string& body, GLenum stage, const std::strin
     return text;
 }
 
+// Links the two stages (and deletes them); 0 on failure (reported).
+GLuint link_program(detail::DeviceState& device, GLuint vertex, GLuint fragment,
+                    std::string_view label) {
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        device.report(fmt::format("Pipeline '{}' failed to link: {}", label, log.c_str()));
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 std::uint32_t mip_extent(std::uint32_t base, std::uint32_t level) {
     return std::max<std::uint32_t>(1, base >> level);
 }
@@ -158,6 +195,45 @@ std::uint32_t mip_extent(std::uint32_t base, std::uint32_t level) {
 // ---- Shared internals ----
 
 namespace detail {
+
+DeviceState::~DeviceState() {
+    for (const auto& resolve : resolve_programs) {
+        if (resolve.program) glDeleteProgram(resolve.program);
+        if (resolve.vertex_array) glDeleteVertexArrays(1, &resolve.vertex_array);
+    }
+}
+
+const ResolveProgram* DeviceState::resolve_program(std::uint32_t samples) {
+    const std::size_t index = samples == 2 ? 0 : samples == 4 ? 1 : samples == 8 ? 2 : 3;
+    if (index >= resolve_programs.size()) return nullptr;
+    ResolveProgram& resolve = resolve_programs[index];
+    if (!resolve.tried) {
+        resolve.tried = true;
+        const std::string body(assets::as_text(assets::require("shaders/msaa_resolve.glsl")));
+        const std::string label = fmt::format("Multisample Resolve ({} samples)", samples);
+        GLuint vertex = compile_stage(*this, GL_VERTEX_SHADER,
+                                      stage_source(body, GL_VERTEX_SHADER, "vs_main"), label);
+        GLuint fragment =
+            compile_stage(*this, GL_FRAGMENT_SHADER,
+                          stage_source(body, GL_FRAGMENT_SHADER,
+                                       fmt::format("fs_resolve{}", samples), ScissorCheck::None),
+                          label);
+        if (vertex && fragment) {
+            resolve.program = link_program(*this, vertex, fragment, label);
+        } else {
+            if (vertex) glDeleteShader(vertex);
+            if (fragment) glDeleteShader(fragment);
+        }
+        if (resolve.program) {
+            glUseProgram(resolve.program);
+            glUniform1i(glGetUniformLocation(resolve.program, "group0_binding0"), 0);
+            glUseProgram(0);
+            glGenVertexArrays(1, &resolve.vertex_array);
+        }
+        check_gl("resolve program");
+    }
+    return resolve.program ? &resolve : nullptr;
+}
 
 void DeviceState::report(std::string_view message) {
     ++errors;
@@ -344,11 +420,12 @@ void Buffer::unmap() {
 }
 
 Texture::Texture(std::shared_ptr<detail::DeviceState> device, TextureDescriptor descriptor,
-                 unsigned gl_name, unsigned gl_target)
+                 unsigned gl_name, unsigned gl_target, std::uint32_t stored_samples)
     : device_(std::move(device)),
       descriptor_(std::move(descriptor)),
       gl_name_(gl_name),
-      gl_target_(gl_target) {}
+      gl_target_(gl_target),
+      stored_samples_(stored_samples ? stored_samples : descriptor_.sample_count) {}
 
 Texture::~Texture() {
     GLuint name = gl_name_;
@@ -519,6 +596,8 @@ std::expected<std::shared_ptr<Device>, std::string> Device::create() {
     glEnable(GL_FRAMEBUFFER_SRGB);
     // Cube maps filter across face edges, as the portable API does.
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    state->can_invalidate =
+        epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_invalidate_subdata");
     detail::reset_state();
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -537,6 +616,14 @@ std::uint32_t Device::clamp_sample_count(std::uint32_t requested) const {
         if (candidate <= requested && candidate <= state_->info.max_samples) count = candidate;
     }
     return count;
+}
+
+void Device::set_multisample_resolve(MultisampleResolve method) const {
+    state_->resolve_method = method;
+}
+
+MultisampleResolve Device::multisample_resolve() const {
+    return state_->resolve_method;
 }
 
 std::uint64_t Device::error_count() const {
@@ -588,12 +675,14 @@ std::shared_ptr<Texture> Device::create_texture(const TextureDescriptor& request
     GLuint name = 0;
     glGenTextures(1, &name);
     GLenum target = GL_TEXTURE_2D;
+    GLint stored_samples = 0;
     if (d.sample_count > 1) {
         target = GL_TEXTURE_2D_MULTISAMPLE;
         glBindTexture(target, name);
         glTexImage2DMultisample(target, static_cast<GLsizei>(d.sample_count),
                                 format.internal_format, static_cast<GLsizei>(d.size.width),
                                 static_cast<GLsizei>(d.size.height), GL_TRUE);
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_SAMPLES, &stored_samples);
     } else {
         target = d.dimension == TextureDimension::Cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         if (d.dimension == TextureDimension::Cube) d.size.depth_or_array_layers = 6;
@@ -618,7 +707,9 @@ std::shared_ptr<Texture> Device::create_texture(const TextureDescriptor& request
     }
     glBindTexture(target, 0);
     state_->check_gl("create_texture");
-    auto texture = std::make_shared<Texture>(state_, std::move(d), name, target);
+    auto texture =
+        std::make_shared<Texture>(state_, std::move(d), name, target,
+                                  static_cast<std::uint32_t>(std::max(0, stored_samples)));
     // GL leaves new storage undefined. A depth texture starts at the far plane, so that one
     // read before anything was drawn into it (a shadow map before its first shadow pass)
     // occludes nothing.
@@ -733,23 +824,8 @@ std::shared_ptr<RenderPipeline> Device::create_render_pipeline(
         if (fragment) glDeleteShader(fragment);
         return invalid();
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        state_->report(fmt::format("Pipeline '{}' failed to link: {}", d.label, log.c_str()));
-        glDeleteProgram(program);
-        return invalid();
-    }
+    GLuint program = link_program(*state_, vertex, fragment, d.label);
+    if (!program) return invalid();
 
     detail::ProgramBindings bindings;
     bool names_ok = true;

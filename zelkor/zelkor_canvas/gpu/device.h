@@ -52,8 +52,10 @@ private:
 
 class Texture {
 public:
+    // `stored_samples` is what the driver gave a multisampled texture; 0 means the descriptor's
+    // count.
     Texture(std::shared_ptr<detail::DeviceState> device, TextureDescriptor descriptor,
-            unsigned gl_name, unsigned gl_target);
+            unsigned gl_name, unsigned gl_target, std::uint32_t stored_samples = 0);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -63,6 +65,9 @@ public:
     std::uint32_t height() const { return descriptor_.size.height; }
     TextureFormat format() const { return descriptor_.format; }
     std::uint32_t sample_count() const { return descriptor_.sample_count; }
+    // The samples the driver stores per pixel, which may exceed the count asked for (a driver
+    // that supports only some counts rounds up); a resolve must average all of them.
+    std::uint32_t stored_sample_count() const { return stored_samples_; }
     unsigned gl_name() const { return gl_name_; }
     unsigned gl_target() const { return gl_target_; }
 
@@ -71,6 +76,7 @@ private:
     TextureDescriptor descriptor_;
     unsigned gl_name_ = 0;
     unsigned gl_target_ = 0;
+    std::uint32_t stored_samples_ = 1;
 };
 
 // A view names one mip level (and one layer of an array or cube) of a texture; it keeps the
@@ -241,6 +247,10 @@ public:
 
     // The largest supported count of 1, 2, 4 or 8 samples not above the request.
     std::uint32_t clamp_sample_count(std::uint32_t requested) const;
+
+    // How passes resolve multisampled targets from now on; Shader unless set.
+    void set_multisample_resolve(MultisampleResolve method) const;
+    MultisampleResolve multisample_resolve() const;
 
     std::shared_ptr<Buffer> create_buffer(const BufferDescriptor& descriptor) const;
     // A buffer of exactly these bytes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -13,14 +14,38 @@
 // Internal to the GPU layer: what device.cpp and command_encoder.cpp share.
 namespace zelkor::canvas::gpu::detail {
 
+// The program that resolves targets of one sample count by drawing (see MultisampleResolve).
+struct ResolveProgram {
+    unsigned program = 0;
+    // Core profiles draw only with a vertex array bound; the triangle needs no attributes.
+    unsigned vertex_array = 0;
+    // Made once; a program that failed to build is not tried again.
+    bool tried = false;
+};
+
 struct DeviceState {
     DeviceInfo info;
     std::uint64_t errors = 0;
+    MultisampleResolve resolve_method = MultisampleResolve::Shader;
+    // By sample count: 2, 4 and 8 at 0, 1 and 2.
+    std::array<ResolveProgram, 3> resolve_programs{};
+    // Whether the driver can drop attachment contents (a discarding store).
+    bool can_invalidate = false;
+
+    DeviceState() = default;
+    // Deletes the resolve programs: like every GL object of the layer, the device's state
+    // goes while its context is current.
+    ~DeviceState();
+    DeviceState(const DeviceState&) = delete;
+    DeviceState& operator=(const DeviceState&) = delete;
 
     // Logs "[GPU] {}" at error level and counts it.
     void report(std::string_view message);
     // Drains the driver's error flags, reporting each with the operation's name.
     void check_gl(std::string_view operation);
+    // The program that resolves `samples` (2, 4 or 8) samples, built on first use; null when it
+    // cannot be built (reported once), and the caller falls back to a blit.
+    const ResolveProgram* resolve_program(std::uint32_t samples);
 };
 
 struct GlFormat {

@@ -306,7 +306,15 @@ struct Color64 {
 };
 
 enum class LoadOp : std::uint8_t { Clear, Load };
+// Discard lets the driver drop the attachment's contents when the pass ends (after any
+// resolve): the next pass that uses it must clear it.
 enum class StoreOp : std::uint8_t { Store, Discard };
+
+// How a pass end resolves a multisampled colour target. Shader draws one full-screen triangle
+// that averages each pixel's samples, which a software rasteriser spreads over all its
+// threads; Blit asks the driver (a framebuffer blit). Both give the same pixels within one
+// level per channel (the blit may round the average differently); Blit stays as a reference.
+enum class MultisampleResolve : std::uint8_t { Shader, Blit };
 
 struct RenderPassColorAttachment {
     std::shared_ptr<TextureView> view{};

@@ -365,17 +365,18 @@ std::shared_ptr<gpu::BindGroup> GpuRenderer::texture_group(
 // ---- Frame and passes ----
 
 gpu::RenderPassDescriptor GpuRenderer::pass_descriptor(
-    const std::shared_ptr<gpu::TextureView>& surface_view, gpu::LoadOp load, bool resolve) const {
+    const std::shared_ptr<gpu::TextureView>& surface_view, gpu::LoadOp load, MsaaEnd end) const {
     gpu::RenderPassColorAttachment color;
+    color.store = gpu::StoreOp::Store;
     if (msaa_view_) {
         color.view = msaa_view_;
-        if (resolve) color.resolve_target = surface_view;
+        if (end != MsaaEnd::Keep) color.resolve_target = surface_view;
+        if (end == MsaaEnd::ResolveAndDiscard) color.store = gpu::StoreOp::Discard;
     } else {
         color.view = surface_view;
     }
     color.load = load;
     color.clear_value = {clear_color_.r, clear_color_.g, clear_color_.b, clear_color_.a};
-    color.store = gpu::StoreOp::Store;
     return {"Zelkor Render Pass", color, std::nullopt};
 }
 
@@ -414,18 +415,21 @@ void GpuRenderer::render_frame(gpu::CommandEncoder& encoder,
     const auto captures_before = [&](std::size_t k) {
         return k < drawn.size() && drawn[k] > 0 && has_glass_commands(layers[drawn[k]]);
     };
+    // How the pass before the k-th drawn layer ends.
+    const auto end_before = [&](std::size_t k) {
+        if (k == drawn.size()) return MsaaEnd::ResolveAndDiscard;
+        return captures_before(k) ? MsaaEnd::Resolve : MsaaEnd::Keep;
+    };
     start_frame();
-    encoder
-        .begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear,
-                                           drawn.empty() || captures_before(0)))
+    encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear, end_before(0)))
         .end();
     for (std::size_t k = 0; k < drawn.size(); ++k) {
         CommandLayer& layer = layers[drawn[k]];
         if (captures_before(k)) {
             capture_and_blur_backdrop(encoder, *surface, max_glass_blur_radius(layer));
         }
-        auto pass = encoder.begin_render_pass(pass_descriptor(
-            surface_view, gpu::LoadOp::Load, k + 1 == drawn.size() || captures_before(k + 1)));
+        auto pass = encoder.begin_render_pass(
+            pass_descriptor(surface_view, gpu::LoadOp::Load, end_before(k + 1)));
         execute_layer(pass, std::move(layer));
         pass.end();
     }
@@ -471,8 +475,15 @@ void GpuRenderer::recreate_msaa_texture() {
 }
 
 void GpuRenderer::update_surface_size(std::uint32_t width, std::uint32_t height) {
+    // Callers pass the size every frame; a full-size multisampled texture is remade only when
+    // the size changes.
+    const bool same = width == surface_width_ && height == surface_height_;
     surface_width_ = width;
     surface_height_ = height;
+    if (same && msaa_texture_ && msaa_texture_->width() == width &&
+        msaa_texture_->height() == height && msaa_texture_->sample_count() == sample_count()) {
+        return;
+    }
     recreate_msaa_texture();
 }
 

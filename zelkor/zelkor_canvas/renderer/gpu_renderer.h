@@ -122,6 +122,7 @@ public:
     std::size_t rotated_text_texture_count() const { return rotated_text_.size(); }
     bool has_backdrop() const { return backdrop_bind_group_ != nullptr; }
     bool msaa_texture_exists() const { return msaa_view_ != nullptr; }
+    const std::shared_ptr<gpu::Texture>& msaa_texture() const { return msaa_texture_; }
     const GlyphAtlas& glyph_atlas() const { return *atlas_; }
 
 private:
@@ -159,10 +160,14 @@ private:
                                               const char* prelude = nullptr) const;
     // The frame's streams start empty and the multisampled target exists.
     void start_frame();
-    // `resolve` false leaves the multisampled target unresolved at the pass's end: a later
-    // pass of the same frame resolves it.
+    // What a pass does with the multisampled target when it ends: keep it unresolved for a
+    // later pass of the frame, resolve it into the surface and keep it (more layers follow a
+    // backdrop capture), or resolve it and let the driver drop it (the frame is done and the
+    // next one clears it).
+    enum class MsaaEnd : std::uint8_t { Keep, Resolve, ResolveAndDiscard };
     gpu::RenderPassDescriptor pass_descriptor(const std::shared_ptr<gpu::TextureView>& surface_view,
-                                              gpu::LoadOp load, bool resolve = true) const;
+                                              gpu::LoadOp load,
+                                              MsaaEnd end = MsaaEnd::Resolve) const;
     std::shared_ptr<gpu::BindGroup> transform_group(float width, float height);
     std::shared_ptr<gpu::BindGroup> texture_group(
         const char* label, const std::shared_ptr<gpu::TextureView>& view,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "zelkor/zelkor_assets/embedded_assets.h"
@@ -291,6 +294,74 @@ TEST_F(GpuDevice, MultisampledPassResolvesAndSampleCountsAreClamped) {
         auto image = read_texture(*device, *resolved);
         EXPECT_EQ(pixel(image, 2, 2), BLUE) << requested;
         EXPECT_EQ(pixel(image, 12, 2), BLACK) << requested;
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(GpuDevice, ShaderResolveMatchesTheBlitResolve) {
+    // Slanted, half-transparent triangles over a clear colour leave pixels partly covered, so
+    // the resolve really averages different samples. The blit and the drawn resolve both
+    // average in float, but the driver's blit may round the mean differently from the shader's
+    // write (truncation against round to nearest): the two may differ by one level per
+    // channel and no more. An sRGB target averages decoded (linear) values either way.
+    struct Case {
+        TextureFormat format;
+        std::uint32_t samples;
+    };
+    const std::vector<Case> cases = {
+        {TextureFormat::Bgra8Unorm, 4},     {TextureFormat::Rgba8Unorm, 4},
+        {TextureFormat::Rgba8UnormSrgb, 4}, {TextureFormat::Bgra8Unorm, 2},
+        {TextureFormat::Bgra8Unorm, 8},
+    };
+    const std::vector<float> triangles = {
+        // x, y, r, g, b, a for each corner
+        1.3f,  0.7f,  1, 0.5f, 0.25f, 1,    30.6f, 5.2f,  1,    0.5f, 0.25f, 1,
+        9.1f,  27.9f, 1, 0.5f, 0.25f, 1,    4.0f,  30.0f, 0,    0.8f, 1,     0.6f,
+        31.0f, 12.5f, 0, 0.8f, 1,     0.6f, 20.2f, 31.4f, 0.2f, 0.1f, 0.9f,  0.3f,
+    };
+    auto vertices = device->create_buffer_init(
+        "Triangles", BufferUsage::VERTEX,
+        {reinterpret_cast<const std::uint8_t*>(triangles.data()), triangles.size() * 4});
+    auto group = viewport_group(32, 32);
+    for (const Case& c : cases) {
+        const std::uint32_t samples = device->clamp_sample_count(c.samples);
+        SCOPED_TRACE(testing::Message() << format_name(c.format) << " x" << samples);
+        if (samples == 1) continue;
+        auto pipeline = rect_pipeline(c.format, samples);
+        std::vector<ReadbackImage> images;
+        for (auto method : {MultisampleResolve::Blit, MultisampleResolve::Shader}) {
+            device->set_multisample_resolve(method);
+            EXPECT_EQ(device->multisample_resolve(), method);
+            auto msaa = target(32, 32, c.format, samples);
+            auto resolved = target(32, 32, c.format);
+            auto encoder = device->create_command_encoder();
+            RenderPassDescriptor pass_descriptor = clear_pass(msaa, device->create_view(resolved));
+            pass_descriptor.color->clear_value = {0.1, 0.3, 0.2, 1};
+            auto pass = encoder.begin_render_pass(pass_descriptor);
+            pass.set_pipeline(pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_vertex_buffer(0, vertices);
+            pass.draw(6);
+            pass.end();
+            images.push_back(read_texture(*device, *resolved));
+        }
+        // Fully covered pixels take at most four colours (the clear colour, either triangle,
+        // the second over the first); every other colour comes from a partly covered pixel.
+        std::set<std::uint32_t> colours;
+        int worst = 0;
+        for (std::uint32_t y = 0; y < 32; ++y) {
+            for (std::uint32_t x = 0; x < 32; ++x) {
+                const Rgba blit = pixel(images[0], x, y);
+                const Rgba drawn = pixel(images[1], x, y);
+                worst = std::max({worst, std::abs(blit.r - drawn.r), std::abs(blit.g - drawn.g),
+                                  std::abs(blit.b - drawn.b), std::abs(blit.a - drawn.a)});
+                colours.insert(static_cast<std::uint32_t>(drawn.r) << 24 |
+                               static_cast<std::uint32_t>(drawn.g) << 16 |
+                               static_cast<std::uint32_t>(drawn.b) << 8 | drawn.a);
+            }
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(colours.size(), 10u);
     }
     EXPECT_EQ(device->error_count(), 0u);
 }

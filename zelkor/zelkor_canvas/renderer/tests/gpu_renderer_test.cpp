@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
@@ -449,6 +452,25 @@ TEST_F(Renderer, SurfaceSizeEdgeCases) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+TEST_F(Renderer, TheMultisampledTargetIsRemadeOnlyWhenItsSizeOrLevelChanges) {
+    auto first = renderer->msaa_texture();
+    ASSERT_TRUE(first);
+    // The application passes the size every frame.
+    renderer->update_surface_size(64, 64);
+    EXPECT_EQ(renderer->msaa_texture(), first);
+    renderer->update_surface_size(80, 64);
+    ASSERT_TRUE(renderer->msaa_texture());
+    EXPECT_NE(renderer->msaa_texture(), first);
+    EXPECT_EQ(renderer->msaa_texture()->width(), 80u);
+    auto second = renderer->msaa_texture();
+    renderer->set_msaa_level(MsaaLevel::X2);
+    renderer->update_surface_size(80, 64);
+    ASSERT_TRUE(renderer->msaa_texture());
+    EXPECT_NE(renderer->msaa_texture(), second);
+    EXPECT_EQ(renderer->msaa_texture()->sample_count(), renderer->sample_count());
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(Renderer, TextureViewsAndLinesAndQuads) {
     auto texture = device->create_texture({
         .label = "View",
@@ -534,6 +556,37 @@ TEST_F(Renderer, BatchedShapesMatchOneDrawPerCommand) {
     EXPECT_EQ(differing, 0);
     // Two layers, each with a few batches split by the clip and the image; text once a layer.
     EXPECT_LT(draws[1] * 8, draws[0]) << draws[1] << " batched against " << draws[0];
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(Renderer, ShaderResolveMatchesTheBlitResolve) {
+    // A multisampled frame is resolved by drawing (every rasteriser thread shades it) rather
+    // than by the driver's framebuffer blit. Both average the same samples in float; only the
+    // rounding of the mean to a byte may differ between them, so the images agree within one
+    // level per channel. The frame has two layers, text, icons, slanted edges and a clip, so
+    // many pixels are partly covered.
+    resize(200, 150, 1.0f);
+    ASSERT_GT(renderer->sample_count(), 1u);
+    std::vector<gpu::ReadbackImage> images;
+    for (auto method : {gpu::MultisampleResolve::Blit, gpu::MultisampleResolve::Shader}) {
+        device->set_multisample_resolve(method);
+        record_mixed_frame(*renderer);
+        images.push_back(frame());
+    }
+    ASSERT_EQ(images[0].bytes.size(), images[1].bytes.size());
+    int worst = 0;
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < images[0].bytes.size(); ++i) {
+        worst = std::max(worst, std::abs(images[0].bytes[i] - images[1].bytes[i]));
+    }
+    for (std::size_t i = 0; i + 4 <= images[1].bytes.size(); i += 4) {
+        std::uint32_t packed = 0;
+        std::memcpy(&packed, &images[1].bytes[i], 4);
+        colours.insert(packed);
+    }
+    EXPECT_LE(worst, 1);
+    // Not a blank or flat frame: edges and text give many colours.
+    EXPECT_GT(colours.size(), 200u);
     EXPECT_EQ(device->error_count(), 0u);
 }
 
