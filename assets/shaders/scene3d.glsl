@@ -167,17 +167,22 @@ uint pcg_hash(uint x) {
 }
 
 // Every fourth disk point: 16 taps that still reach into all four rings. The software
-// rasteriser runs both loops for every lit fragment whatever it finds (it shades in masked
-// vectors and never skips a branch), so the tap count is the filter's price: 16 taps per
-// loop cost a quarter of 64 and give the same image to within a few levels at the edges of
-// penumbrae.
+// rasteriser runs both branches of an `if` for every fragment whatever it finds (it shades in
+// masked vectors), so the tap count is the filter's price: 16 taps per loop cost a quarter of
+// 64 and give the same image to within a few levels at the edges of penumbrae.
 const int SHADOW_TAP_STEP = 4;
+const int SHADOW_TAP_COUNT = 16;
 const float SHADOW_TAPS = 16.0;
 
-// Percentage-closer soft shadows; 1 is fully lit. Outside the map, and where the blocker
-// search finds nothing, the fragment is lit and the filter loop is skipped (only explicit-level
-// fetches are used, which are defined in non-uniform control flow).
-float shadow_factor(vec3 world_position, vec3 n) {
+// Percentage-closer soft shadows; 1 is fully lit. Outside the map, where the blocker search
+// finds nothing, and where the surface faces away from the light (`facing` false: the light
+// adds nothing there, shadowed or not) the fragment counts as lit. The software rasteriser
+// never skips a branch, but it does leave a loop once none of its fragments still runs it:
+// the tap loops therefore run a count known only at run time (so they are not unrolled), and
+// a block of fragments that all face away from the light, as on the far side of the board
+// from it, pays for one masked pass of each loop instead of sixteen. Only explicit-level
+// fetches are used, which are defined in non-uniform control flow.
+float shadow_factor(vec3 world_position, vec3 n, bool facing) {
     if (shadow_config.shadow_params.x < 0.5) return 1.0;
     vec4 light_clip =
         shadow_config.light_view_proj * vec4(world_position + n * shadow_config.shadow_params.z, 1.0);
@@ -185,7 +190,6 @@ float shadow_factor(vec3 world_position, vec3 n) {
     vec2 shadow_uv = vec2(ndc.x * 0.5 + 0.5, -ndc.y * 0.5 + 0.5);
     bool in_bounds = shadow_uv.x >= 0.0 && shadow_uv.x <= 1.0 && shadow_uv.y >= 0.0 &&
                      shadow_uv.y <= 1.0;
-    if (!in_bounds) return 1.0;
     float receiver = ndc.z - shadow_config.shadow_params.y;
     vec2 size = vec2(textureSize(group2_binding0, 0));
     float texel = 1.0 / size.x;
@@ -200,9 +204,11 @@ float shadow_factor(vec3 world_position, vec3 n) {
     float search_radius = max(light_size, texel * 3.0);
     float blocker_sum = 0.0;
     float blockers = 0.0;
-    for (int i = 0; i < 64; i += SHADOW_TAP_STEP) {
-        vec2 at = clamp((shadow_uv + rotation * PCSS_DISK[i] * search_radius) * size, vec2(0.0),
-                        size - 1.0);
+    int search_taps = facing && in_bounds ? SHADOW_TAP_COUNT : 0;
+    for (int k = 0; k < search_taps; ++k) {
+        vec2 at = clamp((shadow_uv + rotation * PCSS_DISK[k * SHADOW_TAP_STEP] * search_radius) *
+                            size,
+                        vec2(0.0), size - 1.0);
         float depth = texelFetch(group2_binding0, ivec2(at), 0).r;
         if (depth < receiver) {
             blocker_sum += depth;
@@ -214,8 +220,9 @@ float shadow_factor(vec3 world_position, vec3 n) {
     float penumbra = (receiver - average) / max(average, 0.001) * light_size;
     float pcf_radius = clamp(penumbra, texel * 2.0, search_radius * 2.0);
     float visibility = 0.0;
-    for (int i = 0; i < 64; i += SHADOW_TAP_STEP) {
-        vec2 at = shadow_uv + rotation * PCSS_DISK[i] * pcf_radius;
+    int filter_taps = blockers > 0.0 ? SHADOW_TAP_COUNT : 0;
+    for (int k = 0; k < filter_taps; ++k) {
+        vec2 at = shadow_uv + rotation * PCSS_DISK[k * SHADOW_TAP_STEP] * pcf_radius;
         visibility += textureLod(group2_binding0_binding1, vec3(at, receiver), 0.0);
     }
     return mix(1.0 - shadow_config.shadow_params.w, 1.0, visibility / SHADOW_TAPS);
@@ -243,6 +250,19 @@ float prefiltered_levels() {
     // Without the query the prefiltered map is taken to carry its full mip chain.
     return floor(log2(float(textureSize(group2_binding4_binding6, 0).x))) + 1.0;
 #endif
+}
+
+// From the fragment towards a directional, point or spot light.
+vec3 light_direction(LightData light) {
+    if (int(light.position_type.w) == 1) return normalize(light.position_type.xyz);
+    vec3 to_light = light.position_type.xyz - v_world_position;
+    return to_light / max(length(to_light), 0.001);
+}
+
+// Whether the light can brighten a surface of normal `n` here: one it faces away from gets
+// nothing from it, shadowed or not.
+bool light_reaches(LightData light, vec3 n) {
+    return dot(n, light_direction(light)) > 0.0;
 }
 
 float g1(float x, float k) {
@@ -286,13 +306,13 @@ vec4 fs_main() {
     if (u.material_params4.y > 0.5 && dot(n, normalize(to_camera)) < 0.0) n = -n;
 
     vec3 v = normalize(to_camera);
-    float shadow = shadow_factor(v_world_position, n);
+    int shadow_light = clamp(int(shadow_config.scene_params.z), 0, 3);
+    float shadow = shadow_factor(v_world_position, n, light_reaches(u.lights[shadow_light], n));
     vec3 f0 = mix(vec3(0.04), base.rgb, metallic);
     float nv = max(dot(n, v), 0.001);
 
     vec3 total = vec3(0.0);
     int light_count = int(u.material_params2.y);
-    int shadow_light = int(shadow_config.scene_params.z);
     for (int i = 0; i < 4; ++i) {
         if (i >= light_count) break;
         LightData light = u.lights[i];
@@ -302,14 +322,11 @@ vec4 fs_main() {
             total += radiance * base.rgb * (1.0 - metallic);
             continue;
         }
-        vec3 l;
+        vec3 l = light_direction(light);
         float attenuation = 1.0;
-        if (kind == 1) {
-            l = normalize(light.position_type.xyz);
-        } else {
+        if (kind != 1) {
             vec3 to_light = light.position_type.xyz - v_world_position;
             float d = length(to_light);
-            l = to_light / max(d, 0.001);
             attenuation = 1.0 / max(d * d, 0.0001);
             if (light.params.x > 0.0) {
                 float q = d / light.params.x;
