@@ -81,7 +81,8 @@ public:
     bool should_exit() const override;
     // True until two frames are shown, after input or a resize, while the tree has work
     // pending (signals, invalidations, stable actions, a sequence), an exit or a new
-    // multisampling level waits, and when the last frame asked for another (an animation).
+    // multisampling level waits, when the last frame asked for another (an animation) and
+    // when a frame asked for at a later instant (the next second of a clock) is due.
     bool needs_redraw() override;
 
     // The status the process should end with: the highest of the one an Exit action asked for
@@ -96,7 +97,9 @@ public:
     FrameDriver* frame_driver() { return frame_driver_.get(); }
     FrameRenderer* renderer() { return renderer_.get(); }
     // The frame driver's count and exit, which exist from `init` on.
-    std::uint64_t frame_counter() const { return frame_driver_ ? frame_driver_->frame_number() : 0; }
+    std::uint64_t frame_counter() const {
+        return frame_driver_ ? frame_driver_->frame_number() : 0;
+    }
     bool first_frame_presented() const {
         return frame_driver_ && frame_driver_->first_frame_presented();
     }

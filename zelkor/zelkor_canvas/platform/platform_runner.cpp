@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/platform/input_translation.h"
@@ -23,6 +24,17 @@ using Clock = std::chrono::steady_clock;
 
 // How long an idle loop sleeps at most before asking the application again.
 constexpr int IDLE_WAIT_MS = 50;
+
+// How long an idle loop may sleep: until the next timed animation frame, at most IDLE_WAIT_MS.
+// Rounded up, so that the loop does not wake just before the instant and spin until it.
+int idle_wait_ms() {
+    const auto deadline = base::next_animation_frame_deadline();
+    if (!deadline) return IDLE_WAIT_MS;
+    const auto left = *deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms < IDLE_WAIT_MS ? static_cast<int>(ms) : IDLE_WAIT_MS;
+}
 
 SDL_SystemCursor sdl_cursor(CursorShape shape) {
     switch (shape) {
@@ -72,8 +84,9 @@ public:
             if (exit_requested_) break;
             if (!app_.needs_redraw()) {
                 // Nothing changed: drawing would repeat the last frame. Sleep until an event,
-                // waking now and then for what changes without one (another thread's request).
-                if (SDL_WaitEventTimeout(&event, IDLE_WAIT_MS)) handle(event);
+                // waking now and then for what changes without one (another thread's request),
+                // and in time for a frame asked for at a later instant.
+                if (SDL_WaitEventTimeout(&event, idle_wait_ms())) handle(event);
                 continue;
             }
             // The end of the loop turn: ask for the next frame.

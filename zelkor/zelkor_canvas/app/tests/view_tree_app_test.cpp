@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/animation_frame.h"
+#include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/app/demo/demo_app.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
@@ -106,9 +106,7 @@ protected:
         folder = pattern;
         driver.set_dynamic_window_sizing(false);
         FrameDriver::Hooks hooks = demo::demo_frame_hooks();
-        hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) {
-            dispatched.push_back(e);
-        };
+        hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) { dispatched.push_back(e); };
         driver.with_frame_hooks(hooks);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -296,9 +294,7 @@ TEST_F(DemoDriver, AnotherBoundChordIsOfferedToTheTreeAsACommand) {
         commands.emplace_back(id.text());
         return id == command_ids::EDIT_UNDO ? EventResult::Handled : EventResult::NotHandled;
     };
-    hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) {
-        dispatched.push_back(e);
-    };
+    hooks.deliver_event = [this](ViewTree&, const ViewEvent& e) { dispatched.push_back(e); };
     driver.with_frame_hooks(hooks);
     Harness harness(driver);
     harness.after_frame = [&](std::uint64_t frame) {
@@ -404,6 +400,8 @@ TEST_F(DemoDriver, AnIdleTreeWantsNoFrameUntilSomethingChanges) {
         {"resize", [&] { driver.on_resize(640, 480, platform); }},
         {"global repaint", [] { base::request_global_repaint(); }},
         {"animation frame", [] { base::request_animation_frame(); }},
+        {"animation frame that is due",
+         [] { base::request_animation_frame_at(std::chrono::steady_clock::now()); }},
         {"signal with a dependent", [&] { watched.set(watched.get_untracked() + 1); }},
         {"queued command", [] { dispatch_command(command_ids::EDIT_UNDO); }},
         {"layout request", [&] { driver.frame_driver()->request_layout(); }},
@@ -414,8 +412,30 @@ TEST_F(DemoDriver, AnIdleTreeWantsNoFrameUntilSomethingChanges) {
         EXPECT_TRUE(driver.needs_redraw()) << c.name;
         EXPECT_TRUE(settle()) << c.name;
     }
+    // A frame asked for at a later instant is not wanted before it.
+    base::request_animation_frame_at(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    EXPECT_FALSE(driver.needs_redraw());
+    (void)base::take_animation_frame_request(std::chrono::steady_clock::time_point::max());
     reactive::dispose_effect(effect);
     level.set(MsaaLevel::X4);
+}
+
+// Waits until no frame was drawn for a while; false when frames never stop.
+bool wait_until_quiet(const std::atomic<std::uint32_t>& frames) {
+    std::uint32_t seen = frames;
+    auto still_since = std::chrono::steady_clock::now();
+    for (const auto end = still_since + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (frames != seen || seen == 0) {
+            seen = frames;
+            still_since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - still_since >
+                   std::chrono::milliseconds(400)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_F(DemoDriver, TheLoopSleepsWhileIdleAndDrawsAgainOnInput) {
@@ -423,23 +443,7 @@ TEST_F(DemoDriver, TheLoopSleepsWhileIdleAndDrawsAgainOnInput) {
     harness.idle_skips = true;
     std::atomic<std::uint32_t> frames{0};
     harness.after_frame = [&](std::uint32_t frame) { frames = frame; };
-    // Waits until no frame was drawn for a while; false when frames never stop.
-    const auto quiet = [&] {
-        std::uint32_t seen = frames;
-        auto still_since = std::chrono::steady_clock::now();
-        for (const auto end = still_since + std::chrono::seconds(60);
-             std::chrono::steady_clock::now() < end;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (frames != seen || seen == 0) {
-                seen = frames;
-                still_since = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - still_since >
-                       std::chrono::milliseconds(400)) {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto quiet = [&] { return wait_until_quiet(frames); };
     bool idle = false;
     bool redrew = false;
     bool idle_again = false;
@@ -463,6 +467,46 @@ TEST_F(DemoDriver, TheLoopSleepsWhileIdleAndDrawsAgainOnInput) {
     EXPECT_TRUE(redrew) << "a key press drew no frame";
     EXPECT_TRUE(idle_again) << "frames never stopped after the key press";
     ASSERT_EQ(dispatched.size(), 1u);
+}
+
+// Another thread asks for a frame at a later instant (as a clock asks for its next second): the
+// sleeping loop draws it then, not before, and sleeps again.
+TEST_F(DemoDriver, TheIdleLoopDrawsAFrameAskedForAtALaterInstantThenAndNotBefore) {
+    using Clock = std::chrono::steady_clock;
+    Harness harness(driver);
+    harness.idle_skips = true;
+    std::atomic<std::uint32_t> frames{0};
+    std::atomic<Clock::rep> drawn_at{0};
+    harness.after_frame = [&](std::uint32_t frame) {
+        frames = frame;
+        drawn_at = Clock::now().time_since_epoch().count();
+    };
+    bool idle = false;
+    bool drew = false;
+    bool idle_again = false;
+    Clock::time_point due;
+    std::thread driver_thread([&] {
+        idle = wait_until_quiet(frames);
+        const std::uint32_t before = frames;
+        due = Clock::now() + std::chrono::milliseconds(300);
+        base::request_animation_frame_at(due);
+        for (int i = 0; i < 3000 && frames == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        drew = frames > before;
+        idle_again = wait_until_quiet(frames);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const bool ran = static_cast<bool>(platform::run_app(harness, demo_window()));
+    driver_thread.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(idle) << "frames never stopped";
+    ASSERT_TRUE(drew) << "the frame asked for was never drawn";
+    EXPECT_GE(Clock::time_point(Clock::duration(drawn_at.load())), due) << "drawn too early";
+    EXPECT_TRUE(idle_again) << "frames never stopped after the timed frame";
+    EXPECT_FALSE(base::next_animation_frame_deadline());
 }
 
 // ---- Pointer input ----
@@ -564,9 +608,9 @@ TEST_F(PadsDriver, ATouchTapWithNoMoveBeforeItPressesWhatIsUnderTheFinger) {
     log::Capture capture;
     ASSERT_TRUE(platform::run_app(harness, demo_window()));
     // 480 - 324 = 156 across the right pad; the platform's tap click is the tree's own.
-    EXPECT_EQ(*seen, (std::vector<std::string>{"right MouseDown 156.0 240.0",
-                                                "right MouseUp 156.0 240.0",
-                                                "right Click 156.0 240.0"}));
+    EXPECT_EQ(*seen,
+              (std::vector<std::string>{"right MouseDown 156.0 240.0", "right MouseUp 156.0 240.0",
+                                        "right Click 156.0 240.0"}));
     EXPECT_TRUE(capture.contains(
         log::Level::Error,
         "[COORD MISMATCH] MouseDown coords (480.0, 240.0) != last_mouse_pos (0.0, 0.0)"));
@@ -582,8 +626,8 @@ TEST_F(PadsDriver, APressAwayFromTheLastMovePositionIsLoggedAndStillGoesWhereItH
         float dx, dy;
         bool logged;
     };
-    for (const Case c : {Case{0.4f, 0.0f, false}, Case{0.0f, -0.4f, false},
-                         Case{0.6f, 0.0f, true}, Case{0.0f, -0.6f, true}}) {
+    for (const Case c : {Case{0.4f, 0.0f, false}, Case{0.0f, -0.4f, false}, Case{0.6f, 0.0f, true},
+                         Case{0.0f, -0.6f, true}}) {
         seen->clear();
         log::Capture capture;
         driver.on_event(view_event::MouseMove{100.0f, 100.0f}, platform);
