@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
@@ -74,6 +75,8 @@ void store_move(const SharedCameraAnimation& animation, const OrbitPose& from, c
                                   .to_pitch = to.pitch,
                                   .to_distance = to.distance,
                                   .duration = duration});
+    // A move started between frames (a tutorial's) must not wait for the next input to begin.
+    zelkor::base::request_animation_frame();
 }
 
 }  // namespace
@@ -179,7 +182,7 @@ void CameraToolbarManager::tick(Instant now) {
     if (tc >= 1.0f) {
         animation.set(std::nullopt);
     } else {
-        zelkor::base::request_global_repaint();
+        zelkor::base::request_animation_frame();
     }
 }
 

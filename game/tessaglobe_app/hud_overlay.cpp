@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
-#include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 
 namespace tessaglobe::app {
@@ -41,6 +42,15 @@ std::uint64_t whole_seconds(Instant from, Instant now) {
 }
 
 }  // namespace
+
+Instant next_clock_change(const GameState& game, Instant now) {
+    // A clock counts whole seconds from its start: it turns over at start + n seconds, the
+    // first of them one second after the start, also for a start still to come.
+    const auto turn_after = [now](Instant from) {
+        return from + std::chrono::seconds(whole_seconds(from, now) + 1);
+    };
+    return std::min(turn_after(game.started_at), turn_after(game.last_play_at));
+}
 
 std::string format_clock(std::uint64_t seconds) {
     const std::uint64_t h = seconds / 3600;
@@ -155,7 +165,6 @@ void HudManager::init(const SharedHud& manager) {
 
 void HudManager::tick() {
     note_rect(current_viewport());
-    zelkor::base::request_global_repaint();
 }
 
 HudOverlayView::HudOverlayView(SharedGame game, SharedWorld world)
@@ -169,10 +178,13 @@ HudOverlayViewState::HudOverlayViewState(SharedGame game, SharedWorld world)
     : game_(std::move(game)), world_(std::move(world)) {}
 
 void HudOverlayViewState::record_render_ops(canvas::PaintContext& paint) {
-    const HudFigures figures =
-        HudFigures::read(*game_.borrow(), *world_.borrow(), std::chrono::steady_clock::now());
+    const Instant now = std::chrono::steady_clock::now();
+    const HudFigures figures = HudFigures::read(*game_.borrow(), *world_.borrow(), now);
     record_hud(paint.renderer, paint.local_bounds, figures, paint.surface_width,
                paint.surface_height);
+    // Everything else the HUD shows changes with the player's actions, which draw frames of
+    // their own; the clocks alone move with time, one step a second.
+    zelkor::base::request_animation_frame_at(next_clock_change(*game_.borrow(), now));
 }
 
 }  // namespace tessaglobe::app

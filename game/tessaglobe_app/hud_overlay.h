@@ -35,6 +35,10 @@ struct HudFigures {
     static HudFigures read(const GameState& game, const WorldState& world, Instant now);
 };
 
+// The first instant after `now` at which either clock (game time or word time) shows another
+// whole second: the HUD asks for its next frame then, and for none in between.
+Instant next_clock_change(const GameState& game, Instant now);
+
 // Records the HUD into `bounds` (the overlay's own coordinates). Texts carry the surface size
 // in physical pixels, as text commands need.
 void record_hud(zelkor::canvas::ImmediateRenderer& renderer, const zelkor::canvas::Rect& bounds,
@@ -53,8 +57,8 @@ public:
 
     // Installs the overlay's structural effect; once, while the game screen is built.
     static void init(const SharedHud& manager);
-    // Once per frame: follows the viewport and asks for a repaint, since the two clocks change
-    // every second.
+    // Once per frame: follows the viewport. The overlay asks for the frame at the clocks'
+    // next second itself, when it paints.
     void tick();
 };
 

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
-#include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 
 namespace tessaglobe::app {
@@ -70,9 +71,13 @@ std::vector<ScoreScrollDetail> breakdown_details(const words::ScoreBreakdown& br
     return details;
 }
 
+float score_scroll_fade_start(std::size_t position) {
+    return position == 1 ? 3.0f : 2.0f;
+}
+
 float score_scroll_alpha(std::size_t position, float age_seconds) {
-    const float fade_start = position == 1 ? 3.0f : 2.0f;
-    const float fade_end = position == 1 ? 5.0f : 4.0f;
+    const float fade_start = score_scroll_fade_start(position);
+    const float fade_end = fade_start + 2.0f;
     if (age_seconds < fade_start) return PEAK_ALPHA;
     if (age_seconds < fade_end) return (1.0f - 0.5f * (age_seconds - fade_start)) * PEAK_ALPHA;
     return 0.0f;
@@ -150,7 +155,8 @@ void ScoreScrollManager::push_breakdown(const words::ScoreBreakdown& breakdown, 
 
 void ScoreScrollManager::tick(Instant now) {
     bool dropped = false;
-    bool any_left = false;
+    bool fading = false;
+    std::optional<Instant> next_fade;
     {
         auto list = entries.borrow_mut();
         const std::size_t before = list->size();
@@ -158,10 +164,24 @@ void ScoreScrollManager::tick(Instant now) {
             return !(seconds_between(entry.created, now) < SCORE_SCROLL_LIFETIME_SECONDS);
         });
         dropped = list->size() != before;
-        any_left = !list->empty();
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const Instant created = (*list)[i].created;
+            const float fade_start = score_scroll_fade_start(i + 1);
+            if (seconds_between(created, now) >= fade_start) {
+                fading = true;
+                continue;
+            }
+            const Instant starts = created + std::chrono::ceil<Instant::duration>(
+                                                 std::chrono::duration<float>(fade_start));
+            if (!next_fade || starts < *next_fade) next_fade = starts;
+        }
     }
     if (!note_rect(current_viewport()) && dropped) bump_version();
-    if (any_left) zelkor::base::request_global_repaint();
+    if (fading) {
+        zelkor::base::request_animation_frame();
+    } else if (next_fade) {
+        zelkor::base::request_animation_frame_at(*next_fade);
+    }
 }
 
 void ScoreScrollManager::clear() {

@@ -52,6 +52,8 @@ std::vector<ScoreScrollDetail> breakdown_details(const words::ScoreBreakdown& br
 // The opacity of the panel at 1-based `position` when it is `age_seconds` old: 0.9, fading
 // from 3 s (newest) or 2 s (older) at half its strength per second; 0 from 5 s or 4 s on.
 float score_scroll_alpha(std::size_t position, float age_seconds);
+// The age in seconds at which the panel at 1-based `position` starts to fade.
+float score_scroll_fade_start(std::size_t position);
 
 // Records the panels into `bounds` (the overlay's own coordinates) as they look at `now`.
 void record_score_scroll(zelkor::canvas::ImmediateRenderer& renderer,
@@ -74,7 +76,8 @@ public:
     void push_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t cost,
                         Instant now = std::chrono::steady_clock::now());
     // Once per frame: drops entries four seconds old, follows the viewport, and keeps frames
-    // coming while any panel is left to fade.
+    // coming while a panel fades; while every panel stands still, asks for the frame at which
+    // the first starts to fade.
     void tick(Instant now = std::chrono::steady_clock::now());
     // Removes every panel (a new game); asks for no repaint.
     void clear();

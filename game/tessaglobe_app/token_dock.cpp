@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 
 namespace tessaglobe::app {
@@ -144,7 +144,9 @@ void TokenDockManager::invalidate() const {
 
 void TokenDockManager::tick() {
     note_rect(current_viewport());
-    zelkor::base::request_global_repaint();
+    // A pulse is forgotten by the glow's own tick once it is over; the dock draws every square
+    // at rest the frame after.
+    if (!glow.borrow()->pulses.empty()) zelkor::base::request_animation_frame();
 }
 
 TokenDockView::TokenDockView(SharedInventory inventory, SharedGlow glow)

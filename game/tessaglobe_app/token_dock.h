@@ -46,8 +46,8 @@ public:
     // After the inventory changed: the structural side runs again (and creates the overlay
     // when the board view has been painted but the dock does not exist yet).
     void invalidate() const;
-    // Once per frame, after the score scroll's: follows the viewport and asks for a repaint,
-    // so the squares pulse.
+    // Once per frame, after the score scroll's: follows the viewport and keeps frames coming
+    // while a square pulses.
     void tick();
 };
 

@@ -9,6 +9,7 @@
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/content/tutorial_actions.h"
 #include "game/tessaglobe_app/letter_nodes.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
@@ -48,6 +49,8 @@ void GameHandlers::tick_glow() {
             }
         }
     }
+    // A pulse changes the tiles on every frame while it lasts.
+    if (pulsing) zelkor::base::request_animation_frame();
     // The last frame of a pulse is drawn a little above rest; once every pulse is over the
     // tiles are written back at their resting strength, so no group keeps a stale glow.
     if (!pulsing && !glow_active_) return;

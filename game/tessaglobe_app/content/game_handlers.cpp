@@ -27,6 +27,7 @@
 #include "game/tessaglobe_app/letter_nodes.h"
 #include "game/tessaglobe_app/play_rules.h"
 #include "game/tessaglobe_words/word_properties.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/helpers.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
@@ -467,7 +468,11 @@ void GameHandlers::tick_screenshot() {
         pending_screenshot_.reset();
         post_message("Screenshot failed");
         zelkor::canvas::request_global_repaint();
+        return;
     }
+    // The file is written after a frame, with nothing left to draw: the frames that look for
+    // it must be asked for.
+    zelkor::base::request_animation_frame();
 }
 
 // ---- End of game ----

@@ -68,18 +68,20 @@ TEST_F(ToolbarTest, HomeTurnsTheShorterWayAndKeepsWholeTurns) {
     EXPECT_FLOAT_EQ(move.duration, 0.8f);
     EXPECT_FLOAT_EQ(move.from_distance, 7.0f);
 
-    // Halfway in time is halfway on the smoothstep curve; the end sits exactly on the target.
-    zelkor::base::take_global_repaint_request();
+    // The start asks for a frame, each tick of the running move for the next one; halfway in
+    // time is halfway on the smoothstep curve; the end sits exactly on the target and asks for
+    // no further frame.
+    EXPECT_TRUE(testing::take_frame_requests().now);
     manager.tick(at(0.4));
     EXPECT_NEAR(orbit(scene).distance, 5.0f, 1e-4f);
     EXPECT_NEAR(orbit(scene).pitch, 0.1f, 1e-4f);
-    EXPECT_TRUE(zelkor::base::take_global_repaint_request());
+    EXPECT_TRUE(testing::take_frame_requests().now);
     manager.tick(at(0.8));
     EXPECT_FLOAT_EQ(orbit(scene).yaw, move.to_yaw);
     EXPECT_FLOAT_EQ(orbit(scene).pitch, 0.4f);
     EXPECT_FLOAT_EQ(orbit(scene).distance, 3.0f);
     EXPECT_FALSE(manager.animation.get().has_value());
-    EXPECT_FALSE(zelkor::base::take_global_repaint_request());
+    EXPECT_FALSE(testing::take_frame_requests().now);
 }
 
 TEST_F(ToolbarTest, ASecondHalfTurnFinishesTheFirstAndTurnsOnFromThere) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "game/tessaglobe_app/tests/overlay_fixture.h"
 
@@ -161,15 +163,77 @@ TEST(HudOverlayTest, FooterLinesShowBoardProgressAndWordStatistics) {
     }
 }
 
-TEST(HudOverlayTest, TickFollowsTheViewportAndAlwaysAsksForARepaint) {
+TEST(HudOverlayTest, TheNextClockChangeIsTheEarlierOfTheTwoClocksNextSecond) {
+    using std::chrono::milliseconds;
+    const Instant t0 = std::chrono::steady_clock::now();
+    struct Case {
+        const char* name;
+        milliseconds started;    // the game, after t0
+        milliseconds last_play;  // the last word, after t0
+        milliseconds now;
+        milliseconds next;
+    };
+    const Case cases[] = {
+        {"at the start", milliseconds(0), milliseconds(0), milliseconds(0), milliseconds(1000)},
+        {"within a second", milliseconds(0), milliseconds(0), milliseconds(250),
+         milliseconds(1000)},
+        {"on a second", milliseconds(0), milliseconds(0), milliseconds(3000), milliseconds(4000)},
+        {"the word clock first", milliseconds(0), milliseconds(1700), milliseconds(2100),
+         milliseconds(2700)},
+        {"the game clock first", milliseconds(0), milliseconds(1700), milliseconds(2800),
+         milliseconds(3000)},
+        {"a start still to come", milliseconds(500), milliseconds(500), milliseconds(0),
+         milliseconds(1500)},
+    };
+    for (const Case& c : cases) {
+        GameState game(t0 + c.started);
+        game.last_play_at = t0 + c.last_play;
+        EXPECT_EQ(next_clock_change(game, t0 + c.now), t0 + c.next) << c.name;
+        // Nothing the clocks show changes before that instant, and something at it.
+        const auto shown = [&](Instant at) {
+            const HudFigures f = HudFigures::read(game, WorldState(0), at);
+            return std::pair(f.game_seconds, f.word_seconds);
+        };
+        EXPECT_EQ(shown(t0 + c.next - std::chrono::nanoseconds(1)), shown(t0 + c.now)) << c.name;
+        EXPECT_NE(shown(t0 + c.next), shown(t0 + c.now)) << c.name;
+    }
+}
+
+// The overlay alone: each frame asks for the frame at the clocks' next second, and for none at
+// once; that frame is not due a moment before.
+TEST(HudOverlayTest, APaintedHudAsksForTheFrameAtItsNextSecond) {
+    testing::OverlayRig rig;
+    rig.with_scroll = rig.with_dock = rig.with_toolbar = false;
+    rig.mount();
+    rig.frame();
+    (void)testing::take_frame_requests();
+    const Instant before = std::chrono::steady_clock::now();
+    rig.frame();
+    const Instant after = std::chrono::steady_clock::now();
+    const std::optional<Instant> deadline = zelkor::base::next_animation_frame_deadline();
+    ASSERT_TRUE(deadline);
+    const GameState game = *rig.rules.game.borrow();
+    EXPECT_GE(*deadline, next_clock_change(game, before));
+    EXPECT_LE(*deadline, next_clock_change(game, after));
+    EXPECT_FALSE(
+        zelkor::base::take_animation_frame_request(*deadline - std::chrono::nanoseconds(1)));
+    EXPECT_TRUE(zelkor::base::take_animation_frame_request(*deadline));
+    EXPECT_FALSE(testing::take_frame_requests().now);
+}
+
+TEST(HudOverlayTest, TickFollowsTheViewportAndAsksForNoFrame) {
     testing::install_bridge();
     testing::RulesFixture rules;
     auto viewport = std::make_shared<zelkor::base::SharedCell<canvas::Rect>>();
     HudManager hud(rules.game, rules.world, viewport);
     zelkor::base::take_global_repaint_request();
+    (void)testing::take_frame_requests();
     hud.tick();
     EXPECT_EQ(hud.version.get_untracked(), 0u);
-    EXPECT_TRUE(zelkor::base::take_global_repaint_request());
+    EXPECT_FALSE(zelkor::base::take_global_repaint_request());
+    const testing::FrameRequests asked = testing::take_frame_requests();
+    EXPECT_FALSE(asked.now);
+    EXPECT_FALSE(asked.at);
     viewport->set({10.0f, 20.0f, 300.0f, 200.0f});
     hud.tick();
     hud.tick();

@@ -12,6 +12,7 @@
 #include "game/tessaglobe_app/score_scroll.h"
 #include "game/tessaglobe_app/tests/rules_fixture.h"
 #include "game/tessaglobe_app/token_dock.h"
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
@@ -108,6 +109,22 @@ struct OverlayRig {
 // hooks receive.
 inline void install_bridge() {
     zelkor::canvas::initialize_reactive_bridge();
+}
+
+// The frames asked for so far, taken so that the next reading starts afresh: one at once (an
+// animation that runs) and the instant of a timed one (a clock's next second).
+struct FrameRequests {
+    bool now = false;
+    std::optional<Instant> at;
+};
+inline FrameRequests take_frame_requests() {
+    FrameRequests taken;
+    taken.at = zelkor::base::next_animation_frame_deadline();
+    // At the clock's earliest instant no timed request is due: only one for a frame at once
+    // answers; the latest instant then clears the timed one.
+    taken.now = zelkor::base::take_animation_frame_request(Instant::min());
+    (void)zelkor::base::take_animation_frame_request(Instant::max());
+    return taken;
 }
 
 // The recorded commands of one kind, in recording order.

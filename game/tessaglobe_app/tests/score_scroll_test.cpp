@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 #include "game/tessaglobe_app/tests/overlay_fixture.h"
 
@@ -90,21 +92,16 @@ TEST(ScoreScrollTest, PanelsHoldThenFadeByPosition) {
     }
 }
 
-TEST(ScoreScrollTest, TickDropsEntriesFourSecondsOldAndRepaintsWhileAnyRemain) {
+TEST(ScoreScrollTest, TickDropsEntriesFourSecondsOld) {
     testing::install_bridge();
     auto viewport = std::make_shared<zelkor::base::SharedCell<canvas::Rect>>();
     ScoreScrollManager scroll(viewport);
-    zelkor::base::take_global_repaint_request();
-    scroll.tick(at(0.0));
-    EXPECT_FALSE(zelkor::base::take_global_repaint_request());
-
     scroll.push_message("old", at(0.0));
     scroll.push_message("new", at(1.0));
     const std::uint64_t pushed = scroll.version.get_untracked();
     scroll.tick(at(3.999));
     EXPECT_EQ(scroll.entries.borrow()->size(), 2u);
     EXPECT_EQ(scroll.version.get_untracked(), pushed);
-    EXPECT_TRUE(zelkor::base::take_global_repaint_request());
 
     scroll.tick(at(4.0));
     EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"new"}));
@@ -115,9 +112,39 @@ TEST(ScoreScrollTest, TickDropsEntriesFourSecondsOldAndRepaintsWhileAnyRemain) {
     scroll.tick(at(5.0));
     EXPECT_TRUE(scroll.entries.borrow()->empty());
     EXPECT_EQ(scroll.version.get_untracked(), pushed + 2);
-    zelkor::base::take_global_repaint_request();
-    scroll.tick(at(6.0));
-    EXPECT_FALSE(zelkor::base::take_global_repaint_request());
+}
+
+// Frames come while a panel fades; while all stand still, one comes when the first starts to
+// fade (the newest at three seconds, the older ones at two); none once all are gone.
+TEST(ScoreScrollTest, TickAsksForFramesWhileAPanelFadesAndOnceWhenOneStarts) {
+    testing::install_bridge();
+    ScoreScrollManager scroll(std::make_shared<zelkor::base::SharedCell<canvas::Rect>>());
+    struct Case {
+        double now;
+        bool every_frame;
+        std::optional<double> at;
+    };
+    const std::vector<Case> cases = {
+        {0.0, false, std::nullopt},  {0.5, false, 3.0},           {1.5, false, 2.0},
+        {2.0, true, std::nullopt},   {3.999, true, std::nullopt}, {4.0, true, std::nullopt},
+        {4.999, true, std::nullopt}, {5.0, false, std::nullopt},
+    };
+    (void)testing::take_frame_requests();
+    for (const Case& c : cases) {
+        // The older panel comes at 0 s, the newer at 1 s. Alone, the older would fade from
+        // 3 s; under the newer it fades from 2 s, the newer from 4 s; each leaves at four
+        // seconds old.
+        if (c.now == 0.5) scroll.push_message("old", at(0.0));
+        if (c.now == 1.5) scroll.push_message("new", at(1.0));
+        scroll.tick(at(c.now));
+        const testing::FrameRequests asked = testing::take_frame_requests();
+        EXPECT_EQ(asked.now, c.every_frame) << c.now;
+        ASSERT_EQ(asked.at.has_value(), c.at.has_value()) << c.now;
+        if (c.at) {
+            EXPECT_LE(*asked.at - at(*c.at), std::chrono::microseconds(1)) << c.now;
+            EXPECT_GE(*asked.at - at(*c.at), -std::chrono::microseconds(1)) << c.now;
+        }
+    }
 }
 
 TEST(ScoreScrollTest, PanelsStackDownTheTopRightCorner) {

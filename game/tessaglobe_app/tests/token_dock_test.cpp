@@ -127,14 +127,28 @@ TEST(TokenDockTest, TickFollowsTheViewportAndInvalidateBumps) {
     testing::install_bridge();
     auto viewport = std::make_shared<zelkor::base::SharedCell<canvas::Rect>>();
     TokenDockManager dock(SharedInventory{TokenInventory{}}, SharedGlow{GlowAnimator{}}, viewport);
-    zelkor::base::take_global_repaint_request();
     dock.tick();
     EXPECT_EQ(dock.version.get_untracked(), 0u);
-    EXPECT_TRUE(zelkor::base::take_global_repaint_request());
     dock.invalidate();
     viewport->set(AREA);
     dock.tick();
     EXPECT_EQ(dock.version.get_untracked(), 2u);
+}
+
+TEST(TokenDockTest, TickAsksForFramesWhileASquarePulses) {
+    testing::install_bridge();
+    auto viewport = std::make_shared<zelkor::base::SharedCell<canvas::Rect>>();
+    SharedGlow glow{GlowAnimator{}};
+    TokenDockManager dock(SharedInventory{TokenInventory::new_for_lock_down()}, glow, viewport);
+    (void)testing::take_frame_requests();
+    dock.tick();
+    EXPECT_FALSE(testing::take_frame_requests().now) << "at rest";
+    glow.borrow_mut()->trigger(TokenGroup::Fortune, T0);
+    dock.tick();
+    EXPECT_TRUE(testing::take_frame_requests().now) << "pulsing";
+    glow.borrow_mut()->tick(T0 + std::chrono::milliseconds(500));
+    dock.tick();
+    EXPECT_FALSE(testing::take_frame_requests().now) << "after the pulse";
 }
 
 TEST(TokenDockTest, OverlayShowsTheInventoryAndFollowsAGrowingWindow) {
