@@ -421,15 +421,22 @@ void GpuRenderer::render_frame(gpu::CommandEncoder& encoder,
         return captures_before(k) ? MsaaEnd::Resolve : MsaaEnd::Keep;
     };
     start_frame();
-    encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear, end_before(0)))
-        .end();
+    // The first layer's pass clears the target itself, so that a tiling rasteriser clears each
+    // tile just before drawing into it, in one pass. A frame with nothing to draw clears in a
+    // pass of its own, and so would one whose first layer sampled the cleared backdrop.
+    const bool clear_alone = drawn.empty() || captures_before(0);
+    if (clear_alone) {
+        encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear, end_before(0)))
+            .end();
+    }
     for (std::size_t k = 0; k < drawn.size(); ++k) {
         CommandLayer& layer = layers[drawn[k]];
         if (captures_before(k)) {
             capture_and_blur_backdrop(encoder, *surface, max_glass_blur_radius(layer));
         }
-        auto pass = encoder.begin_render_pass(
-            pass_descriptor(surface_view, gpu::LoadOp::Load, end_before(k + 1)));
+        const auto load = k == 0 && !clear_alone ? gpu::LoadOp::Clear : gpu::LoadOp::Load;
+        auto pass =
+            encoder.begin_render_pass(pass_descriptor(surface_view, load, end_before(k + 1)));
         execute_layer(pass, std::move(layer));
         pass.end();
     }

@@ -70,10 +70,11 @@ public:
     // Copies the frame so far and blurs it; glass panels of the next pass sample the result.
     void capture_and_blur_backdrop(gpu::CommandEncoder& encoder, const gpu::Texture& source,
                                    float blur_radius);
-    // The whole frame as the frame driver runs it: empty scissor stack, clearing pass,
-    // partition, one pass per non-empty layer (with a backdrop capture before glass layers
-    // after the first), then clear_frame_resources and trim_atlas. A multisampled frame is
-    // resolved into the surface once, by the pass before a backdrop capture and by the last.
+    // The whole frame as the frame driver runs it: empty scissor stack, partition, one pass
+    // per non-empty layer (with a backdrop capture before glass layers after the first), the
+    // first of them clearing, then clear_frame_resources and trim_atlas; a frame with nothing
+    // to draw clears in a pass of its own. A multisampled frame is resolved into the surface
+    // once, by the pass before a backdrop capture and by the last.
     void render_frame(gpu::CommandEncoder& encoder, const std::shared_ptr<gpu::Texture>& surface);
     void clear_frame_resources() override;
     // Marks the end of a frame for the glyph atlas: glyphs not used since may be evicted.

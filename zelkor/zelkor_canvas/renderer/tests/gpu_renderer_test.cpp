@@ -386,6 +386,50 @@ TEST_F(Renderer, GlassInTheFirstLayerWithoutBackdropIsSkipped) {
     EXPECT_EQ(at(32, 32), GREY8);
 }
 
+TEST_F(Renderer, EveryFrameStartsFromTheClearColour) {
+    // The first layer's pass clears; a frame with nothing to draw clears in a pass of its own.
+    // Each case follows a frame painted red all over, so a missed clear shows red.
+    struct Case {
+        const char* name;
+        std::function<void(ImmediateRenderer&)> record;
+    };
+    const std::vector<Case> cases = {
+        {"shapes in the first layer", [](ImmediateRenderer& r) { r.draw_rect(BLUE, 0, 0, 8, 8); }},
+        {"nothing at all", [](ImmediateRenderer&) {}},
+        {"only empty layers",
+         [](ImmediateRenderer& r) {
+             r.push_command(commands::LayerBoundary{});
+             r.push_command(commands::LayerBoundary{});
+         }},
+        {"glass in the first layer, which has no backdrop and is skipped",
+         [](ImmediateRenderer& r) {
+             GlassParams glass;
+             glass.tint = {1, 1, 1, 0};
+             glass.ior = 1.0f;
+             glass.blur_radius = 8;
+             glass.max_overlap_opacity = 1;
+             r.draw_glass_rect_with_custom_corners(glass, 16, 16, 40, 40, 0, 0, 0, 0);
+         }},
+    };
+    for (MsaaLevel level : {MsaaLevel::X4, MsaaLevel::Off}) {
+        renderer->set_msaa_level(level);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << to_string(level));
+            renderer->draw_rect(RED, 0, 0, 64, 64);
+            frame();
+            ASSERT_EQ(at(40, 40), RED8);
+            c.record(*renderer);
+            frame();
+            const Rgba inside = at(36, 36);
+            EXPECT_NEAR(inside.r, GREY8.r, 2);
+            EXPECT_NEAR(inside.g, GREY8.g, 2);
+            EXPECT_NEAR(inside.b, GREY8.b, 2);
+            EXPECT_EQ(at(60, 4), GREY8);
+        }
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(Renderer, SwitchingMultisamplingBetweenFramesWorks) {
     for (MsaaLevel level : {MsaaLevel::X4, MsaaLevel::Off, MsaaLevel::X2, MsaaLevel::X8,
                             MsaaLevel::X4, MsaaLevel::Off}) {
