@@ -5,6 +5,13 @@
 // Bindings: group 0 the per-draw uniforms; group 1 the five material textures and their
 // sampler; group 2 the shadow map (through the compare sampler and by raw fetches), the shadow
 // configuration and the image-based-lighting maps; group 3 the joint matrices of skinned meshes.
+//
+// With BASE_COLOR_TEXTURE_ONLY defined, the lit entry point serves draws whose material binds
+// no normal, metallic-roughness, occlusion or emissive texture, in a renderer with no
+// environment: it reads the default texels as constants and leaves out the normal map and the
+// image-based lighting, which give nothing there. The software rasteriser runs both sides of
+// every branch and shades each of the four samples of a multisampled pixel, so those four
+// texture reads and the environment's three cost the whole board even where they add nothing.
 
 #ifdef GL_ARB_texture_query_levels
 #extension GL_ARB_texture_query_levels : enable
@@ -271,10 +278,17 @@ float g1(float x, float k) {
 
 vec4 fs_main() {
     vec4 albedo = texture(group1_binding0_binding5, v_uv);
+#ifdef BASE_COLOR_TEXTURE_ONLY
+    // The other four material slots hold their 1 x 1 defaults, whose texels these are.
+    vec4 metallic_roughness = vec4(1.0);
+    float occlusion = 1.0;
+    vec3 emissive_texture = vec3(0.0);
+#else
     vec4 metallic_roughness = texture(group1_binding2_binding5, v_uv);
     float occlusion = texture(group1_binding3_binding5, v_uv).r;
     vec3 emissive_texture = texture(group1_binding4_binding5, v_uv).rgb;
     vec3 tangent_normal = texture(group1_binding1_binding5, v_uv).rgb;
+#endif
 
     vec4 base = u.material_color.a > 0.0 ? u.material_color : v_color;
     base.rgb *= albedo.rgb;
@@ -292,6 +306,7 @@ vec4 fs_main() {
         // derivative cross product alone points away from it on this target's y-down rows.
         n = normalize(cross(dFdx(v_world_position), dFdy(v_world_position)));
         if (dot(n, to_camera) < 0.0) n = -n;
+#ifndef BASE_COLOR_TEXTURE_ONLY
     } else if (u.material_params3.z > 0.5) {
         vec3 t = tangent_normal * 2.0 - 1.0;
         t.xy *= u.material_params3.x;
@@ -300,6 +315,7 @@ vec4 fs_main() {
         vec3 nn = normalize(v_world_normal);
         vec3 bn = cross(nn, tn) * v_bitangent_sign;
         n = normalize(tn * t.x + bn * t.y + nn * t.z);
+#endif
     } else {
         n = normalize(v_world_normal);
     }
@@ -365,6 +381,7 @@ vec4 fs_main() {
     float occlusion_factor = mix(1.0, occlusion, u.material_params3.y);
     total *= occlusion_factor;
 
+#ifndef BASE_COLOR_TEXTURE_ONLY
     float environment = u.material_params2.w;
     if (environment > 0.0) {
         vec3 irradiance = texture(group2_binding3_binding6, n).rgb;
@@ -377,6 +394,7 @@ vec4 fs_main() {
         vec3 specular = prefiltered * (f0 * brdf.x + brdf.y);
         total += (diffuse + specular) * occlusion_factor * environment;
     }
+#endif
 
     total += (emissive + emissive_texture) * u.material_params4.z;
     total *= shadow_config.scene_params.x;

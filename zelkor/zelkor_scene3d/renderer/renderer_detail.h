@@ -48,8 +48,10 @@ GpuTarget make_texture(const gpu::Device& device, gpu::TextureDescriptor descrip
 GpuTarget create_1x1_texture(const gpu::Device& device, std::string label,
                              std::array<std::uint8_t, 4> texel, gpu::TextureFormat format);
 
-// An embedded program under assets/.
+// An embedded program under assets/, with `defines` (whole preprocessor lines) put in front
+// of its text.
 std::shared_ptr<gpu::ShaderModule> load_program(const gpu::Device& device, std::string label,
-                                                std::string_view asset);
+                                                std::string_view asset,
+                                                std::string_view defines = {});
 
 }  // namespace zelkor::scene3d::detail

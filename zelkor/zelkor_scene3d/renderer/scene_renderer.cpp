@@ -116,9 +116,12 @@ GpuTarget create_1x1_texture(const gpu::Device& device, std::string label,
 }
 
 std::shared_ptr<gpu::ShaderModule> load_program(const gpu::Device& device, std::string label,
-                                                std::string_view asset) {
-    return device.create_shader_module(std::move(label),
-                                       std::string(assets::as_text(assets::require(asset))));
+                                                std::string_view asset, std::string_view defines) {
+    std::string text(defines);
+    // Compile errors keep naming the file's own lines.
+    if (!defines.empty()) text += "#line 1\n";
+    text += assets::as_text(assets::require(asset));
+    return device.create_shader_module(std::move(label), std::move(text));
 }
 
 }  // namespace detail
@@ -129,6 +132,9 @@ SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surfa
                              std::uint32_t width, std::uint32_t height)
     : surface_format_(surface_format) {
     module_ = detail::load_program(device, "scene3d_shader", "shaders/scene3d.glsl");
+    base_color_only_module_ =
+        detail::load_program(device, "scene3d_base_color_only_shader", "shaders/scene3d.glsl",
+                             "#define BASE_COLOR_TEXTURE_ONLY 1\n");
 
     uniforms_layout_ = device.create_bind_group_layout(
         {"scene3d_uniforms_layout",
@@ -290,7 +296,8 @@ std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Dev
                         true,
                         1};
             default: {
-                // A mesh pipeline: skinned * 4 + double_sided * 2 + transparent.
+                // A mesh pipeline: skinned * 4 + double_sided * 2 + transparent, from
+                // BASE_COLOR_ONLY_PIPELINES on for the base-colour-only program.
                 static constexpr std::array<const char*, 8> LABELS{
                     "scene3d_mesh_opaque",
                     "scene3d_mesh_transparent",
@@ -301,10 +308,12 @@ std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Dev
                     "scene3d_mesh_skinned_double_sided_opaque",
                     "scene3d_mesh_skinned_double_sided_transparent",
                 };
-                const bool skinned = (slot & 4) != 0;
-                const bool double_sided = (slot & 2) != 0;
-                const bool transparent = (slot & 1) != 0;
-                return {LABELS.at(slot),
+                const std::size_t mesh =
+                    slot >= BASE_COLOR_ONLY_PIPELINES ? slot - BASE_COLOR_ONLY_PIPELINES : slot;
+                const bool skinned = (mesh & 4) != 0;
+                const bool double_sided = (mesh & 2) != 0;
+                const bool transparent = (mesh & 1) != 0;
+                return {LABELS.at(mesh),
                         skinned ? skinned_layouts : main_layouts,
                         skinned ? "vs_skinned" : "vs_main",
                         "fs_main",
@@ -316,7 +325,9 @@ std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Dev
             }
         }
     };
-    return build_pipeline(device, module_, surface_format_, spec_for());
+    return build_pipeline(device,
+                          slot >= BASE_COLOR_ONLY_PIPELINES ? base_color_only_module_ : module_,
+                          surface_format_, spec_for());
 }
 
 std::pair<std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::TextureView>>

@@ -128,7 +128,7 @@ public:
     std::size_t cached_texture_count() const { return texture_cache_.size(); }
     std::size_t cached_mesh_count() const { return mesh_cache_.size(); }
     bool has_ssao_pipelines() const { return ssao_ != nullptr; }
-    // The main and shadow pipelines made so far, out of thirteen.
+    // The main and shadow pipelines made so far, out of twenty-one.
     std::size_t pipeline_count() const {
         return static_cast<std::size_t>(std::count_if(pipelines_.begin(), pipelines_.end(),
                                                       [](const auto& p) { return p != nullptr; }));
@@ -200,17 +200,23 @@ private:
     // The pipelines are made on first use, before the pass that draws with them: compiling a
     // program is most of the renderer's set-up on the software rasteriser, and a scene without
     // skinned meshes, lines or an outline never needs theirs. Slots 0 to 7 are the mesh
-    // pipelines, indexed by skinned * 4 + double_sided * 2 + transparent.
+    // pipelines, indexed by skinned * 4 + double_sided * 2 + transparent; slots 13 to 20 are
+    // the same eight built from the base-colour-only program, which a draw uses when its
+    // material has no other texture and no environment is uploaded (it gives the same pixels
+    // for a fraction of the work).
     static constexpr std::size_t LINE_PIPELINE = 8;
     static constexpr std::size_t WIREFRAME_PIPELINE = 9;
     static constexpr std::size_t SHADOW_PIPELINE = 10;
     static constexpr std::size_t OUTLINE_PIPELINE = 11;
     static constexpr std::size_t SKINNED_SHADOW_PIPELINE = 12;
-    static constexpr std::size_t PIPELINE_COUNT = 13;
+    static constexpr std::size_t BASE_COLOR_ONLY_PIPELINES = 13;
+    static constexpr std::size_t PIPELINE_COUNT = 21;
     std::shared_ptr<gpu::RenderPipeline> make_pipeline(const gpu::Device& device,
                                                        std::size_t slot) const;
     void prepare_pipelines(const gpu::Device& device, const Frame& frame);
     std::shared_ptr<gpu::ShaderModule> module_;
+    // The lit program with BASE_COLOR_TEXTURE_ONLY defined.
+    std::shared_ptr<gpu::ShaderModule> base_color_only_module_;
     std::array<std::shared_ptr<gpu::RenderPipeline>, PIPELINE_COUNT> pipelines_;
 
     std::shared_ptr<gpu::Sampler> material_sampler_;

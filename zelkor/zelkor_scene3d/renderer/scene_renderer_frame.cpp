@@ -32,6 +32,8 @@ struct MeshDrawCmd {
     bool transparent = false;
     bool skinned = false;
     bool double_sided = false;
+    // Drawn with the base-colour-only program (see SceneRenderer::BASE_COLOR_ONLY_PIPELINES).
+    bool base_color_only = false;
 };
 
 struct ShadowDrawCmd {
@@ -50,8 +52,10 @@ struct LineDrawCmd {
     std::uint32_t vertex_count = 0;
 };
 
-std::size_t mesh_pipeline_slot(bool skinned, bool double_sided, bool transparent) {
-    return (skinned ? 4 : 0) + (double_sided ? 2 : 0) + (transparent ? 1 : 0);
+// Whether a material binds a texture other than its base colour's.
+bool has_secondary_texture(const std::optional<Material>& material) {
+    return material && (material->normal_texture || material->metallic_roughness_texture ||
+                        material->occlusion_texture || material->emissive_texture);
 }
 
 Float4 float4(Vec3 v, float w) {
@@ -146,6 +150,13 @@ struct SceneRenderer::Frame {
                               0.0f};
         u.material_params3 = {1.0f, 1.0f, 0.0f, 0.0f};
         return u;
+    }
+
+    // The pipeline slot of a mesh draw in the opaque or the transparent list.
+    static std::size_t mesh_pipeline_slot(const MeshDrawCmd& draw, bool transparent) {
+        const std::size_t slot =
+            (draw.skinned ? 4 : 0) + (draw.double_sided ? 2 : 0) + (transparent ? 1 : 0);
+        return draw.base_color_only ? BASE_COLOR_ONLY_PIPELINES + slot : slot;
     }
 
     // A shadow caster reads only its light-space matrix.
@@ -298,6 +309,7 @@ SceneRenderer::FrameKey SceneRenderer::frame_key(const SceneGraph& scene, const 
         add_value(draw.transparent);
         add_value(draw.skinned);
         add_value(draw.double_sided);
+        add_value(draw.base_color_only);
     };
     for (const auto* list : {&frame.opaque, &frame.transparent}) {
         add_value(list->size());
@@ -383,6 +395,8 @@ void SceneRenderer::build_draw_lists(const SceneGraph& scene, const gpu::Device&
                              : resolve_material_bind_group(device, scene, node.material);
         draw.transparent = node.material && node.material->alpha_mode == AlphaMode::Blend;
         draw.double_sided = node.material && node.material->double_sided;
+        draw.base_color_only =
+            !environment_uploaded_ && (clay || !has_secondary_texture(node.material));
         return draw;
     };
 
@@ -528,7 +542,7 @@ void SceneRenderer::prepare_pipelines(const gpu::Device& device, const Frame& fr
     if (frame.mode != RenderDebugMode::Wireframe) {
         for (bool transparent : {false, true}) {
             for (const auto& draw : transparent ? frame.transparent : frame.opaque) {
-                need(mesh_pipeline_slot(draw.skinned, draw.double_sided, transparent));
+                need(Frame::mesh_pipeline_slot(draw, transparent));
             }
         }
         if (frame.outline) need(OUTLINE_PIPELINE);
@@ -598,12 +612,11 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
         if (!wireframe) {
             for (bool transparent : {false, true}) {
                 const auto& list = transparent ? frame.transparent : frame.opaque;
-                std::optional<std::pair<bool, bool>> previous;
+                std::optional<std::size_t> previous;
                 for (const auto& draw : list) {
-                    const std::pair<bool, bool> kind{draw.skinned, draw.double_sided};
+                    const std::size_t kind = Frame::mesh_pipeline_slot(draw, transparent);
                     if (previous != kind) {
-                        pass.set_pipeline(pipelines_[mesh_pipeline_slot(
-                            draw.skinned, draw.double_sided, transparent)]);
+                        pass.set_pipeline(pipelines_[kind]);
                         pass.set_bind_group(2, frame.shadow_ibl_group);
                         previous = kind;
                     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,20 +233,30 @@ TEST_F(SceneRendererTest, AStillSceneReusesItsImageAndEveryChangeDrawsAgain) {
     EXPECT_EQ(passes, 0);
 
     const std::vector<std::pair<const char*, std::function<void(SceneGraph&)>>> changes{
-        {"camera", [](SceneGraph& s) { std::get<camera_mode::Orbit>(s.camera_mut().mode).yaw += 0.2f; }},
+        {"camera",
+         [](SceneGraph& s) { std::get<camera_mode::Orbit>(s.camera_mut().mode).yaw += 0.2f; }},
         {"node moved", [&](SceneGraph& s) { s.node(t.cube).position.x += 0.3f; }},
-        {"material colour", [&](SceneGraph& s) { s.node(t.sphere).material->base_color = {0.9f, 0.9f, 0.1f, 1.0f}; }},
-        {"light turned", [&](SceneGraph& s) { s.node(t.sun).rotation.x += 0.3f; }},
-        {"line vertex", [&](SceneGraph& s) {
-             std::get<node_content::Lines>(s.node(line).content).strip.vertices[0].position.y = 0.2f;
+        {"material colour",
+         [&](SceneGraph& s) {
+             s.node(t.sphere).material->base_color = {0.9f, 0.9f, 0.1f, 1.0f};
          }},
-        {"mesh replaced", [&](SceneGraph& s) {
+        {"light turned", [&](SceneGraph& s) { s.node(t.sun).rotation.x += 0.3f; }},
+        {"line vertex",
+         [&](SceneGraph& s) {
+             std::get<node_content::Lines>(s.node(line).content).strip.vertices[0].position.y =
+                 0.2f;
+         }},
+        {"mesh replaced",
+         [&](SceneGraph& s) {
              std::get<node_content::Mesh>(s.node(t.sphere).content).mesh =
                  std::make_shared<const Mesh>(testing::cube_mesh(0.6f));
          }},
         {"node hidden", [&](SceneGraph& s) { s.node(t.cube).visible = false; }},
         {"outline", [&](SceneGraph& s) { s.outlined_node = t.sphere; }},
-        {"clear colour", [](SceneGraph& s) { s.settings.clear_color = {0.3, 0.1, 0.1, 1.0}; }},
+        {"clear colour",
+         [](SceneGraph& s) {
+             s.settings.clear_color = {0.3, 0.1, 0.1, 1.0};
+         }},
         {"exposure", [](SceneGraph& s) { s.settings.exposure = 0.5f; }},
         {"debug mode", [](SceneGraph& s) { s.settings.render_debug_mode = RenderDebugMode::Clay; }},
         {"occlusion", [](SceneGraph& s) { s.settings.ssao_enabled = true; }},
@@ -302,7 +314,8 @@ TEST_F(SceneRendererTest, ATurningCameraKeepsTheShadowMapAndACasterChangeRedraws
         {"caster turned", [&](SceneGraph& s) { s.node(t.cube).rotation.y += 0.4f; }},
         {"light turned", [&](SceneGraph& s) { s.node(t.sun).rotation.x += 0.3f; }},
         {"caster hidden", [&](SceneGraph& s) { s.node(t.sphere).visible = false; }},
-        {"caster mesh replaced", [&](SceneGraph& s) {
+        {"caster mesh replaced",
+         [&](SceneGraph& s) {
              std::get<node_content::Mesh>(s.node(t.cube).content).mesh =
                  std::make_shared<const Mesh>(testing::cube_mesh(0.4f));
          }},
@@ -393,6 +406,49 @@ TEST_F(SceneRendererTest, MaterialTexturesAreUploadedOncePerColourSpace) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+// Materials without a normal, metallic-roughness, occlusion or emissive texture are drawn by
+// the program that reads those slots' default texels as constants. A texture holding exactly
+// the default texel moves the draws to the full program, which must give the same pixels.
+TEST_F(SceneRendererTest, TheBaseColourOnlyProgramGivesTheFullProgramsPixels) {
+    struct Case {
+        const char* name;
+        std::array<std::uint8_t, 4> texel;
+        std::optional<std::uint32_t> Material::*slot;
+    };
+    const std::vector<Case> cases{
+        {"metallic-roughness", {255, 255, 255, 255}, &Material::metallic_roughness_texture},
+        {"occlusion", {255, 255, 255, 255}, &Material::occlusion_texture},
+        {"emissive", {0, 0, 0, 255}, &Material::emissive_texture},
+    };
+    TestScene base = make_test_scene();
+    auto r = renderer();
+    const RgbaImage plain = image(r->render(base.scene, *device));
+    // Single-sided opaque meshes with their shadow casters.
+    EXPECT_EQ(r->pipeline_count(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestScene t = make_test_scene();
+        TextureData texture{{}, 2, 2};
+        for (int i = 0; i < 4; ++i) {
+            texture.pixels.insert(texture.pixels.end(), c.texel.begin(), c.texel.end());
+        }
+        const std::uint32_t index = t.scene.add_texture(texture);
+        for (NodeId id : {t.plane, t.cube, t.sphere})
+            t.scene.node(id).material.value().*c.slot = index;
+        auto full = renderer();
+        EXPECT_EQ(image(full->render(t.scene, *device)).pixels, plain.pixels);
+        EXPECT_EQ(full->pipeline_count(), 2u);
+        EXPECT_EQ(full->cached_texture_count(), 1u);
+    }
+    // The same renderer makes the full program's pipeline when a draw first needs it.
+    TestScene t = make_test_scene();
+    t.scene.node(t.cube).material->occlusion_texture =
+        t.scene.add_texture({{255, 255, 255, 255}, 1, 1});
+    EXPECT_EQ(image(r->render(t.scene, *device)).pixels, plain.pixels);
+    EXPECT_EQ(r->pipeline_count(), 3u);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(SceneRendererTest, EnvironmentIsUploadedOnce) {
     TestScene t = make_test_scene();
     IblEnvironment environment;
@@ -463,13 +519,13 @@ TEST_F(SceneRendererTest, PipelinesAreMadeOnFirstUse) {
     LineStrip3D strip;
     strip.vertices = {{{-1, 1, 0}, {1, 1, 0, 1}}, {{1, 1, 0}, {1, 1, 0, 1}}};
     const std::vector<std::pair<const char*, std::function<void(SceneGraph&)>>> additions{
-        {"transparent", [&](SceneGraph& s) {
-             s.node(t.sphere).material->alpha_mode = AlphaMode::Blend;
-         }},
+        {"transparent",
+         [&](SceneGraph& s) { s.node(t.sphere).material->alpha_mode = AlphaMode::Blend; }},
         {"double-sided", [&](SceneGraph& s) { s.node(t.cube).material->double_sided = true; }},
         {"outline", [&](SceneGraph& s) { s.outlined_node = t.plane; }},
         {"line", [&](SceneGraph& s) { s.add_node(ROOT_NODE, node_content::Lines{strip}); }},
-        {"wireframe", [](SceneGraph& s) { s.settings.render_debug_mode = RenderDebugMode::Wireframe; }},
+        {"wireframe",
+         [](SceneGraph& s) { s.settings.render_debug_mode = RenderDebugMode::Wireframe; }},
     };
     for (const auto& [name, add] : additions) {
         SCOPED_TRACE(name);
