@@ -129,32 +129,15 @@ std::string_view event_kind_name(const ViewEvent& event) {
 std::string debug(const ViewEvent& event) {
     using namespace view_event;
     return std::visit(
-        [](const auto& e) -> std::string {
+        [&event](const auto& e) -> std::string {
             using E = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<E, MouseEnter>) {
-                return fmt::format("MouseEnter {{ x: {}, y: {} }}", debug(e.x), debug(e.y));
-            } else if constexpr (std::is_same_v<E, MouseLeave>) {
-                return "MouseLeave";
-            } else if constexpr (std::is_same_v<E, MouseMove>) {
-                return fmt::format("MouseMove {{ x: {}, y: {} }}", debug(e.x), debug(e.y));
-            } else if constexpr (std::is_same_v<E, MouseDown>) {
-                return "MouseDown " + button_fields(e);
-            } else if constexpr (std::is_same_v<E, MouseUp>) {
-                return "MouseUp " + button_fields(e);
-            } else if constexpr (std::is_same_v<E, Click>) {
-                return "Click " + button_fields(e);
-            } else if constexpr (std::is_same_v<E, KeyDown>) {
-                return "KeyDown " + key_fields(e);
-            } else if constexpr (std::is_same_v<E, KeyUp>) {
-                return "KeyUp " + key_fields(e);
-            } else if constexpr (std::is_same_v<E, Focus>) {
-                return "Focus";
-            } else if constexpr (std::is_same_v<E, Blur>) {
-                return "Blur";
-            } else if constexpr (std::is_same_v<E, BackgroundFocus>) {
-                return "BackgroundFocus";
-            } else if constexpr (std::is_same_v<E, RestoreFocus>) {
-                return "RestoreFocus";
+            const std::string name(event_kind_name(event));
+            if constexpr (std::is_same_v<E, MouseEnter> || std::is_same_v<E, MouseMove>) {
+                return fmt::format("{} {{ x: {}, y: {} }}", name, debug(e.x), debug(e.y));
+            } else if constexpr (std::is_base_of_v<MouseButtonEvent, E>) {
+                return name + " " + button_fields(e);
+            } else if constexpr (std::is_base_of_v<KeyEvent, E>) {
+                return name + " " + key_fields(e);
             } else if constexpr (std::is_same_v<E, CharacterInput>) {
                 return "CharacterInput { character: " + char_debug(e.character) + " }";
             } else if constexpr (std::is_same_v<E, MouseWheel>) {
@@ -165,10 +148,9 @@ std::string debug(const ViewEvent& event) {
             } else if constexpr (std::is_same_v<E, Touch>) {
                 return fmt::format("Touch {{ phase: {}, id: {}, x: {}, y: {}, pressure: {} }}",
                                    debug(e.phase), e.id, debug(e.x), debug(e.y), debug(e.pressure));
-            } else if constexpr (std::is_same_v<E, AppSuspended>) {
-                return "AppSuspended";
             } else {
-                return "AppResumed";
+                // The rest carry no fields: their debug form is their name.
+                return name;
             }
         },
         event);
