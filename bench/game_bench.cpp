@@ -7,19 +7,32 @@
 // machine. The board's 3D frame alone is split by pass, with its draws and triangles.
 // Fifty new games started from the Game menu's start-up size report the resident memory and
 // the live views and effects after the 1st, 10th, 25th and 50th (goal: flat).
+// The game program's start-up to its first presented frame (goal: 400 ms) is timed from the
+// spawn, with the moments its log marks on the way: the word list loaded, the GPU state made,
+// the application initialised; once with the driver's shader cache and once without it, as on
+// a machine's very first start.
 
 #include <benchmark/benchmark.h>
-
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <expected>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
@@ -37,6 +50,8 @@
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 #include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -139,12 +154,12 @@ struct FrameTarget {
         target.renderer->set_msaa_level(canvas::MsaaLevel::X4);
         const auto w = static_cast<std::uint32_t>(W);
         const auto h = static_cast<std::uint32_t>(H);
-        target.surface = target.device->create_texture(
-            {.label = "Bench Surface",
-             .size = {w, h, 1},
-             .format = canvas::gpu::Surface::FORMAT,
-             .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
-                      canvas::gpu::TextureUsage::COPY_SRC});
+        target.surface =
+            target.device->create_texture({.label = "Bench Surface",
+                                           .size = {w, h, 1},
+                                           .format = canvas::gpu::Surface::FORMAT,
+                                           .usage = canvas::gpu::TextureUsage::RENDER_ATTACHMENT |
+                                                    canvas::gpu::TextureUsage::COPY_SRC});
         target.renderer->update_surface_size(w, h);
         target.renderer->set_logical_viewport_size(W, H);
         return target;
@@ -172,8 +187,8 @@ void game_frame(benchmark::State& state, bool turning) {
     for (auto _ : state) {
         if (turning) {
             auto scene = screen.content->scene.borrow_mut();
-            if (auto* orbit = std::get_if<zelkor::scene3d::camera_mode::Orbit>(
-                    &scene->camera_mut().mode)) {
+            if (auto* orbit =
+                    std::get_if<zelkor::scene3d::camera_mode::Orbit>(&scene->camera_mut().mode)) {
                 orbit->yaw += 0.01f;
             }
         }
@@ -353,5 +368,115 @@ void BM_FiftyNewGames(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(screen.content->board.borrow()->cells.size());
 }
 BENCHMARK(BM_FiftyNewGames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The log lines that mark the steps of the game's start-up, in the order they come.
+struct StartupMark {
+    const char* counter;
+    const char* text;
+};
+constexpr std::array<StartupMark, 4> STARTUP_MARKS{{
+    {"words_loaded_ms", "Dictionary loaded:"},
+    {"gpu_ready_ms", "[STARTUP] GPU state creation took"},
+    {"app_ready_ms", "[STARTUP] app.init() took"},
+    {"first_frame_ms", "[STARTUP] render frame 1 took"},
+}};
+
+// Spawns the game with its log on a pipe, in a fresh HOME, and answers the time
+// from the spawn to each mark (none for a mark never seen); the game is then asked to quit.
+std::vector<std::optional<double>> time_game_startup(bool shader_cache) {
+    std::vector<std::optional<double>> times(STARTUP_MARKS.size());
+    char home_template[] = "/tmp/lexorb-bench-XXXXXX";
+    const char* home = mkdtemp(home_template);
+    if (home == nullptr) return times;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return times;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The game logs to standard output.
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    std::vector<std::string> variables{std::string("HOME=") + home};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        if (variable.starts_with("HOME=") || variable.starts_with("MESA_SHADER_CACHE_DISABLE=") ||
+            variable.starts_with("SDL_VIDEODRIVER=")) {
+            continue;
+        }
+        variables.emplace_back(variable);
+    }
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    variables.push_back(std::string("SDL_VIDEODRIVER=") + (driver ? driver : "offscreen"));
+    if (!shader_cache) variables.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
+    std::vector<char*> envp;
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {LEXORB_GAME_PATH, nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, LEXORB_GAME_PATH, &actions, nullptr,
+                                     const_cast<char* const*>(argv), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (spawned) {
+        std::string log;
+        std::size_t next = 0;
+        char buffer[4096];
+        while (next < STARTUP_MARKS.size()) {
+            pollfd readable{pipe_fds[0], POLLIN, 0};
+            if (poll(&readable, 1, 30000) <= 0) break;
+            const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            const auto now = std::chrono::steady_clock::now();
+            log.append(buffer, static_cast<std::size_t>(n));
+            while (next < STARTUP_MARKS.size() &&
+                   log.find(STARTUP_MARKS[next].text) != std::string::npos) {
+                times[next++] = std::chrono::duration<double, std::milli>(now - start).count();
+            }
+        }
+        kill(pid, SIGTERM);
+        // Keep draining so that the game never blocks on a full pipe while it shuts down; one
+        // that stays silent for five seconds after the request is ended for good.
+        for (;;) {
+            pollfd readable{pipe_fds[0], POLLIN, 0};
+            if (poll(&readable, 1, 5000) <= 0) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            if (read(pipe_fds[0], buffer, sizeof(buffer)) <= 0) break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(pipe_fds[0]);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return times;
+}
+
+void BM_GameStartupToFirstFrame(benchmark::State& state) {
+    const bool shader_cache = state.range(0) == 1;
+    std::vector<double> sums(STARTUP_MARKS.size(), 0.0);
+    for (auto _ : state) {
+        const auto times = time_game_startup(shader_cache);
+        if (!times.back()) {
+            state.SkipWithError("the game never presented a frame");
+            return;
+        }
+        for (std::size_t i = 0; i < times.size(); ++i) sums[i] += times[i].value_or(0.0);
+        state.SetIterationTime(*times.back() / 1e3);
+    }
+    const double n = static_cast<double>(state.iterations());
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        state.counters[STARTUP_MARKS[i].counter] = sums[i] / n;
+    }
+}
+BENCHMARK(BM_GameStartupToFirstFrame)
+    ->ArgName("shader_cache")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
