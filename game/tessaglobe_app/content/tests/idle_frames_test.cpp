@@ -57,6 +57,19 @@ protected:
         EXPECT_EQ(driver.route_event(event), canvas::EventResult::NotHandled);
     }
 
+    // What the board's 3D renderer did in the last frame.
+    zelkor::scene3d::SceneFrameStats board_stats() {
+        zelkor::scene3d::SceneFrameStats stats;
+        for (const auto& [id, type] : views()) {
+            if (type != "SceneGraphView") continue;
+            tree.with_view_state(id, [&](canvas::ViewState& state, canvas::ViewContext&) {
+                const auto* board = dynamic_cast<zelkor::scene3d::SceneGraphViewState*>(&state);
+                if (board && board->renderer()) stats = board->renderer()->last_frame_stats();
+            });
+        }
+        return stats;
+    }
+
     GlFrames gl;
     canvas::RgbaImage shown;
 };
@@ -79,6 +92,8 @@ TEST_F(IdleGameTest, TheIdleGameWantsNoFrameUntilTheClockShowsTheNextSecond) {
     std::this_thread::sleep_until(*next);
     EXPECT_TRUE(wants_frame());
     shown = gl.frame(driver);
+    // Nothing on the board changed: its 3D image is the one drawn before.
+    EXPECT_TRUE(board_stats().image_reused);
     EXPECT_EQ(settle(), 0);
     // Both clocks start with the game, so they turn over together, a second apart.
     EXPECT_EQ(base::next_animation_frame_deadline(), *next + std::chrono::seconds(1));
