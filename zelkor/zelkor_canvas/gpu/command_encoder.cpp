@@ -231,7 +231,7 @@ void RenderPass::end() {
     index_buffer_.reset();
 }
 
-void RenderPass::draw_resolve(const detail::ResolveProgram& program, unsigned target) {
+void RenderPass::draw_resolve(const detail::FullScreenProgram& program, unsigned target) {
     // The pass's own state (blending, culling, depth, write mask) must not touch the resolve.
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));

@@ -11,7 +11,7 @@
 namespace zelkor::canvas::gpu {
 
 namespace detail {
-struct ResolveProgram;
+struct FullScreenProgram;
 }
 
 // Records drawing into one colour (and optional depth) target. The scissor starts as the
@@ -50,7 +50,7 @@ public:
 private:
     bool ready_to_draw();
     // Resolves the multisampled colour target into the framebuffer `target` by drawing.
-    void draw_resolve(const detail::ResolveProgram& program, unsigned target);
+    void draw_resolve(const detail::FullScreenProgram& program, unsigned target);
     // Lets the driver drop the contents of attachments whose store is Discard.
     void discard_attachments();
 

@@ -196,43 +196,66 @@ std::uint32_t mip_extent(std::uint32_t base, std::uint32_t level) {
 
 namespace detail {
 
-DeviceState::~DeviceState() {
-    for (const auto& resolve : resolve_programs) {
-        if (resolve.program) glDeleteProgram(resolve.program);
-        if (resolve.vertex_array) glDeleteVertexArrays(1, &resolve.vertex_array);
+namespace {
+
+// Builds `program` from the vertex entry `vs_main` and the fragment entry `fragment_entry` of
+// the shader file `file`, with the texture it reads on unit 0. Failures are reported once: the
+// program stays empty and is not tried again.
+void build_full_screen_program(DeviceState& device, FullScreenProgram& program,
+                               std::string_view file, const std::string& fragment_entry,
+                               const std::string& label) {
+    program.tried = true;
+    const std::string body(assets::as_text(assets::require(file)));
+    GLuint vertex = compile_stage(device, GL_VERTEX_SHADER,
+                                  stage_source(body, GL_VERTEX_SHADER, "vs_main"), label);
+    GLuint fragment = compile_stage(
+        device, GL_FRAGMENT_SHADER,
+        stage_source(body, GL_FRAGMENT_SHADER, fragment_entry, ScissorCheck::None), label);
+    if (vertex && fragment) {
+        program.program = link_program(device, vertex, fragment, label);
+    } else {
+        if (vertex) glDeleteShader(vertex);
+        if (fragment) glDeleteShader(fragment);
     }
+    if (program.program) {
+        glUseProgram(program.program);
+        glUniform1i(glGetUniformLocation(program.program, "group0_binding0"), 0);
+        glUseProgram(0);
+        glGenVertexArrays(1, &program.vertex_array);
+    }
+    device.check_gl(label);
 }
 
-const ResolveProgram* DeviceState::resolve_program(std::uint32_t samples) {
+void delete_full_screen_program(const FullScreenProgram& program) {
+    if (program.program) glDeleteProgram(program.program);
+    if (program.vertex_array) glDeleteVertexArrays(1, &program.vertex_array);
+}
+
+}  // namespace
+
+DeviceState::~DeviceState() {
+    for (const auto& resolve : resolve_programs) delete_full_screen_program(resolve);
+    delete_full_screen_program(present_program);
+}
+
+const FullScreenProgram* DeviceState::resolve_program(std::uint32_t samples) {
     const std::size_t index = samples == 2 ? 0 : samples == 4 ? 1 : samples == 8 ? 2 : 3;
     if (index >= resolve_programs.size()) return nullptr;
-    ResolveProgram& resolve = resolve_programs[index];
+    FullScreenProgram& resolve = resolve_programs[index];
     if (!resolve.tried) {
-        resolve.tried = true;
-        const std::string body(assets::as_text(assets::require("shaders/msaa_resolve.glsl")));
-        const std::string label = fmt::format("Multisample Resolve ({} samples)", samples);
-        GLuint vertex = compile_stage(*this, GL_VERTEX_SHADER,
-                                      stage_source(body, GL_VERTEX_SHADER, "vs_main"), label);
-        GLuint fragment =
-            compile_stage(*this, GL_FRAGMENT_SHADER,
-                          stage_source(body, GL_FRAGMENT_SHADER,
-                                       fmt::format("fs_resolve{}", samples), ScissorCheck::None),
-                          label);
-        if (vertex && fragment) {
-            resolve.program = link_program(*this, vertex, fragment, label);
-        } else {
-            if (vertex) glDeleteShader(vertex);
-            if (fragment) glDeleteShader(fragment);
-        }
-        if (resolve.program) {
-            glUseProgram(resolve.program);
-            glUniform1i(glGetUniformLocation(resolve.program, "group0_binding0"), 0);
-            glUseProgram(0);
-            glGenVertexArrays(1, &resolve.vertex_array);
-        }
-        check_gl("resolve program");
+        build_full_screen_program(*this, resolve, "shaders/msaa_resolve.glsl",
+                                  fmt::format("fs_resolve{}", samples),
+                                  fmt::format("Multisample Resolve ({} samples)", samples));
     }
     return resolve.program ? &resolve : nullptr;
+}
+
+const FullScreenProgram* DeviceState::present_copy_program() {
+    if (!present_program.tried) {
+        build_full_screen_program(*this, present_program, "shaders/surface_present.glsl",
+                                  "fs_present", "Surface Present");
+    }
+    return present_program.program ? &present_program : nullptr;
 }
 
 void DeviceState::report(std::string_view message) {

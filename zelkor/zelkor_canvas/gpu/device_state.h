@@ -14,8 +14,9 @@
 // Internal to the GPU layer: what device.cpp and command_encoder.cpp share.
 namespace zelkor::canvas::gpu::detail {
 
-// The program that resolves targets of one sample count by drawing (see MultisampleResolve).
-struct ResolveProgram {
+// A program of the layer's own that covers a whole target with one triangle and reads one
+// texture: the resolve of one sample count (see MultisampleResolve), or the present copy.
+struct FullScreenProgram {
     unsigned program = 0;
     // Core profiles draw only with a vertex array bound; the triangle needs no attributes.
     unsigned vertex_array = 0;
@@ -28,13 +29,15 @@ struct DeviceState {
     std::uint64_t errors = 0;
     MultisampleResolve resolve_method = MultisampleResolve::Shader;
     // By sample count: 2, 4 and 8 at 0, 1 and 2.
-    std::array<ResolveProgram, 3> resolve_programs{};
+    std::array<FullScreenProgram, 3> resolve_programs{};
+    // Copies the frame's texture to the window (see Surface::present).
+    FullScreenProgram present_program;
     // Whether the driver can drop attachment contents (a discarding store).
     bool can_invalidate = false;
 
     DeviceState() = default;
-    // Deletes the resolve programs: like every GL object of the layer, the device's state
-    // goes while its context is current.
+    // Deletes the resolve and present programs: like every GL object of the layer, the device's
+    // state goes while its context is current.
     ~DeviceState();
     DeviceState(const DeviceState&) = delete;
     DeviceState& operator=(const DeviceState&) = delete;
@@ -45,7 +48,10 @@ struct DeviceState {
     void check_gl(std::string_view operation);
     // The program that resolves `samples` (2, 4 or 8) samples, built on first use; null when it
     // cannot be built (reported once), and the caller falls back to a blit.
-    const ResolveProgram* resolve_program(std::uint32_t samples);
+    const FullScreenProgram* resolve_program(std::uint32_t samples);
+    // The program that copies a texture to a target of the same size with its rows mirrored,
+    // built on first use; null when it cannot be built (reported once), and the caller blits.
+    const FullScreenProgram* present_copy_program();
 };
 
 struct GlFormat {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <utility>
+
 #include "zelkor/zelkor_canvas/gpu/device_state.h"
 
 namespace zelkor::canvas::gpu {
@@ -31,23 +33,46 @@ void Surface::present() {
         glFlush();
         return;
     }
-    TextureView view(texture_);
-    GLuint framebuffer = detail::make_framebuffer(*device_->state(), &view, nullptr);
-    if (framebuffer) {
-        [[maybe_unused]] detail::DriverAllocations driver;
-        int drawable_width = 0;
-        int drawable_height = 0;
-        SDL_GL_GetDrawableSize(window_, &drawable_width, &drawable_height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    int drawable_width = 0;
+    int drawable_height = 0;
+    SDL_GL_GetDrawableSize(window_, &drawable_width, &drawable_height);
+    [[maybe_unused]] detail::DriverAllocations driver;
+    // A window of the texture's size gets a drawn copy (see surface_present.glsl); one of another
+    // size, in the moment before the texture follows it, a scaling blit.
+    const detail::FullScreenProgram* program =
+        std::cmp_equal(drawable_width, width_) && std::cmp_equal(drawable_height, height_)
+            ? device_->state()->present_copy_program()
+            : nullptr;
+    if (program) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, drawable_width, drawable_height);
         glDisable(GL_SCISSOR_TEST);
-        // The window's framebuffer stores its bottom row first; ours stores the top row first.
-        glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0,
-                          drawable_height, drawable_width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glDeleteFramebuffers(1, &framebuffer);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(program->program);
+        glBindVertexArray(program->vertex_array);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, 0);
+        glBindTexture(GL_TEXTURE_2D, texture_->gl_name());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else {
+        TextureView view(texture_);
+        GLuint framebuffer = detail::make_framebuffer(*device_->state(), &view, nullptr);
+        if (framebuffer) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glDisable(GL_SCISSOR_TEST);
+            // The window's framebuffer stores its bottom row first; ours stores the top row
+            // first.
+            glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0,
+                              drawable_height, drawable_width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glDeleteFramebuffers(1, &framebuffer);
+        }
     }
     detail::reset_state();
-    [[maybe_unused]] detail::DriverAllocations driver;
     SDL_GL_SwapWindow(window_);
 }
 

@@ -10,7 +10,7 @@ struct SDL_Window;
 namespace zelkor::canvas::gpu {
 
 // The frame's colour target. It is an offscreen bgra8unorm texture that can be rendered to,
-// copied from and sampled; `present` blits it to the window (when there is one) and swaps.
+// copied from and sampled; `present` copies it to the window (when there is one) and swaps.
 // Read-back and copies therefore behave the same with or without a window.
 class Surface {
 public:

@@ -1,3 +1,4 @@
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -554,6 +555,99 @@ TEST_F(GpuDevice, SurfaceIsAnOffscreenTextureThatCanBeCopied) {
     Surface windowed(device, context->window());
     windowed.configure(64, 64);
     windowed.present();
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+// The window shows the surface texture upside down in memory (the window stores its bottom row
+// first): a texture of the window's size is copied texel for texel, one of another size is
+// scaled to the nearest texel. Every texel of the pattern differs from its neighbours, so a row
+// or column off by one shows.
+class SurfacePresent : public GpuDevice {
+protected:
+    static constexpr int WINDOW = 64;  // the headless context's window
+
+    static std::array<std::uint8_t, 4> texel(std::uint32_t x, std::uint32_t y) {
+        return {static_cast<std::uint8_t>(x * 3), static_cast<std::uint8_t>(y * 3),
+                static_cast<std::uint8_t>(x * 7 + y * 11), 255};
+    }
+
+    void fill(Surface& surface) {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t y = 0; y < surface.height(); ++y) {
+            for (std::uint32_t x = 0; x < surface.width(); ++x) {
+                const auto t = texel(x, y);
+                bytes.insert(bytes.end(), t.begin(), t.end());
+            }
+        }
+        device->queue().write_texture(*surface.current_texture(), 0, {}, bytes, surface.width() * 4,
+                                      {surface.width(), surface.height(), 1});
+    }
+
+    // The window's pixels in its own row order (bottom first), as stored: blue, green, red,
+    // alpha.
+    static std::vector<std::uint8_t> window_pixels() {
+        std::vector<std::uint8_t> pixels(WINDOW * WINDOW * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, WINDOW, WINDOW, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+};
+
+TEST_F(SurfacePresent, MirrorsRowsAndTakesTheNearestTexel) {
+    struct Case {
+        std::uint32_t width, height;
+    };
+    // The window's framebuffer may be sRGB-capable; without the encoding a copy keeps the bytes.
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    for (const Case c : {Case{64, 64}, Case{32, 16}, Case{128, 64}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        Surface surface(device, context->window());
+        surface.configure(c.width, c.height);
+        fill(surface);
+        surface.present();
+        const auto window = window_pixels();
+        int mismatches = 0;
+        for (int row = 0; row < WINDOW; ++row) {
+            for (int x = 0; x < WINDOW; ++x) {
+                // The texel under the pixel's centre; window rows count from the bottom.
+                const auto source_x = static_cast<std::uint32_t>((x + 0.5) * c.width / WINDOW);
+                const auto source_y =
+                    static_cast<std::uint32_t>((WINDOW - row - 0.5) * c.height / WINDOW);
+                const auto want = texel(source_x, source_y);
+                const std::uint8_t* got = &window[static_cast<std::size_t>(row * WINDOW + x) * 4];
+                if (!std::equal(want.begin(), want.end(), got) && ++mismatches <= 3) {
+                    ADD_FAILURE() << "window pixel (" << x << ", " << row << ") is not texel ("
+                                  << source_x << ", " << source_y << ")";
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+// With the device's own state (sRGB writes encoded where the target is sRGB), the drawn copy
+// leaves the window exactly as a mirroring nearest-texel blit of the texture does.
+TEST_F(SurfacePresent, DrawnCopyMatchesAMirroringBlit) {
+    Surface surface(device, context->window());
+    surface.configure(WINDOW, WINDOW);
+    fill(surface);
+    surface.present();
+    const auto presented = window_pixels();
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           surface.current_texture()->gl_name(), 0);
+    glBlitFramebuffer(0, 0, WINDOW, WINDOW, 0, WINDOW, WINDOW, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDeleteFramebuffers(1, &framebuffer);
+    const auto blitted = window_pixels();
+
+    EXPECT_TRUE(presented == blitted);
     EXPECT_EQ(device->error_count(), 0u);
 }
 
