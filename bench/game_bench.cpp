@@ -420,18 +420,20 @@ std::vector<std::optional<double>> time_game_startup(bool shader_cache) {
     close(pipe_fds[1]);
     if (spawned) {
         std::string log;
-        std::size_t next = 0;
+        std::size_t seen = 0;
         char buffer[4096];
-        while (next < STARTUP_MARKS.size()) {
+        // The marks may come in any order (the word list is built after the first frame).
+        while (seen < STARTUP_MARKS.size()) {
             pollfd readable{pipe_fds[0], POLLIN, 0};
             if (poll(&readable, 1, 30000) <= 0) break;
             const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
             if (n <= 0) break;
             const auto now = std::chrono::steady_clock::now();
             log.append(buffer, static_cast<std::size_t>(n));
-            while (next < STARTUP_MARKS.size() &&
-                   log.find(STARTUP_MARKS[next].text) != std::string::npos) {
-                times[next++] = std::chrono::duration<double, std::milli>(now - start).count();
+            for (std::size_t i = 0; i < STARTUP_MARKS.size(); ++i) {
+                if (times[i] || log.find(STARTUP_MARKS[i].text) == std::string::npos) continue;
+                times[i] = std::chrono::duration<double, std::milli>(now - start).count();
+                ++seen;
             }
         }
         kill(pid, SIGTERM);

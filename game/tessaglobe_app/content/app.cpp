@@ -80,8 +80,11 @@ TessaglobeContent build(std::uint32_t level, zelkor::base::Random rng, bool deal
     scene.camera_mut().mode = zelkor::scene3d::camera_mode::Orbit{
         .yaw = 0.6f, .pitch = 0.4f, .distance = 3.0f, .target = {}};
 
-    auto dictionary = std::make_shared<const words::Dictionary>(words::Dictionary::load_sowpods());
-    zelkor::log::info("Dictionary loaded: {} words", dictionary->word_count());
+    auto dictionary = std::make_shared<const words::LazyDictionary>([] {
+        auto loaded = words::Dictionary::load_sowpods();
+        zelkor::log::info("Dictionary loaded: {} words", loaded.word_count());
+        return loaded;
+    });
 
     std::vector<std::size_t> pentagons = pentagons_of(board);
     zelkor::log::info("Pentagon spawn points: [{}]", fmt::join(pentagons, ", "));

@@ -27,7 +27,7 @@
 #include "game/tessaglobe_app/tutorial_engine.h"
 #include "game/tessaglobe_app/world_state.h"
 #include "game/tessaglobe_core/tessaglobe.h"
-#include "game/tessaglobe_words/dictionary.h"
+#include "game/tessaglobe_words/lazy_dictionary.h"
 #include "game/tessaglobe_words/letter_distribution.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/random.h"
@@ -111,7 +111,7 @@ struct TessaglobeContent {
     SharedCellNodes letter_nodes;
     std::shared_ptr<const SymbolAtlas> symbol_atlas;
     Material letter_material;
-    std::shared_ptr<const words::Dictionary> dictionary;
+    std::shared_ptr<const words::LazyDictionary> dictionary;
     std::shared_ptr<const words::LetterDistribution> letter_distribution;
     SharedCell<std::vector<std::size_t>> pentagon_cells;
     // The game's generator, lent to the rules and handlers that draw; a new game keeps it.

@@ -17,6 +17,10 @@
 namespace tessaglobe::app {
 
 void GameHandlers::tick() {
+    // The word list is built before the second frame: the first one is shown without waiting
+    // for it, and the first word the player spells does not wait either.
+    if (ticked_first_frame_ && !content_.dictionary->is_loaded()) content_.dictionary->get();
+    ticked_first_frame_ = true;
     content_.hud.borrow_mut()->tick();
     content_.score_scroll.borrow_mut()->tick();
     content_.token_dock.borrow_mut()->tick();

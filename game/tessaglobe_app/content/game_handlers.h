@@ -133,6 +133,8 @@ private:
     std::optional<PendingScreenshot> pending_screenshot_;
     // A glow pulse was drawn in the last frame.
     bool glow_active_ = false;
+    // The first frame has been ticked: the word list may be built (see tick).
+    bool ticked_first_frame_ = false;
 };
 
 }  // namespace tessaglobe::app

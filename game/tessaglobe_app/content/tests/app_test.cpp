@@ -41,7 +41,9 @@ TEST(TessaglobeContent, StartsOnALetteredBoardWithFreshRules) {
     EXPECT_FALSE(content.history.borrow()->can_undo());
     EXPECT_TRUE(content.game_log.borrow()->entries.empty());
     EXPECT_FALSE(content.capture.borrow()->capture_mode());
-    EXPECT_EQ(content.dictionary->word_count(), 267751u);
+    // The word list waits for the game's first frame.
+    EXPECT_FALSE(content.dictionary->is_loaded());
+    EXPECT_EQ(content.dictionary->get().word_count(), 267751u);
     EXPECT_EQ(app->status_text().get(), "Lexorb");
     EXPECT_FALSE(app->inspector_visible().get());
 
