@@ -39,6 +39,9 @@ void Surface::present() {
     [[maybe_unused]] detail::DriverAllocations driver;
     // A window of the texture's size gets a drawn copy (see surface_present.glsl); one of another
     // size, in the moment before the texture follows it, a scaling blit.
+    // The texture already holds the bytes to show. A window whose framebuffer is sRGB-capable
+    // would encode them a second time and wash the picture out, brighter than a screenshot.
+    glDisable(GL_FRAMEBUFFER_SRGB);
     const detail::FullScreenProgram* program =
         std::cmp_equal(drawable_width, width_) && std::cmp_equal(drawable_height, height_)
             ? device_->state()->present_copy_program()
@@ -72,6 +75,7 @@ void Surface::present() {
             glDeleteFramebuffers(1, &framebuffer);
         }
     }
+    glEnable(GL_FRAMEBUFFER_SRGB);
     detail::reset_state();
     SDL_GL_SwapWindow(window_);
 }

@@ -597,8 +597,8 @@ TEST_F(SurfacePresent, MirrorsRowsAndTakesTheNearestTexel) {
     struct Case {
         std::uint32_t width, height;
     };
-    // The window's framebuffer may be sRGB-capable; without the encoding a copy keeps the bytes.
-    glDisable(GL_FRAMEBUFFER_SRGB);
+    // The device encodes writes to sRGB targets, and the window's framebuffer may be one: the
+    // copy must still keep the bytes, or the window would look brighter than a screenshot.
     for (const Case c : {Case{64, 64}, Case{32, 16}, Case{128, 64}}) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         Surface surface(device, context->window());
@@ -623,11 +623,12 @@ TEST_F(SurfacePresent, MirrorsRowsAndTakesTheNearestTexel) {
         }
         EXPECT_EQ(mismatches, 0);
     }
+    EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB)) << "presenting leaves the device's sRGB writes on";
     EXPECT_EQ(device->error_count(), 0u);
 }
 
-// With the device's own state (sRGB writes encoded where the target is sRGB), the drawn copy
-// leaves the window exactly as a mirroring nearest-texel blit of the texture does.
+// The drawn copy leaves the window exactly as a mirroring nearest-texel blit of the texture
+// does (with no sRGB encoding, since the texture holds the bytes to show).
 TEST_F(SurfacePresent, DrawnCopyMatchesAMirroringBlit) {
     Surface surface(device, context->window());
     surface.configure(WINDOW, WINDOW);
@@ -635,6 +636,7 @@ TEST_F(SurfacePresent, DrawnCopyMatchesAMirroringBlit) {
     surface.present();
     const auto presented = window_pixels();
 
+    glDisable(GL_FRAMEBUFFER_SRGB);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -647,6 +649,7 @@ TEST_F(SurfacePresent, DrawnCopyMatchesAMirroringBlit) {
     glDeleteFramebuffers(1, &framebuffer);
     const auto blitted = window_pixels();
 
+    glEnable(GL_FRAMEBUFFER_SRGB);
     EXPECT_TRUE(presented == blitted);
     EXPECT_EQ(device->error_count(), 0u);
 }
