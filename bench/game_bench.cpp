@@ -13,12 +13,7 @@
 // a machine's very first start.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -34,6 +29,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/logging_child.h"
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/game_menu.h"
@@ -388,14 +384,6 @@ std::vector<std::optional<double>> time_game_startup(bool shader_cache) {
     char home_template[] = "/tmp/lexorb-bench-XXXXXX";
     const char* home = mkdtemp(home_template);
     if (home == nullptr) return times;
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return times;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The game logs to standard output.
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     std::vector<std::string> variables{std::string("HOME=") + home};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
@@ -411,46 +399,22 @@ std::vector<std::optional<double>> time_game_startup(bool shader_cache) {
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    const char* argv[] = {LEXORB_GAME_PATH, nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, LEXORB_GAME_PATH, &actions, nullptr,
-                                     const_cast<char* const*>(argv), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_fds[1]);
-    if (spawned) {
+    if (auto game = lexorb::bench::LoggingChild::spawn(LEXORB_GAME_PATH, envp.data())) {
         std::string log;
         std::size_t seen = 0;
-        char buffer[4096];
         // The marks may come in any order (the word list is built after the first frame).
-        while (seen < STARTUP_MARKS.size()) {
-            pollfd readable{pipe_fds[0], POLLIN, 0};
-            if (poll(&readable, 1, 30000) <= 0) break;
-            const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
-            if (n <= 0) break;
+        while (seen < STARTUP_MARKS.size() &&
+               game->read_more(log, std::chrono::seconds(30)) ==
+                   lexorb::bench::LoggingChild::Output::Read) {
             const auto now = std::chrono::steady_clock::now();
-            log.append(buffer, static_cast<std::size_t>(n));
             for (std::size_t i = 0; i < STARTUP_MARKS.size(); ++i) {
                 if (times[i] || log.find(STARTUP_MARKS[i].text) == std::string::npos) continue;
-                times[i] = std::chrono::duration<double, std::milli>(now - start).count();
+                times[i] = std::chrono::duration<double, std::milli>(now - game->start()).count();
                 ++seen;
             }
         }
-        kill(pid, SIGTERM);
-        // Keep draining so that the game never blocks on a full pipe while it shuts down; one
-        // that stays silent for five seconds after the request is ended for good.
-        for (;;) {
-            pollfd readable{pipe_fds[0], POLLIN, 0};
-            if (poll(&readable, 1, 5000) <= 0) {
-                kill(pid, SIGKILL);
-                break;
-            }
-            if (read(pipe_fds[0], buffer, sizeof(buffer)) <= 0) break;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
+        game->stop();
     }
-    close(pipe_fds[0]);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return times;

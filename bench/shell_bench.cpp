@@ -4,11 +4,6 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/logging_child.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/demo/demo_app.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
@@ -90,53 +86,21 @@ BENCHMARK(BM_SavePng1500x900)->Unit(benchmark::kMillisecond);
 
 // From spawning the demo program to its log line for the first presented frame.
 void BM_DemoStartupToFirstFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     for (auto _ : state) {
-        int pipe_fds[2];
-        if (pipe(pipe_fds) != 0) {
-            state.SkipWithError("pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The demo logs to standard output.
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        const char* argv[] = {ZELKOR_SHELL_DEMO_PATH, nullptr};
-        const auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, ZELKOR_SHELL_DEMO_PATH, &actions, nullptr,
-                        const_cast<char* const*>(argv), environ) != 0) {
+        auto demo = lexorb::bench::LoggingChild::spawn(ZELKOR_SHELL_DEMO_PATH, environ);
+        if (!demo) {
             state.SkipWithError("spawn");
             return;
         }
-        close(pipe_fds[1]);
         std::string log;
-        char buffer[4096];
         bool seen = false;
-        while (!seen) {
-            const ssize_t n = read(pipe_fds[0], buffer, sizeof(buffer));
-            if (n <= 0) break;
-            log.append(buffer, static_cast<std::size_t>(n));
+        while (!seen && demo->read_more(log, std::chrono::seconds(30)) ==
+                            lexorb::bench::LoggingChild::Output::Read) {
             seen = log.find("[STARTUP] render frame 1 took") != std::string::npos;
         }
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        kill(pid, SIGTERM);
-        // Keep draining so the program never blocks on a full pipe while it shuts down; one
-        // that stays silent for five seconds after the request is ended for good.
-        for (;;) {
-            pollfd readable{pipe_fds[0], POLLIN, 0};
-            if (poll(&readable, 1, 5000) <= 0) {
-                kill(pid, SIGKILL);
-                break;
-            }
-            if (read(pipe_fds[0], buffer, sizeof(buffer)) <= 0) break;
-        }
-        close(pipe_fds[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const auto elapsed = std::chrono::steady_clock::now() - demo->start();
+        demo->stop();
         if (!seen) {
             state.SkipWithError("the demo never presented a frame");
             return;

@@ -5,13 +5,6 @@
 
 uniform sampler2DMS group0_binding0;
 
-#ifdef VERTEX_STAGE
-void vs_main() {
-    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.5,
-                       1.0);
-}
-#endif
-
 #ifdef FRAGMENT_STAGE
 // Source and target have the same size and the same row order, so a fragment reads its own
 // pixel.

@@ -6,13 +6,6 @@
 
 uniform sampler2D group0_binding0;
 
-#ifdef VERTEX_STAGE
-void vs_main() {
-    gl_Position = vec4(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID >> 1) * 4 - 1), 0.5,
-                       1.0);
-}
-#endif
-
 #ifdef FRAGMENT_STAGE
 vec4 fs_present() {
     ivec2 pixel = ivec2(gl_FragCoord.xy);

@@ -205,7 +205,9 @@ void build_full_screen_program(DeviceState& device, FullScreenProgram& program,
                                std::string_view file, const std::string& fragment_entry,
                                const std::string& label) {
     program.tried = true;
-    const std::string body(assets::as_text(assets::require(file)));
+    const std::string body(std::string(assets::as_text(
+                               assets::require("shaders/full_screen_triangle.glsl"))) +
+                           std::string(assets::as_text(assets::require(file))));
     GLuint vertex = compile_stage(device, GL_VERTEX_SHADER,
                                   stage_source(body, GL_VERTEX_SHADER, "vs_main"), label);
     GLuint fragment = compile_stage(
