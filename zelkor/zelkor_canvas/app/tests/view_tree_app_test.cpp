@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -438,6 +441,28 @@ bool wait_until_quiet(const std::atomic<std::uint32_t>& frames) {
     return false;
 }
 
+// Waits until a frame after frame `before` is drawn; false when none comes within a minute.
+bool wait_for_frame_after(const std::atomic<std::uint32_t>& frames, std::uint32_t before) {
+    for (int i = 0; i < 3000 && frames == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return frames > before;
+}
+
+// Runs the harness's loop while `drive` runs on another thread, then quits the loop; whether
+// the loop ran.
+bool run_while(Harness& harness, const std::function<void()>& drive) {
+    std::thread driver_thread([&] {
+        drive();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const bool ran = static_cast<bool>(platform::run_app(harness, demo_window()));
+    driver_thread.join();
+    return ran;
+}
+
 TEST_F(DemoDriver, TheLoopSleepsWhileIdleAndDrawsAgainOnInput) {
     Harness harness(driver);
     harness.idle_skips = true;
@@ -447,22 +472,13 @@ TEST_F(DemoDriver, TheLoopSleepsWhileIdleAndDrawsAgainOnInput) {
     bool idle = false;
     bool redrew = false;
     bool idle_again = false;
-    std::thread driver_thread([&] {
+    EXPECT_TRUE(run_while(harness, [&] {
         idle = quiet();
         const std::uint32_t before = frames;
         push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
-        for (int i = 0; i < 3000 && frames == before; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        redrew = frames > before;
+        redrew = wait_for_frame_after(frames, before);
         idle_again = quiet();
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    });
-    const bool ran = static_cast<bool>(platform::run_app(harness, demo_window()));
-    driver_thread.join();
-    EXPECT_TRUE(ran);
+    }));
     EXPECT_TRUE(idle) << "frames never stopped";
     EXPECT_TRUE(redrew) << "a key press drew no frame";
     EXPECT_TRUE(idle_again) << "frames never stopped after the key press";
@@ -485,23 +501,14 @@ TEST_F(DemoDriver, TheIdleLoopDrawsAFrameAskedForAtALaterInstantThenAndNotBefore
     bool drew = false;
     bool idle_again = false;
     Clock::time_point due;
-    std::thread driver_thread([&] {
+    EXPECT_TRUE(run_while(harness, [&] {
         idle = wait_until_quiet(frames);
         const std::uint32_t before = frames;
         due = Clock::now() + std::chrono::milliseconds(300);
         base::request_animation_frame_at(due);
-        for (int i = 0; i < 3000 && frames == before; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        drew = frames > before;
+        drew = wait_for_frame_after(frames, before);
         idle_again = wait_until_quiet(frames);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    });
-    const bool ran = static_cast<bool>(platform::run_app(harness, demo_window()));
-    driver_thread.join();
-    EXPECT_TRUE(ran);
+    }));
     EXPECT_TRUE(idle) << "frames never stopped";
     ASSERT_TRUE(drew) << "the frame asked for was never drawn";
     EXPECT_GE(Clock::time_point(Clock::duration(drawn_at.load())), due) << "drawn too early";
