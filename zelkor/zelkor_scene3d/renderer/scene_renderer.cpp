@@ -247,7 +247,7 @@ SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surfa
     draw_uniform_stride_ =
         (static_cast<std::uint32_t>(sizeof(Uniforms)) + alignment - 1) / alignment * alignment;
 
-    create_size_targets(device, width, height);
+    // The size targets are made by the first frame, after its shadow pass is submitted.
     width_ = width;
     height_ = height;
 }
@@ -353,10 +353,10 @@ create_msaa_depth_texture(const gpu::Device& device, std::uint32_t width, std::u
     return {target.texture, target.view};
 }
 
-void SceneRenderer::create_size_targets(const gpu::Device& device, std::uint32_t width,
-                                        std::uint32_t height) {
-    const std::uint32_t w = std::max(width, 1u);
-    const std::uint32_t h = std::max(height, 1u);
+void SceneRenderer::ensure_size_targets(const gpu::Device& device) {
+    if (color_texture_) return;
+    const std::uint32_t w = std::max(width_, 1u);
+    const std::uint32_t h = std::max(height_, 1u);
     color_texture_ =
         device.create_texture({.label = "scene3d_color",
                                .size = {w, h, 1},
@@ -366,16 +366,20 @@ void SceneRenderer::create_size_targets(const gpu::Device& device, std::uint32_t
     std::tie(msaa_color_.texture, msaa_color_.view) =
         create_msaa_color_texture(device, surface_format_, w, h);
     std::tie(msaa_depth_.texture, msaa_depth_.view) = create_msaa_depth_texture(device, w, h);
-    last_image_.reset();
 }
 
 // ---- Resize ----
 
-void SceneRenderer::resize(const gpu::Device& device, std::uint32_t width, std::uint32_t height) {
+void SceneRenderer::resize(const gpu::Device& /*device*/, std::uint32_t width,
+                           std::uint32_t height) {
     const std::uint32_t w = std::max(width, 1u);
     const std::uint32_t h = std::max(height, 1u);
     if (w == width_ && h == height_) return;
-    create_size_targets(device, w, h);
+    // The old targets go now; the next frame makes the new ones where it needs them.
+    color_texture_.reset();
+    msaa_color_ = {};
+    msaa_depth_ = {};
+    last_image_.reset();
     width_ = w;
     height_ = h;
     accumulation_.reset();

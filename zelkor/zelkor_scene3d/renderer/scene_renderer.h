@@ -165,7 +165,11 @@ private:
         friend bool operator==(const FrameKey& a, const FrameKey& b) { return a.bytes == b.bytes; }
     };
 
-    void create_size_targets(const gpu::Device& device, std::uint32_t width, std::uint32_t height);
+    // Makes the main pass's colour, multisampled colour and depth targets at the current size
+    // when they are missing. The driver fills new storage before handing it out (tens of
+    // megabytes here), so a frame makes them after submitting its shadow pass, while the
+    // rasteriser threads draw that pass, and not before.
+    void ensure_size_targets(const gpu::Device& device);
     void upload_environment(const gpu::Device& device, const IblEnvironment& environment);
     const GpuMeshBuffers& mesh_buffers(const gpu::Device& device,
                                        const std::shared_ptr<const void>& owner,

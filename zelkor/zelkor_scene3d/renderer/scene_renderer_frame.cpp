@@ -256,6 +256,7 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
             shadow_map_key_ = std::move(casters);
         }
     }
+    ensure_size_targets(device);
     encode_main_pass(scene, device, frame);
 
     // Meshes whose last holder went are forgotten with their buffers.

@@ -84,22 +84,32 @@ constexpr Vec3 IN_SHADOW{-0.85f, 0.0f, 0.3f};
 constexpr Vec3 OPEN_PLANE{1.6f, 0.0f, 0.8f};
 
 TEST_F(SceneRendererTest, TargetsFollowTheClampedSize) {
+    TestScene t = make_test_scene();
     auto r = renderer(0, 7);
     EXPECT_EQ(r->width(), 0u);
-    EXPECT_EQ(r->color_texture()->width(), 1u);
     EXPECT_EQ(r->shadow_map()->width(), SHADOW_MAP_SIZE);
     EXPECT_EQ(r->shadow_map()->height(), SHADOW_MAP_SIZE);
+    // The size targets are made by the first frame, not by the constructor.
+    EXPECT_EQ(r->color_texture(), nullptr);
+    const auto frame = r->render(t.scene, *device);
+    ASSERT_NE(r->color_texture(), nullptr);
+    EXPECT_EQ(r->color_texture()->width(), 1u);
+    EXPECT_EQ(r->color_texture()->height(), 7u);
+    EXPECT_EQ(frame->texture(), r->color_texture());
     // The same arguments see 1 against the stored 0 and recreate the targets once.
     auto first = r->color_texture();
     r->resize(*device, 0, 7);
-    EXPECT_NE(r->color_texture(), first);
     EXPECT_EQ(r->width(), 1u);
+    EXPECT_EQ(r->color_texture(), nullptr);
+    r->render(t.scene, *device);
+    EXPECT_NE(r->color_texture(), first);
     first = r->color_texture();
     r->resize(*device, 0, 7);
     EXPECT_EQ(r->color_texture(), first);
+    r->render(t.scene, *device);
+    EXPECT_EQ(r->color_texture(), first);
 
     // Post-pass textures survive a same-size resize and go with any other.
-    TestScene t = make_test_scene();
     t.scene.settings.ssao_enabled = true;
     t.scene.settings.motion_blur_strength = 0.5f;
     r->resize(*device, W, H);
