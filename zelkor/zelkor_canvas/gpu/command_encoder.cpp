@@ -209,7 +209,10 @@ void RenderPass::end() {
                           descriptor_.color->view->texture()->stored_sample_count())
                     : nullptr;
             if (program) {
-                draw_resolve(*program, resolve);
+                // The pass's own state (blending, culling, depth, write mask) must not touch
+                // the resolve.
+                const Texture& source = *descriptor_.color->view->texture();
+                program->draw(resolve, width_, height_, source.gl_target(), source.gl_name());
             } else {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
@@ -229,24 +232,6 @@ void RenderPass::end() {
     groups_ = {};
     vertex_buffers_ = {};
     index_buffer_.reset();
-}
-
-void RenderPass::draw_resolve(const detail::FullScreenProgram& program, unsigned target) {
-    // The pass's own state (blending, culling, depth, write mask) must not touch the resolve.
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(program.program);
-    glBindVertexArray(program.vertex_array);
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    const Texture& source = *descriptor_.color->view->texture();
-    glBindTexture(source.gl_target(), source.gl_name());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindTexture(source.gl_target(), 0);
 }
 
 void RenderPass::discard_attachments() {

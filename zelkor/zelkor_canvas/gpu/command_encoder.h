@@ -10,10 +10,6 @@
 
 namespace zelkor::canvas::gpu {
 
-namespace detail {
-struct FullScreenProgram;
-}
-
 // Records drawing into one colour (and optional depth) target. The scissor starts as the
 // whole target. Ending the pass resolves a multisampled colour target into its resolve target.
 class RenderPass {
@@ -49,8 +45,6 @@ public:
 
 private:
     bool ready_to_draw();
-    // Resolves the multisampled colour target into the framebuffer `target` by drawing.
-    void draw_resolve(const detail::FullScreenProgram& program, unsigned target);
     // Lets the driver drop the contents of attachments whose store is Discard.
     void discard_attachments();
 

@@ -235,6 +235,24 @@ void delete_full_screen_program(const FullScreenProgram& program) {
 
 }  // namespace
 
+void FullScreenProgram::draw(unsigned framebuffer, std::uint32_t width, std::uint32_t height,
+                             unsigned texture_target, unsigned texture) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(program);
+    glBindVertexArray(vertex_array);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(texture_target, texture);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(texture_target, 0);
+}
+
 DeviceState::~DeviceState() {
     for (const auto& resolve : resolve_programs) delete_full_screen_program(resolve);
     delete_full_screen_program(present_program);

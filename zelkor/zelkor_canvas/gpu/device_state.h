@@ -22,6 +22,11 @@ struct FullScreenProgram {
     unsigned vertex_array = 0;
     // Made once; a program that failed to build is not tried again.
     bool tried = false;
+
+    // Shades every pixel of `framebuffer` (width x height) once, reading `texture` (bound to
+    // `texture_target`) at unit 0, with no blending, depth, culling or scissor.
+    void draw(unsigned framebuffer, std::uint32_t width, std::uint32_t height,
+              unsigned texture_target, unsigned texture) const;
 };
 
 struct DeviceState {

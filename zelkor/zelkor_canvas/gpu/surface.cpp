@@ -47,20 +47,7 @@ void Surface::present() {
             ? device_->state()->present_copy_program()
             : nullptr;
     if (program) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, drawable_width, drawable_height);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUseProgram(program->program);
-        glBindVertexArray(program->vertex_array);
-        glActiveTexture(GL_TEXTURE0);
-        glBindSampler(0, 0);
-        glBindTexture(GL_TEXTURE_2D, texture_->gl_name());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        program->draw(0, width_, height_, GL_TEXTURE_2D, texture_->gl_name());
     } else {
         TextureView view(texture_);
         GLuint framebuffer = detail::make_framebuffer(*device_->state(), &view, nullptr);
