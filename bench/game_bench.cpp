@@ -160,6 +160,23 @@ struct FrameTarget {
         target.renderer->set_logical_viewport_size(W, H);
         return target;
     }
+
+    // The screen's frame up to its paint: the board view draws its 3D image here.
+    void paint(Screen& screen) {
+        screen.driver.begin_frame();
+        screen.driver.drain();
+        screen.driver.layout();
+        screen.driver.paint(renderer->recorder(), static_cast<std::uint32_t>(W),
+                            static_cast<std::uint32_t>(H), device.get(), &device->queue());
+    }
+
+    // The 2D pass that draws the recorded frame into the surface, finished.
+    void render() {
+        auto encoder = device->create_command_encoder("Bench Frame");
+        renderer->render_frame(encoder, surface);
+        device->queue().submit(encoder);
+        device->wait_idle();
+    }
 };
 
 // One frame of the whole screen per iteration. With `turning` the camera turns a little before
@@ -171,10 +188,7 @@ void game_frame(benchmark::State& state, bool turning) {
         state.SkipWithError(target.error().c_str());
         return;
     }
-    auto& [context, device, renderer, surface] = *target;
     Screen screen;
-    const auto w = static_cast<std::uint32_t>(W);
-    const auto h = static_cast<std::uint32_t>(H);
     double paint_ms = 0, pass_ms = 0, present_ms = 0, paint_cpu_ms = 0;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) {
@@ -190,20 +204,14 @@ void game_frame(benchmark::State& state, bool turning) {
         }
         const auto t0 = Clock::now();
         const double cpu0 = process_cpu_ms();
-        screen.driver.begin_frame();
-        screen.driver.drain();
-        screen.driver.layout();
-        screen.driver.paint(renderer->recorder(), w, h, device.get(), &device->queue());
-        device->wait_idle();
+        target->paint(screen);
+        target->device->wait_idle();
         const auto t1 = Clock::now();
         paint_cpu_ms += process_cpu_ms() - cpu0;
-        auto encoder = device->create_command_encoder("Bench Frame");
-        renderer->render_frame(encoder, surface);
-        device->queue().submit(encoder);
-        device->wait_idle();
+        target->render();
         screen.driver.end_frame();
         const auto t2 = Clock::now();
-        auto image = canvas::read_back_rgba(*device, *surface);
+        auto image = canvas::read_back_rgba(*target->device, *target->surface);
         benchmark::DoNotOptimize(image);
         const auto t3 = Clock::now();
         // Kept for comparing the look before and after a renderer change: LEXORB_BENCH_SHOT
@@ -327,19 +335,10 @@ void BM_FiftyNewGames(benchmark::State& state) {
         state.SkipWithError(target.error().c_str());
         return;
     }
-    auto& [context, device, renderer, surface] = *target;
     Screen screen;
-    const auto w = static_cast<std::uint32_t>(W);
-    const auto h = static_cast<std::uint32_t>(H);
     const auto frame = [&] {
-        screen.driver.begin_frame();
-        screen.driver.drain();
-        screen.driver.layout();
-        screen.driver.paint(renderer->recorder(), w, h, device.get(), &device->queue());
-        auto encoder = device->create_command_encoder("Bench Frame");
-        renderer->render_frame(encoder, surface);
-        device->queue().submit(encoder);
-        device->wait_idle();
+        target->paint(screen);
+        target->render();
         screen.driver.run_stable_actions();
         screen.driver.end_frame();
     };

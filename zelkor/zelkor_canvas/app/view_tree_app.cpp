@@ -160,17 +160,7 @@ void ViewTreeApp::build_view_tree() {
             return {};
         });
     hooks.native_menu_actions = [] { process_native_menu_actions(); };
-    const auto replace = [](auto& hook, const auto& with) {
-        if (with) hook = with;
-    };
-    replace(hooks.native_menu_actions, frame_hooks_.native_menu_actions);
-    replace(hooks.advance_sequence, frame_hooks_.advance_sequence);
-    replace(hooks.has_active_sequence, frame_hooks_.has_active_sequence);
-    replace(hooks.execute_semop, frame_hooks_.execute_semop);
-    replace(hooks.capture, frame_hooks_.capture);
-    replace(hooks.paint, frame_hooks_.paint);
-    replace(hooks.deliver_event, frame_hooks_.deliver_event);
-    replace(hooks.dispatch_command, frame_hooks_.dispatch_command);
+    hooks.override_with(frame_hooks_);
     frame_driver_->set_hooks(std::move(hooks));
     // Painting reads the view-tree theme; an application that installed none paints with the
     // tree's built-in one rather than stopping at its first frame.

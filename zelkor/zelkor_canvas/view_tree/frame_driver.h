@@ -46,6 +46,22 @@ public:
         std::function<void(ViewTree&, const ViewEvent&)> deliver_event;
         // In place of the tree's command dispatch.
         std::function<EventResult(ViewTree&, CommandId)> dispatch_command;
+
+        // Takes every hook `overrides` sets and keeps its own for the rest; a new hook is
+        // added here as well as above.
+        void override_with(const Hooks& overrides) {
+            const auto take = [](auto& hook, const auto& with) {
+                if (with) hook = with;
+            };
+            take(native_menu_actions, overrides.native_menu_actions);
+            take(advance_sequence, overrides.advance_sequence);
+            take(has_active_sequence, overrides.has_active_sequence);
+            take(execute_semop, overrides.execute_semop);
+            take(capture, overrides.capture);
+            take(paint, overrides.paint);
+            take(deliver_event, overrides.deliver_event);
+            take(dispatch_command, overrides.dispatch_command);
+        }
     };
 
     // Installs the bridge's hooks and callbacks and points the bridge at the tree; the tree
