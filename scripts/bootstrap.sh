@@ -10,6 +10,7 @@ PACKAGES=(
     xvfb xauth xdotool
     libfreetype-dev libharfbuzz-dev librsvg2-dev libcairo2-dev libpng-dev libzip-dev zip unzip
     nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
+    libgd-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
