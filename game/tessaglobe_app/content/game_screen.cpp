@@ -4,6 +4,7 @@
 
 #include "game/tessaglobe_app/content/tutorial_sidebar.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
+#include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"
 #include "zelkor/zelkor_scene3d/view/scene_graph_view.h"
@@ -36,7 +37,8 @@ std::unique_ptr<View> action_button(zelkor::reactive::RwSignal<std::string> capt
 }
 
 constexpr float WORD_FONT_SIZE = 50.0f;
-constexpr float WORD_LINE_HEIGHT = 1.2f;
+constexpr float WORD_ROW_TOP = 4.0f;
+constexpr float WORD_ROW_BOTTOM = 12.0f;
 
 }  // namespace
 
@@ -137,10 +139,19 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                           .build();
 
     auto word_row = DUDContainerView::row(8.0f);
-    word_row.padding = {.top = 4.0f, .right = 8.0f, .bottom = 12.0f, .left = 8.0f};
-    // One line of the 50 px word even while nothing is selected, so the board does not jump
-    // when the first tile is picked.
-    word_row.intrinsic_height_value = 4.0f + WORD_FONT_SIZE * WORD_LINE_HEIGHT + 12.0f;
+    word_row.padding = {
+        .top = WORD_ROW_TOP, .right = 8.0f, .bottom = WORD_ROW_BOTTOM, .left = 8.0f};
+    // One whole line of the 50 px word even while nothing is selected, so the board does not
+    // jump when the first tile is picked. The line is the label's own: its size's line-height
+    // factor puts room above and below the glyphs, and a row cut to the bare font size clips
+    // the letters' lower part and makes the label complain at every layout.
+    word_row.intrinsic_height_value =
+        WORD_ROW_TOP +
+        WORD_FONT_SIZE *
+            zelkor::label::size_line_height(
+                zelkor::canvas::view_tree::theme::view_tree_theme_or_init().get_untracked(),
+                zelkor::label::LabelSize::Medium) +
+        WORD_ROW_BOTTOM;
     auto board_column = DUDContainerView::column(0.0f);
     board_column.flex_grow_factor = 1.0f;
     board_column.flex_shrink_factor = 1.0f;

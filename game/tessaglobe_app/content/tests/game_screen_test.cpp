@@ -2,6 +2,7 @@
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
 #include "game/tessaglobe_app/content/tutorial_sidebar.h"
+#include "zelkor/zelkor_base/log.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -40,11 +41,12 @@ TEST_F(GameScreenTest, BoardTakesTheRoomBesideA200WideActionsColumn) {
     // The word row sits under the board with its 4 / 12 padding around the 50 px word.
     EXPECT_EQ(bounds(board).y + bounds(board).height, bounds(word_row).y);
     EXPECT_EQ(bounds(word_row).y + bounds(word_row).height, WINDOW_H);
-    // One 50 px line with its padding, whether or not a word shows: the board never jumps.
-    EXPECT_EQ(bounds(word_row).height, 76.0f);
+    // One 50 px line at the label's 1.5 line height with its padding, whether or not a word
+    // shows: the board never jumps.
+    EXPECT_EQ(bounds(word_row).height, 4.0f + 75.0f + 12.0f);
     drag(visible_chain(3));
     EXPECT_NE(ui().word.get(), "");
-    EXPECT_EQ(bounds(word_row).height, 76.0f);
+    EXPECT_EQ(bounds(word_row).height, 4.0f + 75.0f + 12.0f);
 
     // Label, five actions, the spacer, Done, Screenshot, Play; the last three at the bottom.
     const auto items = actions_column();
@@ -64,6 +66,37 @@ TEST_F(GameScreenTest, BoardTakesTheRoomBesideA200WideActionsColumn) {
     frame();
     EXPECT_EQ(bounds(column), (zelkor::canvas::Rect{500, 0, 200, 500}));
     EXPECT_EQ(content().viewport->get().width, 500.0f);
+}
+
+TEST_F(GameScreenTest, TheCurrentWordShowsWholeAndSelectingLogsNoLayoutWarning) {
+    const auto board_column = tree.children(tree.children(root_)[0])[0];
+    const auto word_row = tree.children(board_column)[1];
+    const auto label = tree.children(word_row)[0];
+    const auto chain = visible_chain(4);
+    ASSERT_EQ(chain.size(), 4u);
+    zelkor::log::Capture log;
+    // Four letters, one, three and four again: every selection change lays the row out anew.
+    struct Case {
+        std::size_t length;
+        std::u32string_view letters;
+    };
+    for (const Case& c : {Case{4, U"LION"}, Case{1, U"E"}, Case{3, U"QUG"}, Case{4, U"LION"}}) {
+        const std::vector<std::size_t> cells(chain.begin(), chain.begin() + c.length);
+        spell(cells, c.letters);
+        drag(cells);
+        frame();
+        EXPECT_EQ(ui().word.get().size(), c.length);
+        // The label gets the whole height it measures: nothing of the 50 px letters is cut.
+        const auto* view = tree.get_view(label);
+        ASSERT_NE(view, nullptr);
+        const float wanted = view->intrinsic_height().get_untracked();
+        EXPECT_GE(bounds(label).height + 0.01f, wanted) << ui().word.get();
+        EXPECT_GE(bounds(label).y, bounds(word_row).y);
+        EXPECT_LE(bounds(label).y + bounds(label).height,
+                  bounds(word_row).y + bounds(word_row).height + 0.01f);
+    }
+    EXPECT_FALSE(log.contains("[LabelLayout]"));
+    EXPECT_FALSE(log.contains(zelkor::log::Level::Warn, ""));
 }
 
 TEST_F(GameScreenTest, TheTutorialSidebarNarrowsTheBoardOnlyWhileItIsShown) {
