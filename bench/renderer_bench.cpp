@@ -4,15 +4,21 @@
 // side. "submit" is the time to record and issue the frame (its CPU column is this thread's own
 // work); "finished" adds the wait until the GPU is done (glFinish), and its CPU column is the
 // whole process's CPU time, the software renderer's threads included: on a busy machine that
-// is the steadier figure of the work a frame costs. The gpu_draws counter is the draws one
-// frame issues. A multisampled frame is resolved by drawing unless `blit` asks for the
-// driver's framebuffer blit; the empty frame (a clear and a resolve) is the fixed cost of a
-// frame at this size.
+// is the steadier figure of the work a frame costs (run with LP_NUM_THREADS=0 to have the
+// rasteriser draw on the calling thread, where machine load does not change the figure). The
+// gpu_draws counter is the draws one frame issues. A multisampled frame is resolved by drawing
+// unless `blit` asks for the driver's framebuffer blit; the empty frame (a clear and a resolve)
+// is the fixed cost of a frame at this size.
+//
+// The floor beside it: the same 2,000 shapes (each command's rectangle) as one instanced draw
+// of a minimal rounded-rectangle program, cleared and resolved the same way, the least a frame
+// of this much coverage can cost on this GL.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -56,14 +62,29 @@ struct Scene {
         }
     }
 
+    // Where the i-th command draws and in which colour.
+    static float command_x(int i) { return static_cast<float>((i * 37) % (WIDTH - 120)); }
+    static float command_y(int i) { return static_cast<float>((i * 53) % (HEIGHT - 40)); }
+    static Color command_color(int i) {
+        return {(i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, 1.0f};
+    }
+    // The rectangle the i-th command covers (its text run's first line for text).
+    std::array<float, 4> command_rect(int i) const {
+        static constexpr std::array<std::array<float, 2>, 4> SIZES = {
+            {{100, 24}, {110, 32}, {0, 21}, {20, 20}}};
+        auto size = SIZES[static_cast<std::size_t>(i % 4)];
+        if (i % 4 == 2) size[0] = runs[static_cast<std::size_t>(i) % runs.size()]->lines[0].width;
+        return {command_x(i), command_y(i), size[0], size[1]};
+    }
+
     void record() {
         static constexpr std::array<const char*, 4> ICONS = {
             "heroicons-outline:home", "heroicons-outline:cog", "heroicons-solid:star",
             "heroicons-outline:check"};
         for (int i = 0; i < COMMANDS; ++i) {
-            const float x = static_cast<float>((i * 37) % (WIDTH - 120));
-            const float y = static_cast<float>((i * 53) % (HEIGHT - 40));
-            const Color color{(i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, 1.0f};
+            const float x = command_x(i);
+            const float y = command_y(i);
+            const Color color = command_color(i);
             switch (i % 4) {
                 case 0:
                     renderer->draw_rect(color, x, y, 100, 24);
@@ -115,6 +136,126 @@ Scene& scene() {
     return instance;
 }
 
+// The least program that draws a rounded rectangle: a quad per instance and the rectangle's
+// coverage at each sample, one radius, no border or shadow.
+constexpr const char* FLOOR_PROGRAM = R"(
+layout(std140) uniform group0_binding0 {
+    vec2 viewport_size;
+    vec2 padding;
+} transform;
+flat VARYING vec4 v_rect;
+flat VARYING vec4 v_color;
+VARYING vec2 v_position;
+#ifdef VERTEX_STAGE
+layout(location = 0) in vec4 a_rect;
+layout(location = 1) in vec4 a_color;
+const int CORNERS[6] = int[6](0, 1, 2, 1, 3, 2);
+void vs_main() {
+    int corner = CORNERS[gl_VertexID % 6];
+    vec2 position = a_rect.xy + vec2(float(corner & 1), float(corner >> 1)) * a_rect.zw;
+    gl_Position = vec4(position.x / transform.viewport_size.x * 2.0 - 1.0,
+                       1.0 - position.y / transform.viewport_size.y * 2.0, 0.0, 1.0);
+    v_rect = a_rect;
+    v_color = a_color;
+    v_position = position;
+}
+#endif
+#ifdef FRAGMENT_STAGE
+vec4 fs_main() {
+    vec2 half_size = v_rect.zw * 0.5;
+    vec2 q = abs(v_position - v_rect.xy - half_size) - half_size + vec2(6.0);
+    float d = length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - 6.0;
+    return vec4(v_color.rgb, v_color.a * step(d, 0.0));
+}
+#endif
+)";
+
+struct Floor {
+    std::shared_ptr<gpu::Buffer> instances;
+    std::shared_ptr<gpu::BindGroup> transform;
+    std::map<std::uint32_t, std::shared_ptr<gpu::RenderPipeline>> pipelines;  // by samples
+    std::map<std::uint32_t, std::shared_ptr<gpu::TextureView>> targets;       // by samples
+
+    explicit Floor(Scene& s) {
+        auto& device = *s.context->device();
+        std::vector<float> data;
+        for (int i = 0; i < COMMANDS; ++i) {
+            const auto rect = s.command_rect(i);
+            const Color c = Scene::command_color(i);
+            data.insert(data.end(), {rect[0], rect[1], rect[2], rect[3], c.r, c.g, c.b, c.a});
+        }
+        instances = device.create_buffer_init(
+            "Floor Instances", gpu::BufferUsage::VERTEX,
+            {reinterpret_cast<const std::uint8_t*>(data.data()), data.size() * sizeof(float)});
+        const std::array<float, 4> viewport{WIDTH, HEIGHT, 0, 0};
+        auto uniforms = device.create_buffer_init(
+            "Floor Transform", gpu::BufferUsage::UNIFORM,
+            {reinterpret_cast<const std::uint8_t*>(viewport.data()), sizeof(viewport)});
+        layout = device.create_bind_group_layout(
+            {"Floor Transform Layout",
+             {{0, gpu::ShaderStage::VERTEX | gpu::ShaderStage::FRAGMENT,
+               gpu::BindingType::UniformBuffer}}});
+        transform = device.create_bind_group(
+            {"Floor Transform", layout, {{0, gpu::BufferBinding{uniforms, 0, 0}}}});
+        module = device.create_shader_module("Floor Rounded Rectangles", FLOOR_PROGRAM);
+    }
+
+    void frame(Scene& s, std::uint32_t samples) {
+        auto& device = *s.context->device();
+        auto& pipeline = pipelines[samples];
+        if (!pipeline) {
+            gpu::RenderPipelineDescriptor d;
+            d.label = "Floor Pipeline";
+            d.bind_group_layouts = {layout};
+            d.module = module;
+            d.buffers = {
+                {32,
+                 gpu::VertexStepMode::Instance,
+                 {{gpu::VertexFormat::Float32x4, 0, 0}, {gpu::VertexFormat::Float32x4, 16, 1}}}};
+            d.topology = gpu::PrimitiveTopology::TriangleList;
+            d.sample_count = samples;
+            d.target = gpu::ColorTargetState{
+                gpu::Surface::FORMAT, gpu::BlendState::alpha_blending(), gpu::ColorWrites::ALL};
+            pipeline = device.create_render_pipeline(d);
+        }
+        auto surface_view = device.create_view(s.surface->current_texture());
+        gpu::RenderPassColorAttachment color;
+        color.load = gpu::LoadOp::Clear;
+        color.clear_value = {0, 0, 0, 1};
+        if (samples > 1) {
+            auto& target = targets[samples];
+            if (!target) {
+                target = device.create_view(device.create_texture({
+                    .label = "Floor MSAA Texture",
+                    .size = {WIDTH, HEIGHT, 1},
+                    .sample_count = samples,
+                    .format = gpu::Surface::FORMAT,
+                    .usage = gpu::TextureUsage::RENDER_ATTACHMENT,
+                }));
+            }
+            color.view = target;
+            color.resolve_target = surface_view;
+            color.store = gpu::StoreOp::Discard;
+        } else {
+            color.view = surface_view;
+        }
+        auto encoder = device.create_command_encoder("Floor Frame");
+        {
+            auto pass = encoder.begin_render_pass({"Floor Pass", color, std::nullopt});
+            pass.set_pipeline(pipeline);
+            pass.set_bind_group(0, transform);
+            pass.set_vertex_buffer(0, instances, 0);
+            pass.draw(6, COMMANDS);
+            pass.end();
+        }
+        device.queue().submit(encoder);
+    }
+
+private:
+    std::shared_ptr<gpu::BindGroupLayout> layout;
+    std::shared_ptr<gpu::ShaderModule> module;
+};
+
 void BM_Frame2000Commands_Submit(benchmark::State& state) {
     Scene& s = scene();
     s.configure(state);
@@ -155,6 +296,28 @@ void BM_Frame2000Commands_Finished(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame2000Commands_Finished)
     ->Apply(frame_arguments)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_FloorRoundedRects_Finished(benchmark::State& state) {
+    Scene& s = scene();
+    static Floor floor(s);
+    // Resolved as the renderer's frames are by default.
+    s.context->device()->set_multisample_resolve(gpu::MultisampleResolve::Shader);
+    const std::uint32_t samples = state.range(0) ? s.context->device()->clamp_sample_count(4) : 1;
+    floor.frame(s, samples);
+    s.context->device()->wait_idle();
+    for (auto _ : state) {
+        floor.frame(s, samples);
+        s.context->device()->wait_idle();
+    }
+    state.counters["errors"] = static_cast<double>(s.context->device()->error_count());
+}
+BENCHMARK(BM_FloorRoundedRects_Finished)
+    ->ArgName("msaa4")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

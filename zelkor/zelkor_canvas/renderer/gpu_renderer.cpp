@@ -77,8 +77,9 @@ struct GlassUniforms {
 };
 static_assert(sizeof(GlassUniforms) == 80);
 
-// One instance of the batch program: eight vec4 attributes. Kinds pick how the vertex stage
-// reads the first two (four corners, or a rectangle and a texture rectangle).
+// One instance of a batch program: eight vec4 attributes, of which each kind's program reads
+// its own (see BATCH_PROGRAMS). Flat shapes keep four corners and their order in extra.y;
+// rounded rectangles and icons a rectangle, and icons their texture rectangle in points23.
 struct BatchInstance {
     float points01[4];
     float points23[4];
@@ -87,15 +88,35 @@ struct BatchInstance {
     float shadow[4];  // offset x, offset y, blur, spread
     float radii[4];
     float border_color[4];
-    float extra[4];  // border width, kind
+    float extra[4];  // border width, corner order
 };
 static_assert(sizeof(BatchInstance) == 128);
 
-enum class BatchKind : std::uint8_t { Corners = 0, Quad = 1, Rounded = 2, Icon = 3 };
+// Corner orders of a flat instance's two triangles, as the rectangle program draws them.
+enum class CornerOrder : std::uint8_t { Rectangle = 0, Quad = 1 };
 
-BatchInstance batch_instance(BatchKind kind) {
+// Each kind's program, and the instance attributes (by location) it reads.
+struct BatchProgram {
+    const char* label;
+    const char* path;
+    const char* prelude;
+    std::vector<std::uint32_t> locations;
+};
+const std::array<BatchProgram, BATCH_KIND_COUNT>& batch_programs() {
+    static const std::array<BatchProgram, BATCH_KIND_COUNT> programs{{
+        {"Flat Batch", "shaders/batch_flat.glsl", nullptr, {0, 1, 2, 7}},
+        {"Rounded Batch",
+         "shaders/batch_rounded.glsl",
+         "shaders/rounded_box.glsl",
+         {0, 2, 3, 4, 5, 6, 7}},
+        {"Icon Batch", "shaders/batch_icon.glsl", nullptr, {0, 1}},
+    }};
+    return programs;
+}
+
+BatchInstance flat_instance(CornerOrder order) {
     BatchInstance instance{};
-    instance.extra[1] = static_cast<float>(kind);
+    instance.extra[1] = static_cast<float>(order);
     return instance;
 }
 
@@ -157,8 +178,9 @@ struct GpuRenderer::LayerState {
     std::vector<Rect> clips;
     std::size_t open_clips = 0;
     std::vector<TextArea> text;
-    // The open batch of shapes and the atlas page its icons come from.
+    // The open batch of shapes, their kind, and the atlas page of an icon batch.
     std::vector<BatchInstance> batch;
+    BatchKind batch_kind = BatchKind::Flat;
     std::optional<std::uint32_t> batch_page;
     const Pipelines* pipelines = nullptr;
     std::uint32_t samples = 1;  // of the pass being played into
@@ -215,7 +237,10 @@ GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat
     rectangle_module_ = shader("Rectangle Shader", "shaders/rectangle.glsl");
     shadow_module_ = shader("Shadow Shader", "shaders/shadow.glsl", "shaders/rounded_box.glsl");
     glyph_module_ = shader("Glyph Shader", "shaders/glyph.glsl");
-    batch_module_ = shader("Batch Shader", "shaders/batch.glsl", "shaders/rounded_box.glsl");
+    for (std::size_t kind = 0; kind < BATCH_KIND_COUNT; ++kind) {
+        const BatchProgram& program = batch_programs()[kind];
+        batch_modules_[kind] = shader(program.label, program.path, program.prelude);
+    }
     icon_atlas_ = std::make_unique<IconAtlas>(device_);
     texture_layout_ =
         device_->create_bind_group_layout({"Texture Bind Group Layout",
@@ -277,15 +302,21 @@ GpuRenderer::Pipelines& GpuRenderer::pipelines(std::uint32_t samples) {
                              {gpu::VertexFormat::Float32x2, 8, 1},
                              {gpu::VertexFormat::Float32x4, 16, 2}}}},
                           gpu::PrimitiveTopology::TriangleList, blend, samples, surface_format_);
-        std::vector<gpu::VertexAttribute> attributes;
-        for (std::uint32_t i = 0; i < 8; ++i) {
-            attributes.push_back({gpu::VertexFormat::Float32x4, 16u * i, i});
+        for (std::size_t kind = 0; kind < BATCH_KIND_COUNT; ++kind) {
+            const BatchProgram& program = batch_programs()[kind];
+            std::vector<gpu::VertexAttribute> attributes;
+            for (std::uint32_t location : program.locations) {
+                attributes.push_back({gpu::VertexFormat::Float32x4, 16u * location, location});
+            }
+            std::vector<std::shared_ptr<gpu::BindGroupLayout>> layouts{transform_layout_};
+            if (static_cast<BatchKind>(kind) == BatchKind::Icon) {
+                layouts.push_back(texture_layout_);
+            }
+            set.batch[kind] = make_pipeline(
+                program.label, batch_modules_[kind], std::move(layouts),
+                {{sizeof(BatchInstance), gpu::VertexStepMode::Instance, std::move(attributes)}},
+                gpu::PrimitiveTopology::TriangleList, blend, samples, surface_format_);
         }
-        set.batch = make_pipeline(
-            "Batch Pipeline", batch_module_, {transform_layout_, texture_layout_},
-            {{sizeof(BatchInstance), gpu::VertexStepMode::Instance, std::move(attributes)}},
-            gpu::PrimitiveTopology::TriangleList, gpu::BlendState::alpha_blending(), samples,
-            surface_format_);
     }
     return set;
 }
@@ -824,17 +855,27 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         b.points23[2] = x3;
         b.points23[3] = y3;
     };
+    // The batch ends where the kind changes, and an icon batch where the atlas page does.
+    auto add = [&](BatchKind kind, const BatchInstance& instance,
+                   std::optional<std::uint32_t> page = std::nullopt) {
+        if (!state.batch.empty() && (state.batch_kind != kind || state.batch_page != page)) {
+            flush_batch(pass, state);
+        }
+        state.batch_kind = kind;
+        state.batch_page = page;
+        state.batch.push_back(instance);
+        return true;
+    };
     if (const auto* c = std::get_if<commands::DrawRect>(&command)) {
-        BatchInstance b = batch_instance(BatchKind::Corners);
+        BatchInstance b = flat_instance(CornerOrder::Rectangle);
         // Corners in the order the per-command program's triangles use them.
         corners(b, c->x, c->y, c->x + c->width, c->y, c->x, c->y + c->height, c->x + c->width,
                 c->y + c->height);
         put_color(b.fill, c->color);
-        state.batch.push_back(b);
-        return true;
+        return add(BatchKind::Flat, b);
     }
     if (const auto* c = std::get_if<commands::DrawRoundedRect>(&command)) {
-        BatchInstance b = batch_instance(BatchKind::Rounded);
+        BatchInstance b{};
         b.points01[0] = c->x;
         b.points01[1] = c->y;
         b.points01[2] = c->width;
@@ -851,8 +892,7 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         b.radii[3] = c->radius_bottom_right;
         put_color(b.border_color, c->border_color);
         b.extra[0] = c->border_width;
-        state.batch.push_back(b);
-        return true;
+        return add(BatchKind::Rounded, b);
     }
     if (const auto* c = std::get_if<commands::DrawLineSegment>(&command)) {
         const float dx = c->x2 - c->x1;
@@ -861,31 +901,26 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         if (!(length >= 0.001f)) return true;
         const float ox = -dy / length * c->line_width / 2.0f;
         const float oy = dx / length * c->line_width / 2.0f;
-        BatchInstance b = batch_instance(BatchKind::Corners);
+        BatchInstance b = flat_instance(CornerOrder::Rectangle);
         corners(b, c->x1 + ox, c->y1 + oy, c->x1 - ox, c->y1 - oy, c->x2 + ox, c->y2 + oy,
                 c->x2 - ox, c->y2 - oy);
         put_color(b.fill, c->color);
-        state.batch.push_back(b);
-        return true;
+        return add(BatchKind::Flat, b);
     }
     if (const auto* c = std::get_if<commands::DrawQuad>(&command)) {
-        BatchInstance b = batch_instance(BatchKind::Quad);
+        BatchInstance b = flat_instance(CornerOrder::Quad);
         corners(b, c->x1, c->y1, c->x2, c->y2, c->x3, c->y3, c->x4, c->y4);
         put_color(b.fill, c->color);
-        state.batch.push_back(b);
-        return true;
+        return add(BatchKind::Flat, b);
     }
     if (const auto* c = std::get_if<commands::DrawSvgIcon>(&command)) {
         if (!(c->size > 0.0f)) return true;
         ensure_texture_pipeline(state.samples);
         const IconSlot* slot = icon_slot(*c);
         if (!slot) return true;
-        // A batch samples one atlas page.
-        if (state.batch_page && *state.batch_page != slot->page) flush_batch(pass, state);
-        state.batch_page = slot->page;
         const float page = static_cast<float>(icon_atlas_->page_size(slot->page));
         const float n = static_cast<float>(slot->size);
-        BatchInstance b = batch_instance(BatchKind::Icon);
+        BatchInstance b{};
         b.points01[0] = c->x;
         b.points01[1] = c->y;
         b.points01[2] = c->size;
@@ -894,8 +929,7 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         b.points23[1] = static_cast<float>(slot->y) / page;
         b.points23[2] = n / page;
         b.points23[3] = n / page;
-        state.batch.push_back(b);
-        return true;
+        return add(BatchKind::Icon, b, slot->page);
     }
     return false;
 }
@@ -905,22 +939,9 @@ void GpuRenderer::flush_batch(gpu::RenderPass& pass, LayerState& state) {
     const std::span<const BatchInstance> instances(state.batch);
     auto slice = vertices_.push(
         {reinterpret_cast<const std::uint8_t*>(instances.data()), instances.size_bytes()});
-    if (!empty_texture_group_) {
-        auto texture = device_->create_texture({
-            .label = "Empty Icon Texture",
-            .size = {1, 1, 1},
-            .format = gpu::TextureFormat::Rgba8Unorm,
-            .usage = gpu::TextureUsage::TEXTURE_BINDING | gpu::TextureUsage::COPY_DST,
-        });
-        const std::array<std::uint8_t, 4> transparent{0, 0, 0, 0};
-        device_->queue().write_texture(*texture, 0, {}, transparent, 4, {1, 1, 1});
-        empty_texture_group_ =
-            texture_group("Empty Icon Bind Group", device_->create_view(texture), glyph_sampler_);
-    }
-    pass.set_pipeline(state.pipelines->batch);
+    pass.set_pipeline(state.pipelines->batch[static_cast<std::size_t>(state.batch_kind)]);
     pass.set_bind_group(0, state.logical_transform);
-    pass.set_bind_group(
-        1, state.batch_page ? icon_page_group(*state.batch_page) : empty_texture_group_);
+    if (state.batch_page) pass.set_bind_group(1, icon_page_group(*state.batch_page));
     pass.set_vertex_buffer(0, slice.buffer, slice.offset);
     pass.draw(6, static_cast<std::uint32_t>(state.batch.size()));
     count_gpu_draw();

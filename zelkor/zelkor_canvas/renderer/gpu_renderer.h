@@ -44,11 +44,18 @@ struct DrawCounters {
     std::uint64_t gpu_draws = 0;
 };
 
-// How a layer's shapes reach the GPU. Batched plays each run of rectangles, rounded
-// rectangles, lines, quads and icons that no scissor change, texture draw or glass panel
-// interrupts as one instanced draw; PerCommand issues one draw per command with a program per
-// kind. Both give the same pixels; PerCommand stays as a reference and a debugging aid.
+// How a layer's shapes reach the GPU. Batched plays each run of shapes of one kind (see
+// BatchKind) that no scissor change, texture draw or glass panel interrupts as one instanced
+// draw; PerCommand issues one draw per command. Both give the same pixels; PerCommand stays as
+// a reference and a debugging aid.
 enum class DrawBatching : std::uint8_t { Batched, PerCommand };
+
+// The kinds of shape a batch holds, each drawn by a program of its own, so that the rasteriser
+// runs only that kind's maths for a fragment: flat rectangles, lines and quads; rounded
+// rectangles with border and shadow; icons from one atlas page. A batch ends where the kind
+// changes in drawing order. Text is drawn after a layer's shapes by the glyph program.
+enum class BatchKind : std::uint8_t { Flat, Rounded, Icon };
+inline constexpr std::size_t BATCH_KIND_COUNT = 3;
 
 class GpuRenderer : public ImmediateRenderer {
 public:
@@ -135,7 +142,8 @@ private:
         std::shared_ptr<gpu::RenderPipeline> premultiplied_texture;
         std::shared_ptr<gpu::RenderPipeline> glass;
         std::shared_ptr<gpu::RenderPipeline> glyph;
-        std::shared_ptr<gpu::RenderPipeline> batch;
+        // By BatchKind.
+        std::array<std::shared_ptr<gpu::RenderPipeline>, BATCH_KIND_COUNT> batch;
     };
     struct RotatedEntry {
         std::shared_ptr<gpu::Texture> texture;
@@ -223,7 +231,7 @@ private:
     std::shared_ptr<gpu::ShaderModule> glass_module_;
     std::shared_ptr<gpu::ShaderModule> blur_module_;
     std::shared_ptr<gpu::ShaderModule> glyph_module_;
-    std::shared_ptr<gpu::ShaderModule> batch_module_;
+    std::array<std::shared_ptr<gpu::ShaderModule>, BATCH_KIND_COUNT> batch_modules_;
     std::map<std::uint32_t, Pipelines> pipelines_;  // by sample count
     std::shared_ptr<gpu::RenderPipeline> blur_pipeline_;
     std::shared_ptr<gpu::Sampler> icon_sampler_;
@@ -245,8 +253,6 @@ private:
     std::map<std::tuple<std::string, std::uint32_t, std::uint32_t, std::uint32_t>, IconSlot>
         icon_slots_;
     std::vector<std::shared_ptr<gpu::BindGroup>> icon_page_groups_;
-    // Bound in place of an atlas page by batches without icons.
-    std::shared_ptr<gpu::BindGroup> empty_texture_group_;
     std::unordered_map<RotatedTextKey, RotatedEntry, RotatedTextKeyHash> rotated_text_;
 
     // Glass backdrop: full-size pair, half-size pair, and what glass panels sample.

@@ -598,8 +598,9 @@ TEST_F(Renderer, BatchedShapesMatchOneDrawPerCommand) {
         }
     }
     EXPECT_EQ(differing, 0);
-    // Two layers, each with a few batches split by the clip and the image; text once a layer.
-    EXPECT_LT(draws[1] * 8, draws[0]) << draws[1] << " batched against " << draws[0];
+    // The kinds change at almost every command here, but runs of flat shapes, which text does
+    // not interrupt, still share draws, and text is drawn once a layer.
+    EXPECT_LT(draws[1], draws[0]) << draws[1] << " batched against " << draws[0];
     EXPECT_EQ(device->error_count(), 0u);
 }
 
@@ -634,21 +635,31 @@ TEST_F(Renderer, ShaderResolveMatchesTheBlitResolve) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
-TEST_F(Renderer, BatchesEndAtScissorChangesAndTextureDraws) {
+TEST_F(Renderer, BatchesEndAtKindChangesScissorChangesAndTextureDraws) {
     struct Case {
         const char* name;
         std::function<void(ImmediateRenderer&)> record;
         std::uint64_t gpu_draws;
     };
     const std::vector<Case> cases = {
-        {"one run of every kind",
+        {"rectangles, lines and quads are one flat run",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.push_command(commands::DrawLineSegment{0, 0, 10, 10, 2, BLUE});
+             r.push_command(commands::DrawQuad{WHITE, 0, 0, 4, 0, 4, 4, 0, 4});
+             r.draw_rect(BLUE, 2, 2, 4, 4);
+         },
+         1},
+        {"a batch ends where the kind changes",
          [](ImmediateRenderer& r) {
              r.draw_rect(RED, 0, 0, 4, 4);
              r.draw_svg_icon("heroicons-solid:star", BLUE, 4, 4, 16);
+             r.draw_svg_icon("heroicons-outline:home", RED, 20, 4, 16);
              r.draw_rect_with_shadow(RED, BLUE, WHITE, 8, 8, 10, 10, 3, 1, 0, 0, 2, 0);
+             r.draw_rect_with_shadow(BLUE, RED, WHITE, 30, 8, 10, 10, 3, 1, 0, 0, 2, 0);
              r.push_command(commands::DrawQuad{WHITE, 0, 0, 4, 0, 4, 4, 0, 4});
          },
-         1},
+         4},
         {"a clip splits the run",
          [](ImmediateRenderer& r) {
              r.draw_rect(RED, 0, 0, 4, 4);
