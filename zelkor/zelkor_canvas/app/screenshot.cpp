@@ -34,6 +34,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // libpng reports errors by longjmp; the handler keeps the text for the caller.
 struct PngErrorState {
     std::string message;
+    // The decoder's warnings, which often say why it then gives up ("Image width exceeds user
+    // limit in IHDR" before "Invalid IHDR data").
+    std::string warnings;
 };
 
 void png_error_handler(png_structp png, png_const_charp message) {
@@ -42,7 +45,12 @@ void png_error_handler(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 
-void png_warning_handler(png_structp, png_const_charp) {}
+void png_warning_handler(png_structp png, png_const_charp message) {
+    auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
+    if (!state || !message) return;
+    if (!state->warnings.empty()) state->warnings += "; ";
+    state->warnings += message;
+}
 
 std::expected<void, std::string> write_png(std::FILE* file, const RgbaImage& image) {
     PngErrorState errors;
@@ -143,42 +151,107 @@ std::expected<void, std::string> save_image(const std::filesystem::path& path,
     return {};
 }
 
+namespace {
+
+// No GPU makes a texture wider or higher, so no frame worth reading back is.
+constexpr std::uint32_t MAX_PNG_DIMENSION = 32768;
+// The largest single chunk the decoder keeps, and how many ancillary chunks it stores: far
+// beyond any image data chunk or text a real file carries.
+constexpr png_alloc_size_t MAX_PNG_CHUNK_BYTES = png_alloc_size_t{64} << 20;
+constexpr png_uint_32 MAX_PNG_CACHED_CHUNKS = 1000;
+// Deflate codes a match of at most 258 bytes in no fewer than two bits: the image data cannot
+// inflate to more than 1032 times the size of the file that holds it.
+constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
+
+// Everything the decoder changes after `setjmp`, kept in one record behind a pointer so that a
+// jump back from an error finds it as it was left.
+struct PngReadState {
+    PngErrorState errors;
+    RgbaImage image;
+};
+
+}  // namespace
+
 std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path) {
     File file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         return std::unexpected(
             fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
     }
-    PngErrorState errors;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, png_error_handler,
-                                             png_warning_handler);
+    struct stat file_status {};
+    if (::fstat(::fileno(file.get()), &file_status) != 0 || !S_ISREG(file_status.st_mode)) {
+        return std::unexpected(fmt::format("{}: not a regular file", path.string()));
+    }
+    const auto file_bytes = static_cast<std::uint64_t>(file_status.st_size);
+    auto state = std::make_unique<PngReadState>();
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state->errors,
+                                             png_error_handler, png_warning_handler);
     if (!png) return std::unexpected(std::string("could not create the PNG decoder"));
     png_infop info = png_create_info_struct(png);
-    RgbaImage image;
-    std::vector<png_bytep> rows;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        return std::unexpected(errors.message.empty() ? std::string("invalid PNG")
-                                                      : errors.message);
+        const PngErrorState& errors = state->errors;
+        std::string reason = errors.message.empty() ? std::string("invalid PNG") : errors.message;
+        if (!errors.warnings.empty()) reason += fmt::format(" ({})", errors.warnings);
+        return std::unexpected(fmt::format("{}: {}", path.string(), reason));
     }
+    // The decoder believes no more than these limits, whatever the header declares.
+    png_set_user_limits(png, MAX_PNG_DIMENSION, MAX_PNG_DIMENSION);
+    png_set_chunk_cache_max(png, MAX_PNG_CACHED_CHUNKS);
+    png_set_chunk_malloc_max(png, MAX_PNG_CHUNK_BYTES);
     png_init_io(png, file.get());
     png_read_info(png, info);
+    // The image data a header declares must fit in the file that carries it.
+    const std::uint64_t raw_bytes =
+        std::uint64_t{png_get_image_height(png, info)} * (1 + png_get_rowbytes(png, info));
+    if (raw_bytes > file_bytes * MAX_DEFLATE_RATIO) {
+        state->errors.message = fmt::format(
+            "its header declares a {}x{} image, more than {} bytes of file can hold",
+            png_get_image_width(png, info), png_get_image_height(png, info), file_bytes);
+        png_longjmp(png, 1);
+    }
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    RgbaImage& image = state->image;
     image.width = png_get_image_width(png, info);
     image.height = png_get_image_height(png, info);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
-    rows.resize(image.height);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        rows[y] = image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    if (png_get_rowbytes(png, info) != stride) {
+        state->errors.message = "unexpected row layout after conversion to RGBA";
+        png_longjmp(png, 1);
     }
-    png_read_image(png, rows.data());
+    bool out_of_memory = false;
+    try {
+        if (passes == 1) {
+            // Rows are kept as they arrive, so a file that ends early has cost only what it held.
+            for (std::uint32_t y = 0; y < image.height; ++y) {
+                image.pixels.resize(image.pixels.size() + stride);
+                png_read_row(png, image.pixels.data() + image.pixels.size() - stride, nullptr);
+            }
+        } else {
+            // Each pass of an interlaced image touches rows all over it: the whole image first.
+            image.pixels.resize(stride * image.height);
+            for (int pass = 0; pass < passes; ++pass) {
+                for (std::uint32_t y = 0; y < image.height; ++y) {
+                    png_read_row(png, image.pixels.data() + stride * y, nullptr);
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+    }
+    // The jump leaves the handler first: jumping out of it would strand the exception.
+    if (out_of_memory) {
+        state->errors.message = "not enough memory for the image";
+        png_longjmp(png, 1);
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    return image;
+    return std::move(state->image);
 }
 
 bool capture_screenshot_to_path(const gpu::Device& device, const gpu::Texture& frame,

@@ -28,7 +28,10 @@ RgbaImage read_back_rgba(const gpu::Device& device, const gpu::Texture& texture)
 std::expected<void, std::string> save_image(const std::filesystem::path& path,
                                             const RgbaImage& image);
 
-// Reads an 8-bit RGBA (or RGB, grey, palette: converted) PNG file.
+// Reads an 8-bit RGBA (or RGB, grey, palette: converted) PNG file. The file may come from
+// anywhere: an image wider or higher than 32768 pixels, or larger than the file's bytes can
+// inflate to, is refused before anything is allocated for it, rows are kept as they arrive, and
+// every fault comes back as an error that begins with the path.
 std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path);
 
 // The whole screenshot: logs "[ViewTreeApp] Capturing screenshot to: {}", reads the frame back,

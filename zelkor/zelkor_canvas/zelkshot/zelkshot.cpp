@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,13 @@
 #include <memory>
 
 #include "zelkor/zelkor_base/invariant.h"
+
+// Sections:
+//   ---- Documents ----  the JSON forms of the metadata and the geometry
+//   ---- Archive ----    building the ZIP in memory and writing it in place
+//   ---- Records ----    metadata for a capture, the documents' public forms
+//   ---- Zelkshot ----   the capture record, its encoding and saving
+//   ---- Reading ----    the checking reader, which believes no declared size beyond the archive
 
 namespace zelkor::canvas::zelkshot {
 
@@ -353,88 +361,265 @@ std::expected<void, ZelkshotError> Zelkshot::save(const std::filesystem::path& p
 
 // ---- Reading ----
 
-std::expected<ZelkshotContents, ZelkshotError> read_zelkshot(const std::filesystem::path& path) {
+namespace {
+
+// Deflate codes a match of at most 258 bytes in no fewer than two bits, so no entry inflates to
+// more than 1032 times its compressed size; a stored entry is exactly its compressed bytes.
+constexpr std::uint64_t MAX_DEFLATE_RATIO = 1032;
+// No GPU makes a texture wider or higher, so no capture is.
+constexpr std::uint32_t MAX_IMAGE_DIMENSION = 32768;
+// Without the ZIP64 extension no entry reaches 4 GiB.
+constexpr std::uint64_t MAX_ENTRY_BYTES = 0xFFFFFFFFu;
+// Entries are read in pieces of this size, so memory grows with the bytes that really inflate
+// rather than with what the archive declares.
+constexpr std::size_t READ_PIECE_BYTES = std::size_t{1} << 20;
+
+struct FileDeleter {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using EntryFile = std::unique_ptr<zip_file_t, FileDeleter>;
+
+// One open archive whose entries are believed only as far as its own size allows.
+class ArchiveReader {
+public:
+    ArchiveReader(zip_t* archive, std::uint64_t archive_bytes)
+        : archive_(archive), archive_bytes_(archive_bytes) {}
+
+    bool has(const char* name) const { return zip_name_locate(archive_, name, 0) >= 0; }
+
+    // Opens an entry after checking that its declared size is one its compressed bytes can
+    // really hold; returns the stream and the declared size.
+    std::expected<std::pair<EntryFile, std::uint64_t>, ZelkshotError> open(const char* name) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(archive_, name, 0, &stat) != 0) {
+            return std::unexpected(ZelkshotError::missing_file(name));
+        }
+        constexpr zip_uint64_t NEEDED =
+            ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        if ((stat.valid & NEEDED) != NEEDED) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("{} does not state its sizes and compression", name)));
+        }
+        if (stat.encryption_method != ZIP_EM_NONE) {
+            return std::unexpected(
+                ZelkshotError::invalid_format(fmt::format("{} is encrypted", name)));
+        }
+        if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("{} uses compression method {}; only stored and deflated entries are "
+                            "read",
+                            name, stat.comp_method)));
+        }
+        if (stat.comp_size > archive_bytes_) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("{} declares {} compressed bytes in an archive of {} bytes", name,
+                            stat.comp_size, archive_bytes_)));
+        }
+        const std::uint64_t most =
+            stat.comp_method == ZIP_CM_STORE ? stat.comp_size : stat.comp_size * MAX_DEFLATE_RATIO;
+        if (stat.size > most) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("{} declares {} bytes, more than its {} compressed bytes can hold",
+                            name, stat.size, stat.comp_size)));
+        }
+        if (stat.size > MAX_ENTRY_BYTES) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("{} declares {} bytes; an entry stays under 4 GiB", name, stat.size)));
+        }
+        EntryFile file(zip_fopen(archive_, name, 0));
+        if (!file) return std::unexpected(ZelkshotError::zip(archive_error(archive_)));
+        return std::pair{std::move(file), std::uint64_t{stat.size}};
+    }
+
+    // Appends the next `count` bytes of the stream to `out`, growing it only as bytes arrive.
+    static std::expected<void, ZelkshotError> append(zip_file_t* file, const char* name,
+                                                     std::uint64_t count,
+                                                     std::vector<std::uint8_t>& out) {
+        while (count > 0) {
+            const std::size_t piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(count, READ_PIECE_BYTES));
+            const std::size_t at = out.size();
+            out.resize(at + piece);
+            const zip_int64_t n = zip_fread(file, out.data() + at, piece);
+            if (n < 0) {
+                return std::unexpected(ZelkshotError::zip(
+                    fmt::format("could not read {}: {}", name, zip_file_strerror(file))));
+            }
+            out.resize(at + static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) < piece) {
+                return std::unexpected(ZelkshotError::invalid_format(
+                    fmt::format("{} ends before its declared size", name)));
+            }
+            count -= piece;
+        }
+        return {};
+    }
+
+    // Reads one byte past the declared size: the stream must end there, and reaching its end
+    // is what makes the archive library check the entry's checksum.
+    static std::expected<void, ZelkshotError> expect_end(zip_file_t* file, const char* name) {
+        std::uint8_t extra = 0;
+        const zip_int64_t n = zip_fread(file, &extra, 1);
+        if (n < 0) {
+            return std::unexpected(ZelkshotError::zip(
+                fmt::format("could not read {}: {}", name, zip_file_strerror(file))));
+        }
+        if (n > 0) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("{} holds more bytes than it declares", name)));
+        }
+        return {};
+    }
+
+    std::expected<std::vector<std::uint8_t>, ZelkshotError> read(const char* name) {
+        auto opened = open(name);
+        if (!opened) return std::unexpected(opened.error());
+        std::vector<std::uint8_t> bytes;
+        zip_file_t* file = opened->first.get();
+        if (auto read = append(file, name, opened->second, bytes); !read) {
+            return std::unexpected(read.error());
+        }
+        if (auto end = expect_end(file, name); !end) return std::unexpected(end.error());
+        return bytes;
+    }
+
+private:
+    zip_t* archive_;
+    std::uint64_t archive_bytes_;
+};
+
+// The pixel entry: its header is checked before any pixel is read, and the image it declares
+// must be exactly what the entry holds.
+std::expected<void, ZelkshotError> read_pixels(ArchiveReader& reader, ZelkshotContents& contents) {
+    auto opened = reader.open(PIXELS_ENTRY);
+    if (!opened) return std::unexpected(opened.error());
+    zip_file_t* file = opened->first.get();
+    const std::uint64_t declared = opened->second;
+
+    std::vector<std::uint8_t> header;
+    const std::uint64_t header_bytes = std::min<std::uint64_t>(declared, PIXEL_HEADER_BYTES);
+    if (auto read = ArchiveReader::append(file, PIXELS_ENTRY, header_bytes, header); !read) {
+        return std::unexpected(read.error());
+    }
+    if (header.size() < 4 || std::memcmp(header.data(), MAGIC, 4) != 0) {
+        ZelkshotError error{ZelkshotError::Kind::InvalidMagic};
+        for (std::size_t i = 0; i < 4 && i < header.size(); ++i) error.magic[i] = header[i];
+        return std::unexpected(error);
+    }
+    if (header.size() < PIXEL_HEADER_BYTES) {
+        return std::unexpected(
+            ZelkshotError::invalid_format("pixels.raw is shorter than its header"));
+    }
+    if (const std::uint32_t version = get_u32(header.data() + 4); version != PIXEL_FORMAT_VERSION) {
+        ZelkshotError error{ZelkshotError::Kind::UnsupportedVersion};
+        error.version = version;
+        return std::unexpected(error);
+    }
+    const std::uint32_t width = get_u32(header.data() + 8);
+    const std::uint32_t height = get_u32(header.data() + 12);
+    if (width == 0 || height == 0 || width > MAX_IMAGE_DIMENSION || height > MAX_IMAGE_DIMENSION) {
+        return std::unexpected(ZelkshotError::invalid_format(
+            fmt::format("pixels.raw declares a {}x{} image; width and height must be 1 to {}",
+                        width, height, MAX_IMAGE_DIMENSION)));
+    }
+    // Both factors are at most 2^15, so the product cannot wrap in 64 bits.
+    const std::uint64_t expected = PIXEL_HEADER_BYTES + std::uint64_t{width} * height * 4;
+    if (declared != expected) {
+        return std::unexpected(ZelkshotError::invalid_format(
+            fmt::format("pixels.raw holds {} bytes, its header needs {}", declared, expected)));
+    }
+    contents.width = width;
+    contents.height = height;
+    if (auto read = ArchiveReader::append(file, PIXELS_ENTRY, expected - PIXEL_HEADER_BYTES,
+                                          contents.pixels);
+        !read) {
+        return std::unexpected(read.error());
+    }
+    return ArchiveReader::expect_end(file, PIXELS_ENTRY);
+}
+
+std::expected<ZelkshotContents, ZelkshotError> read_checked(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec)
+        return std::unexpected(
+            ZelkshotError::io(fmt::format("{}: {}", path.string(), ec.message())));
+    if (!std::filesystem::is_regular_file(status)) {
+        return std::unexpected(
+            ZelkshotError::io(fmt::format("{}: not a regular file", path.string())));
+    }
+    const std::uint64_t archive_bytes = std::filesystem::file_size(path, ec);
+    if (ec)
+        return std::unexpected(
+            ZelkshotError::io(fmt::format("{}: {}", path.string(), ec.message())));
     int code = 0;
     std::unique_ptr<zip_t, ZipDeleter> archive(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        const bool io = code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_NOENT;
+        // The file was there a moment ago: anything but failing to open or read it is a fault
+        // of its contents.
+        const bool io = code == ZIP_ER_OPEN || code == ZIP_ER_READ;
         std::string text = zip_text(&error);
         return std::unexpected(io ? ZelkshotError::io(text) : ZelkshotError::zip(text));
     }
-    auto read_entry =
-        [&](const char* name) -> std::expected<std::vector<std::uint8_t>, ZelkshotError> {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat(archive.get(), name, 0, &stat) != 0) {
-            return std::unexpected(ZelkshotError::missing_file(name));
-        }
-        zip_file_t* file = zip_fopen(archive.get(), name, 0);
-        if (!file) return std::unexpected(ZelkshotError::zip(archive_error(archive.get())));
-        std::vector<std::uint8_t> bytes(stat.size);
-        const zip_int64_t n = zip_fread(file, bytes.data(), bytes.size());
-        zip_fclose(file);
-        if (n < 0 || static_cast<zip_uint64_t>(n) != stat.size) {
-            return std::unexpected(ZelkshotError::zip(fmt::format("could not read {}", name)));
-        }
-        return bytes;
-    };
+    ArchiveReader reader(archive.get(), archive_bytes);
+    for (const char* name : {PIXELS_ENTRY, METADATA_ENTRY, GEOMETRY_ENTRY}) {
+        if (!reader.has(name)) return std::unexpected(ZelkshotError::missing_file(name));
+    }
     ZelkshotContents contents;
-    auto pixels = read_entry(PIXELS_ENTRY);
-    if (!pixels) return std::unexpected(pixels.error());
-    auto metadata = read_entry(METADATA_ENTRY);
+    if (auto pixels = read_pixels(reader, contents); !pixels) {
+        return std::unexpected(pixels.error());
+    }
+    auto metadata = reader.read(METADATA_ENTRY);
     if (!metadata) return std::unexpected(metadata.error());
-    auto geometry = read_entry(GEOMETRY_ENTRY);
+    auto geometry = reader.read(GEOMETRY_ENTRY);
     if (!geometry) return std::unexpected(geometry.error());
-
-    const std::vector<std::uint8_t>& raw = *pixels;
-    if (raw.size() < 4 || std::memcmp(raw.data(), MAGIC, 4) != 0) {
-        ZelkshotError error{ZelkshotError::Kind::InvalidMagic};
-        for (std::size_t i = 0; i < 4 && i < raw.size(); ++i) error.magic[i] = raw[i];
-        return std::unexpected(error);
-    }
-    if (raw.size() < PIXEL_HEADER_BYTES) {
-        return std::unexpected(
-            ZelkshotError::invalid_format("pixels.raw is shorter than its header"));
-    }
-    if (const std::uint32_t version = get_u32(raw.data() + 4); version != PIXEL_FORMAT_VERSION) {
-        ZelkshotError error{ZelkshotError::Kind::UnsupportedVersion};
-        error.version = version;
-        return std::unexpected(error);
-    }
-    contents.width = get_u32(raw.data() + 8);
-    contents.height = get_u32(raw.data() + 12);
-    const std::uint64_t expected =
-        PIXEL_HEADER_BYTES + static_cast<std::uint64_t>(contents.width) * contents.height * 4;
-    if (raw.size() != expected) {
-        return std::unexpected(ZelkshotError::invalid_format(
-            fmt::format("pixels.raw holds {} bytes, its header needs {}", raw.size(), expected)));
-    }
     try {
         contents.metadata = Json::parse(metadata->begin(), metadata->end());
         contents.geometry = Json::parse(geometry->begin(), geometry->end());
     } catch (const nlohmann::json::exception& e) {
         return std::unexpected(ZelkshotError::invalid_format(e.what()));
     }
-    const Json* dims =
-        contents.metadata.contains("dimensions") ? &contents.metadata["dimensions"] : nullptr;
-    if (!dims || !(*dims).contains("width") || !(*dims)["width"].is_number_unsigned() ||
-        !(*dims).contains("height") || !(*dims)["height"].is_number_unsigned()) {
+    const Json* dims = contents.metadata.is_object() && contents.metadata.contains("dimensions")
+                           ? &contents.metadata["dimensions"]
+                           : nullptr;
+    if (!dims || !dims->is_object() || !dims->contains("width") ||
+        !(*dims)["width"].is_number_unsigned() || !dims->contains("height") ||
+        !(*dims)["height"].is_number_unsigned()) {
         return std::unexpected(
             ZelkshotError::invalid_format("metadata.json has no dimensions in whole pixels"));
     }
     const auto meta_width = (*dims)["width"].get<std::uint64_t>();
     const auto meta_height = (*dims)["height"].get<std::uint64_t>();
     if (meta_width != contents.width || meta_height != contents.height) {
+        if (meta_width > UINT32_MAX || meta_height > UINT32_MAX) {
+            return std::unexpected(ZelkshotError::invalid_format(
+                fmt::format("metadata.json declares a {}x{} image", meta_width, meta_height)));
+        }
         ZelkshotError error{ZelkshotError::Kind::DimensionMismatch};
         error.dimensions = {static_cast<std::uint32_t>(meta_width),
                             static_cast<std::uint32_t>(meta_height), contents.width,
                             contents.height};
         return std::unexpected(error);
     }
-    contents.pixels.assign(raw.begin() + PIXEL_HEADER_BYTES, raw.end());
     return contents;
+}
+
+}  // namespace
+
+std::expected<ZelkshotContents, ZelkshotError> read_zelkshot(const std::filesystem::path& path) {
+    // Every fault is an error value: the reader takes files from anywhere, and a file must never
+    // end the process that looks at it.
+    try {
+        return read_checked(path);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(
+            ZelkshotError::io(fmt::format("{}: not enough memory to read it", path.string())));
+    } catch (const std::exception& e) {
+        return std::unexpected(ZelkshotError::io(fmt::format("{}: {}", path.string(), e.what())));
+    }
 }
 
 }  // namespace zelkor::canvas::zelkshot

@@ -169,7 +169,11 @@ struct ZelkshotContents {
 };
 
 // Reads and checks an archive: the three entries present, the pixel header's magic, version and
-// length, and the metadata's dimensions against the pixels.
+// length, and the metadata's dimensions against the pixels. The archive may come from anywhere:
+// no size it declares is believed beyond what its own bytes can hold (a deflated entry inflates
+// at most 1032-fold, a stored one not at all, none reaches 4 GiB, an image is 1 to 32768 pixels
+// wide and high), memory grows only with the bytes that really arrive, and every fault,
+// running out of memory included, comes back as an error value.
 std::expected<ZelkshotContents, ZelkshotError> read_zelkshot(const std::filesystem::path& path);
 
 }  // namespace zelkor::canvas::zelkshot
