@@ -102,9 +102,33 @@ const std::unordered_set<reactive::SignalId>* LayoutDependencyRegistry::signals_
     return it == signals_by_view_.end() ? nullptr : &it->second;
 }
 
+std::size_t LayoutDependencyRegistry::dependency_count() const {
+    std::size_t count = 0;
+    for (const auto& [view, signals] : signals_by_view_) count += signals.size();
+    return count;
+}
+
 void ViewSignalRegistry::register_dependency(reactive::SignalId signal, ViewId view) {
     views_by_signal_[signal].insert(view);
     signals_by_view_[view].insert(signal);
+}
+
+void ViewSignalRegistry::remove_view(ViewId view) {
+    auto it = signals_by_view_.find(view);
+    if (it == signals_by_view_.end()) return;
+    for (reactive::SignalId signal : it->second) {
+        auto views = views_by_signal_.find(signal);
+        if (views == views_by_signal_.end()) continue;
+        views->second.erase(view);
+        if (views->second.empty()) views_by_signal_.erase(views);
+    }
+    signals_by_view_.erase(it);
+}
+
+std::size_t ViewSignalRegistry::dependency_count() const {
+    std::size_t count = 0;
+    for (const auto& [view, signals] : signals_by_view_) count += signals.size();
+    return count;
 }
 
 const std::unordered_set<ViewId>* ViewSignalRegistry::views_for(reactive::SignalId signal) const {
@@ -223,6 +247,20 @@ void queue_signal_dependents(reactive::SignalId signal) {
         for (ViewId view : *views) STATE.layout_invalidation_queue.try_emplace(view, txn);
         if (txn) mark_transaction_pending_layout(*txn);
     }
+}
+
+void forget_view_in_bridge(ViewId view) {
+    view_signal_registry().borrow_mut()->remove_view(view);
+    layout_registry().borrow_mut()->remove_view(view);
+    if (auto queued = STATE.view_update_queue.find(view); queued != STATE.view_update_queue.end()) {
+        // The update will never run: its transaction must not wait for it.
+        if (queued->second) decrement_pending_updates(*queued->second);
+        STATE.view_update_queue.erase(queued);
+    }
+    STATE.layout_invalidation_queue.erase(view);
+    STATE.paint_invalidation_queue.erase(view);
+    STATE.theme_overrides.erase(view);
+    STATE.locale_overrides.erase(view);
 }
 
 // ---- Queues ----

@@ -35,18 +35,23 @@ public:
 
     const std::unordered_set<ViewId>* views_for(reactive::SignalId signal) const;
     const std::unordered_set<reactive::SignalId>* signals_for(ViewId view) const;
+    // Pairs (signal, view) held.
+    std::size_t dependency_count() const;
 
 private:
     std::unordered_map<reactive::SignalId, std::unordered_set<ViewId>> views_by_signal_;
     std::unordered_map<ViewId, std::unordered_set<reactive::SignalId>> signals_by_view_;
 };
 
-// Update dependencies accumulate for the life of the thread: the same shape, no removal.
+// Update dependencies accumulate while a view lives (the same shape) and go with it: a view
+// that has left the tree is never queued again by a signal it once read.
 class ViewSignalRegistry {
 public:
     void register_dependency(reactive::SignalId signal, ViewId view);
+    void remove_view(ViewId view);
     const std::unordered_set<ViewId>* views_for(reactive::SignalId signal) const;
     const std::unordered_set<reactive::SignalId>* signals_for(ViewId view) const;
+    std::size_t dependency_count() const;
 
 private:
     std::unordered_map<reactive::SignalId, std::unordered_set<ViewId>> views_by_signal_;
@@ -91,6 +96,9 @@ void reset_bridge_state();
 
 void track_signal_read(reactive::SignalId signal);
 void queue_signal_dependents(reactive::SignalId signal);
+// A view that left the tree: its update and layout dependencies, its queued updates and
+// invalidations and its theme and locale overrides go, so no later signal write reaches it.
+void forget_view_in_bridge(ViewId view);
 
 // ---- Queues ----
 

@@ -260,6 +260,9 @@ void ViewTree::forget_view(ViewId id) {
     if (command_target_ == id) command_target_.reset();
     floating_.erase(id);
     mouse_transparent_.remove(id);
+    // What the bridge keeps names views of the tree it serves (another tree's ids may be
+    // equal): a signal the view once read must not queue it for an update after it is gone.
+    if (view_tree_ref() == this || view_tree_ref() == nullptr) forget_view_in_bridge(id);
     FocusCommandRegistry& commands = focus_command_registry();
     if (focused_ == id) {
         focused_.reset();

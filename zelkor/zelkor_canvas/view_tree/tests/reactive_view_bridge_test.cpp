@@ -55,6 +55,59 @@ TEST_F(BridgeTest, AWriteInsideATransactionQueuesTheViewOnceAndCompletesAfterThe
     EXPECT_FALSE(transaction_state(t).has_value());
 }
 
+// Destroyed, removed with its subtree, or gone with a destroyed parent: a view that read the
+// signal is never queued by it again, and a queued update it still had is dropped together
+// with its transaction's count.
+TEST_F(BridgeTest, AViewThatLeftTheTreeIsNeverQueuedAgain) {
+    enum class Gone { Destroyed, RemovedSubtree, WithItsParent };
+    for (Gone how : {Gone::Destroyed, Gone::RemovedSubtree, Gone::WithItsParent}) {
+        const ViewId r = root(make("root"));
+        auto signal = reactive::create_signal(0);
+        const ViewId holder = child(r, make("holder"), {0, 0, 20, 20});
+        const ViewId v = reader(holder, "v", signal);
+        const ViewId stays = reader(r, "stays", signal);
+        ImmediateRenderer renderer;
+        driver.run_frame(renderer, 400, 300);
+        const std::size_t deps = view_signal_registry().borrow()->dependency_count();
+
+        // Queued under a transaction before it goes.
+        const std::uint64_t t = begin_transaction();
+        set_current_transaction(t);
+        signal.set(1);
+        set_current_transaction(std::nullopt);
+        ASSERT_EQ(pending_view_update_count(), 2u);
+        switch (how) {
+            case Gone::Destroyed:
+                ASSERT_TRUE(tree.destroy_view(v));
+                break;
+            case Gone::RemovedSubtree:
+                tree.remove_view_subtree(v);
+                break;
+            case Gone::WithItsParent:
+                ASSERT_TRUE(tree.destroy_view(holder));
+                break;
+        }
+        EXPECT_EQ(queued_update_transaction(v), std::nullopt);
+        EXPECT_EQ(transaction_state(t)->pending_updates, 1u);
+        EXPECT_EQ(view_signal_registry().borrow()->signals_for(v), nullptr);
+        EXPECT_NE(view_signal_registry().borrow()->signals_for(stays), nullptr);
+        EXPECT_EQ(view_signal_registry().borrow()->dependency_count(), deps - 1);
+
+        log::Capture capture;
+        take_log();
+        driver.run_frame(renderer, 400, 300);
+        signal.set(2);
+        driver.run_frame(renderer, 400, 300);
+        EXPECT_EQ(take_log(), (Strings{"stays update", "stays update"}));
+        EXPECT_FALSE(capture.contains("NOT FOUND in states"));
+        EXPECT_TRUE(is_transaction_complete(t));
+        tree.remove_view_subtree(r);
+        tree.set_root(std::nullopt);
+        driver.run_frame(renderer, 400, 300);
+        take_log();
+    }
+}
+
 TEST_F(BridgeTest, ViewsKeepTheTransactionTheyWereQueuedWith) {
     const ViewId r = root(make("root"));
     auto a_signal = reactive::create_signal(0);
@@ -326,7 +379,8 @@ TEST_F(BridgeTest, ActionsQueuedDuringStableWorkAreCapturedAtOnceOrQueuedAgain) 
         const auto& semop = std::get<StableAction::ExecuteSemOp>(action.kind);
         done.push_back("semop " + semop.operation);
         if (semop.operation == "focus") {
-            queue_stable_action({StableAction::Screenshot{std::nullopt, "queued.png", std::nullopt}});
+            queue_stable_action(
+                {StableAction::Screenshot{std::nullopt, "queued.png", std::nullopt}});
             queue_stable_action({StableAction::ExecuteSemOp{"root", "later"}});
         }
     };
@@ -371,7 +425,8 @@ TEST_F(BridgeTest, DeclinedActionsWaitAfterASemOpAndAreDroppedOtherwise) {
     hooks.execute_semop = [&](FrameDriver&, const StableAction&) { ++semops; };
     driver.set_hooks(hooks);  // no capture routine: every action is declined
     const StableAction semop{StableAction::ExecuteSemOp{"root", "focus"}};
-    const StableAction semop_step{StableAction::RunSequenceStep{{SequenceStep::Execute{"root", "x"}}}};
+    const StableAction semop_step{
+        StableAction::RunSequenceStep{{SequenceStep::Execute{"root", "x"}}}};
     const StableAction wait_step{StableAction::RunSequenceStep{{SequenceStep::WaitCycles{2}}}};
     const StableAction shot{StableAction::Screenshot{std::nullopt, "a.png", std::nullopt}};
     const StableAction exit{StableAction::Exit{}};

@@ -96,6 +96,26 @@ protected:
                     : zelkor::canvas::Rect{};
     }
 
+    zelkor::canvas::ViewId board_view() const {
+        const auto board = first_view_named("SceneGraphView");
+        EXPECT_TRUE(board);
+        return board.value_or(zelkor::canvas::ViewId::null());
+    }
+    // The Actions column's children: the label, five actions, the spacer, Done, Screenshot
+    // and Play.
+    std::vector<zelkor::canvas::ViewId> actions_column() const {
+        const auto outer = tree.parent(*tree.parent(board_view()));
+        return tree.children(tree.children(*outer).back());
+    }
+    zelkor::canvas::ViewId swap_ends_button() const { return actions_column()[1]; }
+    zelkor::canvas::ViewId screenshot_button() const { return actions_column()[8]; }
+    zelkor::canvas::ViewId play_button() const { return actions_column()[9]; }
+    std::vector<zelkor::canvas::ViewId> menu_titles() {
+        const auto bar = first_view_named("MenuBarView");
+        EXPECT_TRUE(bar);
+        return state<zelkor::menu::MenuBarViewState>(*bar)->title_ids();
+    }
+
     zelkor::canvas::Point cell_point(std::size_t cell) const {
         return project_cell(content(), cell);
     }
@@ -114,6 +134,20 @@ protected:
     void click(zelkor::canvas::ViewId id) {
         const auto b = bounds(id);
         click_at(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    // A left click in the middle of the view as the shell hands it on: a move there, a press
+    // and a release through the frame driver, then a frame.
+    void route_click(zelkor::canvas::ViewId id) {
+        const auto b = bounds(id);
+        route_click_at(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    void route_click_at(float x, float y) {
+        namespace ev = zelkor::canvas::view_event;
+        const auto left = zelkor::canvas::MouseButton::left();
+        driver.route_event(ev::MouseMove{x, y});
+        driver.route_event(ev::MouseDown{{left, x, y}});
+        driver.route_event(ev::MouseUp{{left, x, y}});
+        frame();
     }
     void key(zelkor::canvas::KeyCode code, bool shift = false, bool cmd = false, bool alt = false) {
         zelkor::canvas::view_event::KeyDown down;
