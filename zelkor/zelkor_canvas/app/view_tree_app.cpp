@@ -1,12 +1,14 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence.h"
@@ -209,6 +211,7 @@ void ViewTreeApp::update(platform::ZelkorPlatform& platform) {
 }
 
 void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
+    const bool first_frame = !first_frame_presented();
     begin_frame();
     if (frame_driver_) frame_driver_->begin_frame();
     const auto frame_start = Clock::now();
@@ -272,6 +275,13 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
     }
     if (frame_driver_) frame_driver_->end_frame();
     end_frame();
+    if (first_frame) {
+        // The first frame compiles the driver's shader variants and makes every renderer's
+        // targets; the scratch memory that takes (some 34 MB on the software rasteriser) is
+        // freed by then but stays in the allocator's heap, resident, until it is handed back.
+        // After the present, so the frame itself waits for none of it.
+        ::malloc_trim(0);
+    }
 }
 
 // ---- Events ----
@@ -297,9 +307,10 @@ EventResult ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatfo
         // was lost or never sent (a touch tap), which is worth seeing in the log.
         const Point last = tree_->mouse_position();
         if (std::abs(down->x - last.x) > 0.5f || std::abs(down->y - last.y) > 0.5f) {
-            log::error("[COORD MISMATCH] MouseDown coords ({:.1f}, {:.1f}) != last_mouse_pos "
-                       "({:.1f}, {:.1f})",
-                       down->x, down->y, last.x, last.y);
+            log::error(
+                "[COORD MISMATCH] MouseDown coords ({:.1f}, {:.1f}) != last_mouse_pos "
+                "({:.1f}, {:.1f})",
+                down->x, down->y, last.x, last.y);
         }
     }
     frame_driver_->deliver_to_tree(event);

@@ -158,10 +158,17 @@ RenderPass::RenderPass(std::shared_ptr<detail::DeviceState> device, RenderPassDe
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearBufferfv(GL_COLOR, 0, value);
     }
-    if (depth && descriptor_.depth->depth_load == LoadOp::Clear) {
-        glDepthMask(GL_TRUE);
-        const GLfloat value = descriptor_.depth->depth_clear_value;
-        glClearBufferfv(GL_DEPTH, 0, &value);
+    if (depth) {
+        // A depth target that was never drawn into loads as the far plane: cleared here, in the
+        // pass's own framebuffer, rather than filled on its own first.
+        const Texture& target = *depth->texture();
+        const bool clear = descriptor_.depth->depth_load == LoadOp::Clear;
+        if (clear || target.awaits_far_plane()) {
+            glDepthMask(GL_TRUE);
+            const GLfloat value = clear ? descriptor_.depth->depth_clear_value : 1.0f;
+            glClearBufferfv(GL_DEPTH, 0, &value);
+        }
+        target.set_awaits_far_plane(false);
     }
     scissor_ = {0, 0, width_, height_};
     glEnable(GL_SCISSOR_TEST);
@@ -327,6 +334,28 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
     }
 }
 
+void RenderPass::fill_sampled_depth_textures() {
+    bool filled = false;
+    for (const auto& slot : pipeline_->bindings().samplers) {
+        const auto& group = groups_[slot.group];
+        const BindGroupEntry* entry = group ? group->find(slot.texture_binding) : nullptr;
+        const auto* view =
+            entry ? std::get_if<std::shared_ptr<TextureView>>(&entry->resource) : nullptr;
+        if (!view || !*view || !(*view)->texture()->awaits_far_plane()) continue;
+        detail::fill_far_plane(*device_, *(*view)->texture());
+        filled = true;
+    }
+    if (!filled) return;
+    // The fill drew through a framebuffer of its own: the pass's target, scissor and depth
+    // writes come back.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(scissor_.x), static_cast<GLint>(scissor_.y),
+              static_cast<GLsizei>(scissor_.width), static_cast<GLsizei>(scissor_.height));
+    const auto& depth_stencil = pipeline_->descriptor().depth_stencil;
+    glDepthMask(depth_stencil && depth_stencil->depth_write_enabled ? GL_TRUE : GL_FALSE);
+}
+
 bool RenderPass::ready_to_draw() {
     if (!open_) return false;
     if (!pipeline_) {
@@ -347,6 +376,7 @@ bool RenderPass::ready_to_draw() {
                                     format_name(descriptor_.color->view->texture()->format())));
         return false;
     }
+    fill_sampled_depth_textures();
     for (const auto& block : pipeline_->bindings().blocks) {
         const auto& group = groups_[block.group];
         const BindGroupEntry* entry = group ? group->find(block.binding) : nullptr;
@@ -496,6 +526,10 @@ void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin3d sou
                         source.descriptor().label, destination.descriptor().label));
         return;
     }
+    // What was never drawn reads as the far plane, and what a copy leaves of the destination
+    // must too.
+    detail::fill_far_plane(*device_, source);
+    detail::fill_far_plane(*device_, destination);
     // Views only borrow here; the textures outlive this call.
     TextureView src(
         std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, const_cast<Texture*>(&source)));
@@ -543,6 +577,7 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& source, Origin3d orig
                         source.descriptor().label, destination.label(), bytes_per_row));
         return;
     }
+    detail::fill_far_plane(*device_, source);
     TextureView view(
         std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, const_cast<Texture*>(&source)));
     const bool depth = is_depth_format(source.format());

@@ -45,6 +45,8 @@ public:
 
 private:
     bool ready_to_draw();
+    // Fills the depth textures the pipeline samples that were never drawn into.
+    void fill_sampled_depth_textures();
     // Lets the driver drop the contents of attachments whose store is Discard.
     void discard_attachments();
 

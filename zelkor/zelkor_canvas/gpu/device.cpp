@@ -205,9 +205,9 @@ void build_full_screen_program(DeviceState& device, FullScreenProgram& program,
                                std::string_view file, const std::string& fragment_entry,
                                const std::string& label) {
     program.tried = true;
-    const std::string body(std::string(assets::as_text(
-                               assets::require("shaders/full_screen_triangle.glsl"))) +
-                           std::string(assets::as_text(assets::require(file))));
+    const std::string body(
+        std::string(assets::as_text(assets::require("shaders/full_screen_triangle.glsl"))) +
+        std::string(assets::as_text(assets::require(file))));
     GLuint vertex = compile_stage(device, GL_VERTEX_SHADER,
                                   stage_source(body, GL_VERTEX_SHADER, "vs_main"), label);
     GLuint fragment = compile_stage(
@@ -360,6 +360,24 @@ unsigned make_framebuffer(DeviceState& device, const TextureView* color, const T
         return 0;
     }
     return framebuffer;
+}
+
+void fill_far_plane(DeviceState& device, const Texture& texture) {
+    if (!texture.awaits_far_plane()) return;
+    texture.set_awaits_far_plane(false);
+    // The view only borrows; the texture outlives this call.
+    TextureView view(
+        std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, const_cast<Texture*>(&texture)));
+    if (GLuint framebuffer = make_framebuffer(device, nullptr, &view)) {
+        [[maybe_unused]] DriverAllocations driver;
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        const GLfloat far_plane = 1.0f;
+        glClearBufferfv(GL_DEPTH, 0, &far_plane);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+    }
+    device.check_gl("fill_far_plane");
 }
 
 void reset_state() {
@@ -587,6 +605,11 @@ void Queue::write_texture(const Texture& texture, std::uint32_t mip_level, Origi
                                     bytes.size(), needed));
         return;
     }
+    // What the write leaves of a depth texture still reads as the far plane.
+    if (texture.awaits_far_plane()) {
+        detail::fill_far_plane(*device_, texture);
+        detail::reset_state();
+    }
     const auto format = detail::gl_format(d.format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));
@@ -753,22 +776,10 @@ std::shared_ptr<Texture> Device::create_texture(const TextureDescriptor& request
     auto texture =
         std::make_shared<Texture>(state_, std::move(d), name, target,
                                   static_cast<std::uint32_t>(std::max(0, stored_samples)));
-    // GL leaves new storage undefined. A depth texture starts at the far plane, so that one
-    // read before anything was drawn into it (a shadow map before its first shadow pass)
-    // occludes nothing.
-    if (is_depth_format(texture->format()) && target != GL_TEXTURE_CUBE_MAP) {
-        TextureView view(texture);
-        if (GLuint framebuffer = detail::make_framebuffer(*state_, nullptr, &view)) {
-            [[maybe_unused]] detail::DriverAllocations driver;
-            glDisable(GL_SCISSOR_TEST);
-            glDepthMask(GL_TRUE);
-            const GLfloat far_plane = 1.0f;
-            glClearBufferfv(GL_DEPTH, 0, &far_plane);
-            glDeleteFramebuffers(1, &framebuffer);
-        }
-        detail::reset_state();
-        state_->check_gl("create_texture (depth clear)");
-    }
+    // GL leaves new storage undefined; a depth texture is filled with the far plane when it is
+    // first used, unless that use clears it.
+    texture->set_awaits_far_plane(is_depth_format(texture->format()) &&
+                                  target != GL_TEXTURE_CUBE_MAP);
     return texture;
 }
 

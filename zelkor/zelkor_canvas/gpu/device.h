@@ -71,12 +71,21 @@ public:
     unsigned gl_name() const { return gl_name_; }
     unsigned gl_target() const { return gl_target_; }
 
+    // A new depth texture reads as the far plane until something is drawn into it, so that a
+    // shadow map sampled before its first shadow pass occludes nothing. The fill waits for the
+    // first use that could see it (a pass that loads it, a draw that samples it, a copy): the
+    // pass that usually comes first clears the texture itself, and filling it at creation
+    // would cost a whole clear of a large target for nothing.
+    bool awaits_far_plane() const { return awaits_far_plane_; }
+    void set_awaits_far_plane(bool awaits) const { awaits_far_plane_ = awaits; }
+
 private:
     std::shared_ptr<detail::DeviceState> device_;
     TextureDescriptor descriptor_;
     unsigned gl_name_ = 0;
     unsigned gl_target_ = 0;
     std::uint32_t stored_samples_ = 1;
+    mutable bool awaits_far_plane_ = false;
 };
 
 // A view names one mip level (and one layer of an array or cube) of a texture; it keeps the

@@ -93,6 +93,11 @@ public:
     DriverAllocations& operator=(const DriverAllocations&) = delete;
 };
 
+// Fills a depth texture that still awaits its far plane (see `Texture::awaits_far_plane`) and
+// marks it filled; does nothing to any other. Leaves its own framebuffer unbound, the scissor
+// test off and depth writes on: a caller inside a pass restores its own.
+void fill_far_plane(DeviceState& device, const Texture& texture);
+
 // Restores the GL state that passes and copies assume between operations.
 void reset_state();
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,71 @@ TEST_F(GpuSceneFeatures, MultisampledDepthStartsAtTheFarPlaneAndIsFetchedIntoR8)
         ASSERT_EQ(image.bytes.size(), 64u);
         EXPECT_NEAR(image.texel(1, 4)[0], 128, 1) << samples;
         EXPECT_EQ(image.texel(6, 4)[0], 255) << samples;
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST_F(GpuSceneFeatures, ADepthTextureNeverDrawnIntoReadsAsTheFarPlaneWhateverReadsItFirst) {
+    // Whatever reads a new depth texture first finds the far plane; a pass that clears it first
+    // leaves only its own value, the texture never filled before.
+    auto fetch_pipeline = fullscreen_pipeline(
+        "#ifdef FRAGMENT_STAGE\nuniform sampler2D group0_binding0;\nvec4 fs_main() {\n"
+        "    return vec4(texelFetch(group0_binding0, ivec2(gl_FragCoord.xy), 0).r);\n}\n"
+        "#endif\n",
+        {layout({{0, ShaderStage::FRAGMENT, BindingType::Texture}})}, TextureFormat::R8Unorm);
+    auto sampled = [&](const std::shared_ptr<Texture>& depth) {
+        // Drawn with the scissor on the left half: the fill in the middle of the pass must give
+        // the pass back its own target and scissor.
+        auto out = texture(8, 8, TextureFormat::R8Unorm);
+        auto group = device->create_bind_group({"Depth",
+                                                fetch_pipeline->descriptor().bind_group_layouts[0],
+                                                {{0, device->create_view(depth)}}});
+        {
+            auto encoder = device->create_command_encoder();
+            auto pass = encoder.begin_render_pass(
+                {"Fetch", RenderPassColorAttachment{device->create_view(out)}, std::nullopt});
+            pass.set_pipeline(fetch_pipeline);
+            pass.set_bind_group(0, group);
+            pass.set_scissor_rect(0, 0, 4, 8);
+            pass.draw(3);
+        }
+        auto image = read_texture(*device, *out);
+        EXPECT_EQ(image.texel(6, 4)[0], 0) << "outside the scissor";
+        return image.texel(1, 4)[0] / 255.0f;
+    };
+    auto read_back = [&](const std::shared_ptr<Texture>& depth) {
+        auto image = read_texture(*device, *depth);
+        float stored = 0;
+        std::memcpy(&stored, image.texel(6, 4), sizeof stored);
+        return stored;
+    };
+    struct Case {
+        const char* name;
+        std::optional<LoadOp> first_pass;  // none: nothing draws before the read
+        float clear_value;
+        std::function<float(const std::shared_ptr<Texture>&)> read;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"sampled by a draw", std::nullopt, 0, sampled, 1.0f},
+        {"read back", std::nullopt, 0, read_back, 1.0f},
+        {"loaded by a pass", LoadOp::Load, 0, read_back, 1.0f},
+        {"cleared by a pass", LoadOp::Clear, 0.25f, read_back, 0.25f},
+        {"cleared by a pass, then sampled", LoadOp::Clear, 0.0f, sampled, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto depth = texture(8, 8, TextureFormat::Depth32Float);
+        EXPECT_TRUE(depth->awaits_far_plane());
+        if (c.first_pass) {
+            auto encoder = device->create_command_encoder();
+            auto pass = encoder.begin_render_pass(
+                {"First", std::nullopt,
+                 RenderPassDepthAttachment{device->create_view(depth), *c.first_pass,
+                                           c.clear_value}});
+        }
+        EXPECT_NEAR(c.read(depth), c.expected, 1.0f / 255);
+        EXPECT_FALSE(depth->awaits_far_plane());
     }
     EXPECT_EQ(device->error_count(), 0u);
 }
