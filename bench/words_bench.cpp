@@ -11,6 +11,7 @@
 #include "game/tessaglobe_words/dictionary.h"
 #include "game/tessaglobe_words/letter_distribution.h"
 #include "game/tessaglobe_words/word_properties.h"
+#include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_base/random.h"
 
 namespace {
@@ -36,7 +37,17 @@ void BM_LoadSowpods(benchmark::State& state) {
         benchmark::DoNotOptimize(dictionary.trie.node_count());
     }
 }
-BENCHMARK(BM_LoadSowpods)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSowpods)->Unit(benchmark::kMicrosecond);
+
+// The same list built from its text, as the packer does at build time.
+void BM_BuildSowpodsFromText(benchmark::State& state) {
+    const auto text = zelkor::assets::require("words/sowpods.txt");
+    for (auto _ : state) {
+        Dictionary dictionary = Dictionary::load_from_bytes(text);
+        benchmark::DoNotOptimize(dictionary.trie.node_count());
+    }
+}
+BENCHMARK(BM_BuildSowpodsFromText)->Unit(benchmark::kMillisecond);
 
 // One load in a fresh process state: how much the resident set grows, the peak it reaches
 // while loading, and what the trie's arrays hold once loading is done.

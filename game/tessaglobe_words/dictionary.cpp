@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/tessaglobe_words/utf8.h"
-#include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_base/invariant.h"
 
 namespace tessaglobe::words {
@@ -41,14 +40,9 @@ std::string_view trim(std::string_view line) {
 
 }  // namespace
 
-Dictionary Dictionary::load_sowpods() {
-    Dictionary dictionary = load_from_bytes(zelkor::assets::require("words/sowpods.txt"));
-    dictionary.min_word_length = 3;
-    return dictionary;
-}
-
 Dictionary Dictionary::load_from_bytes(std::span<const std::uint8_t> bytes) {
-    return load_from_bytes(zelkor::assets::as_text(bytes));
+    return load_from_bytes(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 Dictionary Dictionary::load_from_bytes(std::string_view text) {

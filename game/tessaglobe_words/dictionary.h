@@ -15,7 +15,9 @@ struct Dictionary {
     // Shortest accepted word, counted in bytes of the word as given (before upper-casing).
     std::size_t min_word_length = 1;
 
-    // The embedded word list ("words/sowpods.txt"), accepting words of 3 letters or more.
+    // The embedded word list ("words/sowpods.txt"), accepting words of 3 letters or more. The
+    // list is packed into a trie when the program is built and read in place, so this costs
+    // next to nothing.
     static Dictionary load_sowpods();
 
     // A list of one word per line (LF or CRLF endings, a last line without one also counts).
@@ -34,5 +36,8 @@ struct Dictionary {
 
     std::size_t word_count() const { return trie.word_count(); }
 };
+
+// The packed trie of the embedded word list, as the build made it from "words/sowpods.txt".
+std::span<const std::uint8_t> packed_sowpods();
 
 }  // namespace tessaglobe::words

@@ -7,10 +7,11 @@
 
 namespace tessaglobe::words {
 
-// A dictionary built the first time it is asked for. Building the embedded list takes tens of
-// milliseconds, and nothing on the game's first frame needs a word, so the window is not kept
-// waiting for it: the game asks for it after its first frame or at its first word, whichever
-// comes first. Single-threaded, like the content that owns it.
+// A dictionary built the first time it is asked for. Nothing on the game's first frame needs a
+// word, so the window is not kept waiting for any list: the game asks for it after its first
+// frame or at its first word, whichever comes first. (The embedded list is packed at build time
+// and costs next to nothing to load; a list built from text takes tens of milliseconds.)
+// Single-threaded, like the content that owns it.
 class LazyDictionary {
 public:
     using Loader = std::function<Dictionary()>;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -53,6 +54,7 @@ Trie::Trie() {
 }
 
 void Trie::insert(std::string_view word) {
+    if (packed_) unpack();
     // Resume from the longest prefix shared with the last insertion that it actually walked.
     std::size_t depth = 0;
     const std::size_t limit = std::min(word.size(), last_path_.size() - 1);
@@ -161,6 +163,99 @@ void Trie::shrink_to_fit() {
     for (auto& free : free_blocks_) {
         free.shrink_to_fit();
     }
+}
+
+namespace {
+
+constexpr char PACKED_MAGIC[8] = {'L', 'X', 'T', 'R', 'I', 'E', '0', '1'};
+constexpr std::size_t PACKED_HEADER_BYTES = sizeof PACKED_MAGIC + 8;
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t get_u32(const std::uint8_t* in) {
+    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Trie::pack() const {
+    // Breadth-first, so that a node's children get consecutive numbers: each node's new number
+    // is its place in `order`, and its children's block starts where the queue stood when it
+    // was taken.
+    const std::size_t count = node_count();
+    std::vector<NodeIndex> order;
+    order.reserve(count);
+    order.push_back(ROOT);
+    std::vector<std::uint8_t> out(PACKED_MAGIC, PACKED_MAGIC + sizeof PACKED_MAGIC);
+    out.reserve(PACKED_HEADER_BYTES + count * 8);
+    put_u32(out, static_cast<std::uint32_t>(count));
+    put_u32(out, static_cast<std::uint32_t>(word_count_));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const NodeIndex node = order[i];
+        const std::uint32_t bits = packed_ ? packed_[node].bits : nodes_[node].bits;
+        put_u32(out, bits);
+        put_u32(out, static_cast<std::uint32_t>(order.size()));
+        for (unsigned slot = 0; slot < 26; ++slot) {
+            if (bits & (1u << slot)) order.push_back(child(node, static_cast<char>('A' + slot)));
+        }
+    }
+    return out;
+}
+
+std::optional<Trie> Trie::from_packed(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < PACKED_HEADER_BYTES ||
+        !std::equal(PACKED_MAGIC, PACKED_MAGIC + sizeof PACKED_MAGIC, bytes.begin())) {
+        return std::nullopt;
+    }
+    const std::uint32_t count = get_u32(bytes.data() + sizeof PACKED_MAGIC);
+    const std::uint32_t words = get_u32(bytes.data() + sizeof PACKED_MAGIC + 4);
+    if (count == 0 || bytes.size() != PACKED_HEADER_BYTES + std::size_t{count} * 8 ||
+        reinterpret_cast<std::uintptr_t>(bytes.data() + PACKED_HEADER_BYTES) % alignof(TrieNode) !=
+            0) {
+        return std::nullopt;
+    }
+    static_assert(sizeof(TrieNode) == 8 && std::endian::native == std::endian::little,
+                  "a packed trie is read in place as TrieNode records");
+    const auto* nodes = reinterpret_cast<const TrieNode*>(bytes.data() + PACKED_HEADER_BYTES);
+    // Only the header and the root are checked: walking all the nodes would cost as much as
+    // reading them in place saves. The packed list is built into the program, and its tests
+    // compare every node with the word list.
+    const TrieNode& root = nodes[ROOT];
+    if (std::uint64_t{root.first_child} + count_letters(root.letters()) > count) {
+        return std::nullopt;
+    }
+    Trie trie;
+    trie.nodes_.clear();
+    trie.nodes_.shrink_to_fit();
+    trie.packed_ = nodes;
+    trie.packed_count_ = count;
+    trie.word_count_ = words;
+    return trie;
+}
+
+void Trie::unpack() {
+    const TrieNode* packed = packed_;
+    const std::size_t count = packed_count_;
+    packed_ = nullptr;
+    packed_count_ = 0;
+    nodes_.assign(packed, packed + count);
+    pool_.clear();
+    pool_used_ = 0;
+    for (auto& free : free_blocks_) free.clear();
+    // Every node gets a block of its own in the child pool, as insertion would have made it.
+    for (TrieNode& node : nodes_) {
+        const unsigned children = count_letters(node.letters());
+        if (children == 0) continue;
+        const std::uint32_t first = node.first_child;
+        const std::uint32_t block = allocate_block(size_class_for(children));
+        for (unsigned k = 0; k < children; ++k) pool_[block + k] = first + k;
+        node.first_child = block;
+    }
+    last_word_.clear();
+    last_path_.assign(1, ROOT);
 }
 
 std::size_t Trie::memory_bytes() const {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,11 @@
 // children it has (a 26-bit letter mask plus a block of child indices in letter order), so the
 // 589,315 nodes of the built-in list take a few megabytes rather than the sixty that 26 slots
 // per node would need.
+//
+// A trie can also be packed: its nodes in breadth-first order, so that each node's children are
+// consecutive and `first_child` names the first of them directly, with no child pool at all.
+// The built-in list is packed when the program is built and read in place from the executable,
+// so loading it copies nothing.
 namespace tessaglobe::words {
 
 struct TrieNode {
@@ -87,29 +94,45 @@ public:
         if (node == NONE || slot >= 26) {
             return NONE;
         }
-        const TrieNode& n = nodes_[node];
+        const TrieNode& n = packed_ ? packed_[node] : nodes_[node];
         const std::uint32_t bit = 1u << slot;
         if ((n.bits & bit) == 0) {
             return NONE;
         }
         // Bits below the letter's own never include the word flag.
-        return pool_[n.first_child + count_letters(n.bits & (bit - 1))];
+        const std::uint32_t at = n.first_child + count_letters(n.bits & (bit - 1));
+        return packed_ ? at : pool_[at];
     }
-    bool is_word(NodeIndex node) const { return node != NONE && nodes_[node].is_word(); }
+    bool is_word(NodeIndex node) const {
+        return node != NONE && (packed_ ? packed_[node] : nodes_[node]).is_word();
+    }
 
     // Distinct words inserted.
     std::size_t word_count() const { return word_count_; }
     // Nodes including the root.
-    std::size_t node_count() const { return nodes_.size(); }
+    std::size_t node_count() const { return packed_ ? packed_count_ : nodes_.size(); }
+
+    // The packed form: "LXTRIE01", the node count and the word count as little-endian u32, then
+    // each node's `bits` and `first_child` as little-endian u32, in breadth-first order (the
+    // children of a node in letter order).
+    std::vector<std::uint8_t> pack() const;
+    // A trie that reads packed bytes in place; they must stay alive and unchanged while it is
+    // used. None when the bytes are not a whole packed trie (a wrong header or length, or a
+    // root whose children lie beyond the nodes). Inserting into it first copies it into arrays of
+    // its own.
+    static std::optional<Trie> from_packed(std::span<const std::uint8_t> bytes);
 
     // Prepares for about `nodes` nodes, so a bulk load does not regrow the arrays.
     void reserve(std::size_t nodes);
     // Returns spare capacity once loading is done; later inserts still work.
     void shrink_to_fit();
-    // Bytes held by the arrays (capacity, not just use).
+    // Bytes held by the arrays (capacity, not just use); nothing for a packed trie read in place.
     std::size_t memory_bytes() const;
 
 private:
+    // Turns a packed trie into one with arrays of its own, so that it can grow.
+    void unpack();
+
     NodeIndex walk(std::string_view letters) const;
     NodeIndex child_or_insert(NodeIndex node, unsigned slot);
     std::uint32_t allocate_block(unsigned size_class);
@@ -128,6 +151,9 @@ private:
     // and its walk can start where they part. Nodes are never removed, so the path stays valid.
     std::string last_word_;
     std::vector<NodeIndex> last_path_;
+    // A packed trie's nodes, read in place; null for a trie with arrays of its own.
+    const TrieNode* packed_ = nullptr;
+    std::size_t packed_count_ = 0;
 };
 
 }  // namespace tessaglobe::words

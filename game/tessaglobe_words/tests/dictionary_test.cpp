@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/tessaglobe_words/tests/same_tries.h"
 #include "zelkor/zelkor_assets/embedded_assets.h"
 
 namespace tessaglobe::words {
@@ -33,6 +34,18 @@ TEST_F(SowpodsTest, HoldsTheWholeListInOneNodePerPrefix) {
     EXPECT_TRUE(dictionary().trie.contains("AA"));
     EXPECT_TRUE(dictionary().trie.contains("ZZZS"));
     EXPECT_TRUE(dictionary().trie.contains("QI"));
+}
+
+TEST(PackedSowpods, IsTheTrieOfTheEmbeddedWordListNodeForNode) {
+    // The build packs the list; this builds it again from the text, as the game once did at
+    // start-up, and walks both side by side.
+    const Dictionary from_text =
+        Dictionary::load_from_bytes(zelkor::assets::require("words/sowpods.txt"));
+    const Dictionary packed = Dictionary::load_sowpods();
+    expect_same_tries(from_text.trie, packed.trie);
+    EXPECT_EQ(packed.trie.pack(),
+              std::vector<std::uint8_t>(packed_sowpods().begin(), packed_sowpods().end()));
+    EXPECT_EQ(from_text.trie.pack(), packed.trie.pack());
 }
 
 TEST_F(SowpodsTest, EveryListedWordIsFoundAndPlayableFromThreeLetters) {

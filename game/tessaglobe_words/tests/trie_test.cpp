@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "game/tessaglobe_words/tests/same_tries.h"
 
 namespace tessaglobe::words {
 namespace {
@@ -103,6 +106,64 @@ TEST(Trie, FreedBlocksAreReusedAndInsertsWorkAfterShrinking) {
     // 130 two-letter words need 26 + 130 child slots in use; the pool holds at most the
     // rounded-up blocks, not 26 slots per node.
     EXPECT_LT(trie.memory_bytes(), 26u * 4u * trie.node_count());
+}
+
+TEST(PackedTrie, ReadsInPlaceTheSameWordsAndGrowsWhenInsertedInto) {
+    const std::vector<std::vector<std::string>> lists = {
+        {},
+        {"A"},
+        {"AB", "ABC", "ABD", "B", "ZZZ"},
+        {"QUIZ", "QUIZZES", "QI", "ZA", "ZAX", "ZYZZYVA", "AA", "AAH", "AAHED"},
+    };
+    for (const auto& words : lists) {
+        Trie built;
+        for (const auto& word : words) built.insert(word);
+        const std::vector<std::uint8_t> bytes = built.pack();
+        EXPECT_EQ(bytes.size(), 16 + 8 * built.node_count());
+        auto packed = Trie::from_packed(bytes);
+        ASSERT_TRUE(packed);
+        expect_same_tries(built, *packed);
+        EXPECT_EQ(packed->memory_bytes(), 0u) << "nothing copied";
+        EXPECT_EQ(packed->pack(), bytes);
+        for (const auto& word : words) EXPECT_TRUE(packed->contains(word)) << word;
+
+        // Inserting copies the nodes into arrays of its own; the packed bytes stay as they were.
+        Trie grown = *packed;
+        for (const char* more : {"AB", "ABE", "MIDDLE", "ZZ", "ZZZZ"}) {
+            grown.insert(more);
+            built.insert(more);
+        }
+        expect_same_tries(built, grown);
+        EXPECT_EQ(Trie::from_packed(bytes)->node_count(), packed->node_count());
+        EXPECT_EQ(packed->pack(), bytes);
+    }
+}
+
+TEST(PackedTrie, BytesThatAreNotAWholePackedTrieAreRefused) {
+    Trie built;
+    for (const char* word : {"CAT", "CAR", "DOG"}) built.insert(word);
+    const std::vector<std::uint8_t> good = built.pack();
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        auto bytes = good;
+        bytes[at] = value;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"header only, no root", std::vector<std::uint8_t>(good.begin(), good.begin() + 16)},
+        {"another magic", changed(0, 'X')},
+        {"a node missing", std::vector<std::uint8_t>(good.begin(), good.end() - 8)},
+        {"a node count beyond the bytes", changed(8, 200)},
+        {"the root's children beyond the nodes", changed(20, 250)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Trie::from_packed(c.bytes)) << c.name;
+    }
+    ASSERT_TRUE(Trie::from_packed(good));
 }
 
 }  // namespace
