@@ -22,9 +22,11 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -376,13 +378,45 @@ constexpr std::array<StartupMark, 4> STARTUP_MARKS{{
     {"first_frame_ms", "[STARTUP] render frame 1 took"},
 }};
 
+// CPU time (user and system, all threads) a process has used so far, in milliseconds.
+std::optional<double> process_cpu_ms(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // Fields after the parenthesised name: state is field 3, utime 14 and stime 15.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+    if (values.size() < 13) return std::nullopt;
+    const double ticks = std::stod(values[11]) + std::stod(values[12]);
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A process's resident set, in MiB.
+std::optional<double> process_rss_mib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return std::nullopt;
+}
+
+struct StartupFigures {
+    // Milliseconds from the spawn to each mark; none for a mark never seen.
+    std::vector<std::optional<double>> times = std::vector<std::optional<double>>(4);
+    // The game's CPU time when its first frame was logged, and its resident set once the
+    // frame's scratch memory had time to be handed back.
+    std::optional<double> first_frame_cpu_ms;
+    std::optional<double> settled_rss_mib;
+};
+
 // Spawns the game with its log on a pipe, in a fresh HOME, and answers the time
 // from the spawn to each mark (none for a mark never seen); the game is then asked to quit.
-std::vector<std::optional<double>> time_game_startup(bool shader_cache) {
-    std::vector<std::optional<double>> times(STARTUP_MARKS.size());
+StartupFigures time_game_startup(bool shader_cache) {
+    StartupFigures figures;
+    auto& times = figures.times;
     char home_template[] = "/tmp/lexorb-bench-XXXXXX";
     const char* home = mkdtemp(home_template);
-    if (home == nullptr) return times;
+    if (home == nullptr) return figures;
     std::vector<std::string> variables{std::string("HOME=") + home};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
@@ -402,39 +436,52 @@ std::vector<std::optional<double>> time_game_startup(bool shader_cache) {
         std::string log;
         std::size_t seen = 0;
         // The marks may come in any order (the word list is built after the first frame).
-        while (seen < STARTUP_MARKS.size() &&
-               game->read_more(log, std::chrono::seconds(30)) ==
-                   lexorb::bench::LoggingChild::Output::Read) {
+        while (seen < STARTUP_MARKS.size() && game->read_more(log, std::chrono::seconds(30)) ==
+                                                  lexorb::bench::LoggingChild::Output::Read) {
             const auto now = std::chrono::steady_clock::now();
             for (std::size_t i = 0; i < STARTUP_MARKS.size(); ++i) {
                 if (times[i] || log.find(STARTUP_MARKS[i].text) == std::string::npos) continue;
                 times[i] = std::chrono::duration<double, std::milli>(now - game->start()).count();
+                if (i + 1 == STARTUP_MARKS.size()) {
+                    figures.first_frame_cpu_ms = process_cpu_ms(game->pid());
+                }
                 ++seen;
             }
         }
+        // An idle game draws once a second: by then the first frame's memory has gone back.
+        std::string more;
+        game->read_more(more, std::chrono::milliseconds(1500));
+        figures.settled_rss_mib = process_rss_mib(game->pid());
         game->stop();
     }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    return times;
+    return figures;
 }
 
 void BM_GameStartupToFirstFrame(benchmark::State& state) {
     const bool shader_cache = state.range(0) == 1;
     std::vector<double> sums(STARTUP_MARKS.size(), 0.0);
+    double cpu = 0.0;
+    double rss = 0.0;
     for (auto _ : state) {
-        const auto times = time_game_startup(shader_cache);
+        const auto figures = time_game_startup(shader_cache);
+        const auto& times = figures.times;
         if (!times.back()) {
             state.SkipWithError("the game never presented a frame");
             return;
         }
         for (std::size_t i = 0; i < times.size(); ++i) sums[i] += times[i].value_or(0.0);
+        cpu += figures.first_frame_cpu_ms.value_or(0.0);
+        rss += figures.settled_rss_mib.value_or(0.0);
         state.SetIterationTime(*times.back() / 1e3);
     }
     const double n = static_cast<double>(state.iterations());
     for (std::size_t i = 0; i < sums.size(); ++i) {
         state.counters[STARTUP_MARKS[i].counter] = sums[i] / n;
     }
+    state.counters["first_frame_cpu_ms"] = cpu / n;
+    state.counters["settled_rss_mib"] = rss / n;
 }
 BENCHMARK(BM_GameStartupToFirstFrame)
     ->ArgName("shader_cache")

@@ -33,8 +33,7 @@ public:
         char* const argv[] = {const_cast<char*>(path), nullptr};
         LoggingChild child;
         child.start_ = std::chrono::steady_clock::now();
-        const bool spawned =
-            posix_spawn(&child.pid_, path, &actions, nullptr, argv, envp) == 0;
+        const bool spawned = posix_spawn(&child.pid_, path, &actions, nullptr, argv, envp) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(pipe_fds[1]);
         if (!spawned) {
@@ -54,6 +53,7 @@ public:
     ~LoggingChild() { stop(); }
 
     std::chrono::steady_clock::time_point start() const { return start_; }
+    pid_t pid() const { return pid_; }
 
     enum class Output : std::uint8_t { Read, Silent, Ended };
 
