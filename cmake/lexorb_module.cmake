@@ -1,11 +1,13 @@
-# lexorb_module(NAME <target> [DEPS <targets...>] [TEST_DEPS <targets...>])
+# lexorb_module(NAME <target> [GPU_FRAMES] [DEPS <targets...>] [TEST_DEPS <targets...>]
+#               [TEST_ENV <variables...>])
 #
 # A module is one folder: its *.cpp files (not recursive) form a static library named NAME;
 # tests/*_test.cpp, when present, form one test program NAME_tests whose cases CTest runs one
 # process each, and once more whole and shuffled (NAME_tests.whole_shuffled). Headers are
-# included from the repository root ("zelkor/zelkor_base/log.h").
+# included from the repository root ("zelkor/zelkor_base/log.h"). GPU_FRAMES says the tests
+# draw GPU frames: they get the label "gpu".
 function(lexorb_module)
-    cmake_parse_arguments(M "" "NAME" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+    cmake_parse_arguments(M "GPU_FRAMES" "NAME" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     # An entry point belongs to the executable that the module's CMakeLists adds, not the library.
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -26,14 +28,28 @@ function(lexorb_module)
             GTest::gtest GTest::gtest_main GTest::gmock)
         target_compile_definitions(${M_NAME}_tests PRIVATE
             LEXORB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-        gtest_discover_tests(${M_NAME}_tests
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 300)
+        # Tests that draw GPU frames carry the label "gpu": the sanitizer run checks every
+        # other test for leaks, and these with leak checking off, because the leak checker's
+        # tracer crashes at exit in some of them while the software rasteriser's threads wind
+        # down (scripts/test.sh).
+        set(labels whole_shuffled)
+        if(M_GPU_FRAMES)
+            gtest_discover_tests(${M_NAME}_tests
+                DISCOVERY_MODE PRE_TEST
+                DISCOVERY_TIMEOUT 60
+                PROPERTIES ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 300 LABELS gpu)
+            list(APPEND labels gpu)
+        else()
+            gtest_discover_tests(${M_NAME}_tests
+                DISCOVERY_MODE PRE_TEST
+                DISCOVERY_TIMEOUT 60
+                PROPERTIES ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 300)
+        endif()
         # The same cases once more, all in one process in a random order: state that one case
         # leaves behind (registries, shortcuts, environment) then breaks another.
         add_test(NAME ${M_NAME}_tests.whole_shuffled COMMAND ${M_NAME}_tests --gtest_shuffle)
         set_tests_properties(${M_NAME}_tests.whole_shuffled PROPERTIES
-            ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 600 LABELS whole_shuffled)
+            ENVIRONMENT "${M_TEST_ENV}" TIMEOUT 600 LABELS "${labels}")
     endif()
 endfunction()
+

@@ -24,10 +24,15 @@ echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLEXORB_SANITIZE=ON \
     -DLEXORB_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
 echo "== sanitizer tests"
-# Leak checking is off: LeakSanitizer's tracer crashes at exit in some GPU cases while the
-# software renderer's threads wind down. Address and undefined-behaviour checks stay on.
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # A failed case gets one more try: the X11 smoke test can miss its window under heavy load.
-ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs" --timeout 900 \
-    --label-exclude "slow" --repeat until-pass:2
+sanitizer_ctest() {
+    ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs" --timeout 900 \
+        --repeat until-pass:2 "$@"
+}
+# Leak checking is on for every test that draws no GPU frames, so a leak in our code fails.
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 sanitizer_ctest --label-exclude "slow|gpu"
+# Tests labelled "gpu" draw GPU frames, where LeakSanitizer's tracer crashes at exit in some
+# cases while the software renderer's threads wind down: address and undefined-behaviour checks
+# only.
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 sanitizer_ctest --label-regex gpu --label-exclude slow
