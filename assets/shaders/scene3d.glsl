@@ -173,13 +173,16 @@ uint pcg_hash(uint x) {
     return (word >> 22u) ^ word;
 }
 
-// Every fourth disk point: 16 taps that still reach into all four rings. The software
-// rasteriser runs both branches of an `if` for every fragment whatever it finds (it shades in
-// masked vectors), so the tap count is the filter's price: 16 taps per loop cost a quarter of
-// 64 and give the same image to within a few levels at the edges of penumbrae.
-const int SHADOW_TAP_STEP = 4;
-const int SHADOW_TAP_COUNT = 16;
-const float SHADOW_TAPS = 16.0;
+// Points per loop of the soft-shadow filter: all 64 for the full image; 16 (every fourth,
+// reaching into all four rings) for the reduced image that a software rasteriser draws while
+// something moves. That rasteriser runs both branches of an `if` for every fragment whatever it
+// finds (it shades in masked vectors), so the point count is the filter's price.
+#ifndef SOFT_SHADOW_POINTS
+#define SOFT_SHADOW_POINTS 64
+#endif
+const int SHADOW_TAP_COUNT = SOFT_SHADOW_POINTS;
+const int SHADOW_TAP_STEP = 64 / SOFT_SHADOW_POINTS;
+const float SHADOW_TAPS = float(SOFT_SHADOW_POINTS);
 
 // Percentage-closer soft shadows; 1 is fully lit. Outside the map, where the blocker search
 // finds nothing, and where the surface faces away from the light (`facing` false: the light
@@ -187,7 +190,7 @@ const float SHADOW_TAPS = 16.0;
 // never skips a branch, but it does leave a loop once none of its fragments still runs it:
 // the tap loops therefore run a count known only at run time (so they are not unrolled), and
 // a block of fragments that all face away from the light, as on the far side of the board
-// from it, pays for one masked pass of each loop instead of sixteen. Only explicit-level
+// from it, pays for one masked pass of each loop instead of all of them. Only explicit-level
 // fetches are used, which are defined in non-uniform control flow.
 float shadow_factor(vec3 world_position, vec3 n, bool facing) {
     if (shadow_config.shadow_params.x < 0.5) return 1.0;

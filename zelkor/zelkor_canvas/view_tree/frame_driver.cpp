@@ -9,6 +9,7 @@
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/pending_updates.h"
@@ -34,6 +35,7 @@ void FrameDriver::set_viewport(float width, float height) {
 void FrameDriver::begin_frame() {
     ++frame_;
     frame_started_at_ = now();
+    forget_reduced_image();
 }
 
 std::size_t FrameDriver::drain() {
@@ -65,7 +67,8 @@ void FrameDriver::advance_sequence() {
 }
 
 void FrameDriver::paint(ImmediateRenderer& renderer, std::uint32_t surface_width,
-                        std::uint32_t surface_height, gpu::Device* device, const gpu::Queue* queue) {
+                        std::uint32_t surface_height, gpu::Device* device,
+                        const gpu::Queue* queue) {
     if (hooks_.paint) {
         hooks_.paint(tree_, renderer, surface_width, surface_height);
     } else {
@@ -113,13 +116,25 @@ std::size_t FrameDriver::run_stable_actions() {
         }
     }
 
+    // A capture never takes a frame that shows a reduced image: it waits for the next frame,
+    // which views paint full while it is pending.
+    const auto deferred = [](const StableAction& action) {
+        return is_capture(action) && frame_has_reduced_image();
+    };
     std::vector<bool> taken(actions.size(), false);
-    for (std::size_t i = 0; i < actions.size(); ++i) taken[i] = offer_capture(actions[i]);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (deferred(actions[i])) {
+            queue_stable_action(actions[i]);
+            taken[i] = true;
+        } else {
+            taken[i] = offer_capture(actions[i]);
+        }
+    }
 
     // What the SemOps and captures queued (a SemOp's screenshot, a finished sequence's exit)
     // is captured in this frame when it can be, and otherwise waits for a later one.
     for (StableAction& later : take_pending_stable_actions()) {
-        if (!offer_capture(later)) queue_stable_action(std::move(later));
+        if (deferred(later) || !offer_capture(later)) queue_stable_action(std::move(later));
     }
 
     for (std::size_t i = 0; i < actions.size(); ++i) {

@@ -1,10 +1,12 @@
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
 #include "zelkor/zelkor_reactive/tracking.h"
 
 namespace zelkor::canvas {
@@ -16,6 +18,8 @@ thread_local std::uint64_t NEXT_TXN_ID = 1;
 thread_local std::optional<std::uint64_t> CURRENT_TRANSACTION;
 thread_local std::vector<StableAction> STABLE_ACTION_QUEUE;
 thread_local std::size_t STRUCTURAL_EFFECTS_THIS_FRAME = 0;
+thread_local std::size_t CAPTURES_PAINTING = 0;
+thread_local bool REDUCED_IMAGE_IN_FRAME = false;
 
 TransactionState* find(std::uint64_t id, const char* operation) {
     auto it = TRANSACTIONS.find(id);
@@ -37,6 +41,7 @@ void reset_transactions() {
     CURRENT_TRANSACTION.reset();
     STABLE_ACTION_QUEUE.clear();
     STRUCTURAL_EFFECTS_THIS_FRAME = 0;
+    REDUCED_IMAGE_IN_FRAME = false;
 }
 
 std::uint64_t begin_transaction() {
@@ -114,6 +119,35 @@ std::vector<StableAction> take_pending_stable_actions() {
 
 bool has_pending_stable_actions() {
     return !STABLE_ACTION_QUEUE.empty();
+}
+
+bool is_capture(const StableAction& action) {
+    return std::holds_alternative<StableAction::Screenshot>(action.kind) ||
+           std::holds_alternative<StableAction::Zelkshot>(action.kind);
+}
+
+bool capture_pending() {
+    return CAPTURES_PAINTING > 0 || std::ranges::any_of(STABLE_ACTION_QUEUE, is_capture);
+}
+
+CapturePainting::CapturePainting() {
+    ++CAPTURES_PAINTING;
+}
+
+CapturePainting::~CapturePainting() {
+    --CAPTURES_PAINTING;
+}
+
+void note_reduced_image() {
+    REDUCED_IMAGE_IN_FRAME = true;
+}
+
+bool frame_has_reduced_image() {
+    return REDUCED_IMAGE_IN_FRAME;
+}
+
+void forget_reduced_image() {
+    REDUCED_IMAGE_IN_FRAME = false;
 }
 
 void report_structural_effects_ran(std::size_t count) {

@@ -13,6 +13,7 @@
 #include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 
 namespace zelkor::canvas::zelkshot {
@@ -167,7 +168,11 @@ std::expected<Zelkshot, ZelkshotError> ZelkshotCapture::capture(FrameDriver& dri
     renderer_->set_dpi_scale(static_cast<float>(CAPTURE_SCALE));
     renderer_->clear_scissor_stack();
     renderer_->take_commands();
-    driver.paint(*renderer_, width, height, device_.get(), &device_->queue());
+    {
+        // Views that draw a reduced image while something moves draw their full one here.
+        const CapturePainting painting;
+        driver.paint(*renderer_, width, height, device_.get(), &device_->queue());
+    }
     auto layers = renderer_->partition_commands_by_layer();
 
     gpu::RenderPassColorAttachment color;

@@ -1,12 +1,16 @@
 #include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "zelkor/zelkor_assets/embedded_assets.h"
+#include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_scene3d/renderer/renderer_detail.h"
 
 // ---- Sections ----
+// Profiles: detection and the environment's choice
 // Set-up: layouts, pipelines, samplers, defaults, targets
 // Resize
 // Resources: scene textures, material bind groups, bones, cube maps, environment, meshes
@@ -20,6 +24,20 @@ namespace BufferUsage = gpu::BufferUsage;
 namespace {
 
 constexpr std::uint32_t SAMPLES = 4;
+
+std::uint32_t samples_of(SceneImage image) {
+    return image == SceneImage::Full ? SAMPLES : 1;
+}
+
+std::size_t index_of(SceneImage image) {
+    return static_cast<std::size_t>(image);
+}
+
+std::string lowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
 
 gpu::VertexBufferLayout mesh_layout() {
     return {64,
@@ -126,15 +144,55 @@ std::shared_ptr<gpu::ShaderModule> load_program(const gpu::Device& device, std::
 
 }  // namespace detail
 
+// ---- Profiles ----
+
+RenderProfile detect_render_profile(std::string_view gl_renderer) {
+    const std::string name = lowercase(gl_renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "software"}) {
+        if (name.find(software) != std::string::npos) return RenderProfile::Software;
+    }
+    return RenderProfile::Full;
+}
+
+std::optional<RenderProfile> parse_render_profile(std::string_view text) {
+    const std::string name = lowercase(text);
+    if (name == "full") return RenderProfile::Full;
+    if (name == "software") return RenderProfile::Software;
+    return std::nullopt;
+}
+
+RenderProfile choose_render_profile(std::string_view gl_renderer) {
+    const RenderProfile detected = detect_render_profile(gl_renderer);
+    const char* chosen = std::getenv(RENDER_PROFILE_VARIABLE);
+    if (chosen == nullptr || *chosen == '\0') return detected;
+    if (auto profile = parse_render_profile(chosen)) return *profile;
+    log::warn("{}='{}' is neither 'full' nor 'software'; using the {} profile detected for '{}'",
+              RENDER_PROFILE_VARIABLE, chosen,
+              detected == RenderProfile::Full ? "full" : "software", gl_renderer);
+    return detected;
+}
+
 // ---- Set-up ----
 
 SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surface_format,
                              std::uint32_t width, std::uint32_t height)
-    : surface_format_(surface_format) {
-    module_ = detail::load_program(device, "scene3d_shader", "shaders/scene3d.glsl");
-    base_color_only_module_ =
-        detail::load_program(device, "scene3d_base_color_only_shader", "shaders/scene3d.glsl",
-                             "#define BASE_COLOR_TEXTURE_ONLY 1\n");
+    : SceneRenderer(device, surface_format, width, height,
+                    choose_render_profile(device.info().renderer)) {}
+
+SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surface_format,
+                             std::uint32_t width, std::uint32_t height, RenderProfile profile)
+    : surface_format_(surface_format), profile_(profile) {
+    // Each program is compiled when the first pipeline that uses it is made: a renderer that
+    // never draws a reduced image never compiles the 16-point programs.
+    for (const SceneImage image : {SceneImage::Full, SceneImage::Reduced}) {
+        const std::string points = image == SceneImage::Full ? "#define SOFT_SHADOW_POINTS 64\n"
+                                                             : "#define SOFT_SHADOW_POINTS 16\n";
+        modules_[index_of(image)] =
+            detail::load_program(device, "scene3d_shader", "shaders/scene3d.glsl", points);
+        base_color_only_modules_[index_of(image)] =
+            detail::load_program(device, "scene3d_base_color_only_shader", "shaders/scene3d.glsl",
+                                 points + "#define BASE_COLOR_TEXTURE_ONLY 1\n");
+    }
 
     uniforms_layout_ = device.create_bind_group_layout(
         {"scene3d_uniforms_layout",
@@ -253,7 +311,9 @@ SceneRenderer::SceneRenderer(const gpu::Device& device, gpu::TextureFormat surfa
 }
 
 std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Device& device,
-                                                                  std::size_t slot) const {
+                                                                  std::size_t slot,
+                                                                  SceneImage image) const {
+    const std::uint32_t samples = samples_of(image);
     using gpu::CullMode;
     using gpu::PrimitiveTopology;
     const std::vector main_layouts{uniforms_layout_, texture_layout_, shadow_ibl_layout_};
@@ -266,11 +326,11 @@ std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Dev
             case LINE_PIPELINE:
                 return {"scene3d_line", main_layouts,  "vs_line",
                         "fs_line",      line_layout(), PrimitiveTopology::LineStrip,
-                        CullMode::None, true,          SAMPLES};
+                        CullMode::None, true,          samples};
             case WIREFRAME_PIPELINE:
                 return {"scene3d_wireframe", main_layouts,  "vs_line",
                         "fs_line",           line_layout(), PrimitiveTopology::LineList,
-                        CullMode::None,      true,          SAMPLES};
+                        CullMode::None,      true,          samples};
             case SHADOW_PIPELINE:
                 return {"scene3d_shadow",
                         shadow_layouts,
@@ -284,7 +344,7 @@ std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Dev
             case OUTLINE_PIPELINE:
                 return {"scene3d_outline", main_layouts,  "vs_outline",
                         "fs_outline",      mesh_layout(), tri,
-                        CullMode::Front,   false,         SAMPLES};
+                        CullMode::Front,   false,         samples};
             case SKINNED_SHADOW_PIPELINE:
                 return {"scene3d_shadow_skinned",
                         skinned_layouts,
@@ -321,13 +381,24 @@ std::shared_ptr<gpu::RenderPipeline> SceneRenderer::make_pipeline(const gpu::Dev
                         tri,
                         double_sided ? CullMode::None : CullMode::Back,
                         !transparent,
-                        SAMPLES};
+                        samples};
             }
         }
     };
-    return build_pipeline(device,
-                          slot >= BASE_COLOR_ONLY_PIPELINES ? base_color_only_module_ : module_,
-                          surface_format_, spec_for());
+    const std::size_t set = index_of(image);
+    return build_pipeline(
+        device, slot >= BASE_COLOR_ONLY_PIPELINES ? base_color_only_modules_[set] : modules_[set],
+        surface_format_, spec_for());
+}
+
+SceneImage SceneRenderer::pipeline_set(std::size_t slot, SceneImage image) {
+    const bool shadow = slot == SHADOW_PIPELINE || slot == SKINNED_SHADOW_PIPELINE;
+    return shadow ? SceneImage::Full : image;
+}
+
+const std::shared_ptr<gpu::RenderPipeline>& SceneRenderer::pipeline(std::size_t slot,
+                                                                    SceneImage image) const {
+    return pipelines_[index_of(pipeline_set(slot, image))][slot];
 }
 
 std::pair<std::shared_ptr<gpu::Texture>, std::shared_ptr<gpu::TextureView>>
@@ -353,19 +424,31 @@ create_msaa_depth_texture(const gpu::Device& device, std::uint32_t width, std::u
     return {target.texture, target.view};
 }
 
-void SceneRenderer::ensure_size_targets(const gpu::Device& device) {
-    if (color_texture_) return;
+void SceneRenderer::ensure_size_targets(const gpu::Device& device, SceneImage image) {
     const std::uint32_t w = std::max(width_, 1u);
     const std::uint32_t h = std::max(height_, 1u);
-    color_texture_ =
-        device.create_texture({.label = "scene3d_color",
-                               .size = {w, h, 1},
-                               .format = surface_format_,
-                               .usage = TextureUsage::COPY_SRC | TextureUsage::TEXTURE_BINDING |
-                                        TextureUsage::RENDER_ATTACHMENT});
-    std::tie(msaa_color_.texture, msaa_color_.view) =
-        create_msaa_color_texture(device, surface_format_, w, h);
-    std::tie(msaa_depth_.texture, msaa_depth_.view) = create_msaa_depth_texture(device, w, h);
+    if (!color_texture_) {
+        color_texture_ =
+            device.create_texture({.label = "scene3d_color",
+                                   .size = {w, h, 1},
+                                   .format = surface_format_,
+                                   .usage = TextureUsage::COPY_SRC | TextureUsage::TEXTURE_BINDING |
+                                            TextureUsage::RENDER_ATTACHMENT});
+    }
+    if (image == SceneImage::Reduced) {
+        if (!depth_.texture) {
+            depth_ = detail::make_texture(device, {.label = "scene3d_depth",
+                                                   .size = {w, h, 1},
+                                                   .format = gpu::TextureFormat::Depth32Float,
+                                                   .usage = TextureUsage::RENDER_ATTACHMENT});
+        }
+        return;
+    }
+    if (!msaa_color_.texture) {
+        std::tie(msaa_color_.texture, msaa_color_.view) =
+            create_msaa_color_texture(device, surface_format_, w, h);
+        std::tie(msaa_depth_.texture, msaa_depth_.view) = create_msaa_depth_texture(device, w, h);
+    }
 }
 
 // ---- Resize ----
@@ -379,6 +462,7 @@ void SceneRenderer::resize(const gpu::Device& /*device*/, std::uint32_t width,
     color_texture_.reset();
     msaa_color_ = {};
     msaa_depth_ = {};
+    depth_ = {};
     last_image_.reset();
     width_ = w;
     height_ = h;

@@ -24,6 +24,11 @@
 // "scene3d_color", and the optional post passes (ambient occlusion, accumulation blur). The
 // returned texture view is what the 2D renderer composites into the scene view.
 //
+// On a software rasteriser, which shades every sample and every soft-shadow point on the CPU,
+// that image costs about a second of CPU time; there the renderer draws frames that differ from
+// the one before with one sample a pixel and a quarter of the soft-shadow points, and draws the
+// full image once when the scene holds still (see RenderProfile).
+//
 // Ownership: every GPU object belongs to the renderer and is made on the device passed to
 // `SceneRenderer` and to each call; everything made for one frame is released when `render`
 // returns, except the vertex and index buffers of shared meshes, which are kept while their
@@ -36,6 +41,38 @@
 namespace zelkor::scene3d {
 
 namespace gpu = canvas::gpu;
+
+// The image a frame's main pass draws. Full: four samples a pixel and all 64 + 64 soft-shadow
+// points. Reduced: one sample a pixel, drawn straight into "scene3d_color", and 16 + 16 points
+// (every fourth, reaching into all four rings of the disk).
+enum class SceneImage : std::uint8_t { Full, Reduced };
+
+// Which image each frame gets.
+enum class RenderProfile : std::uint8_t {
+    // Every frame the full image: what a hardware renderer draws.
+    Full,
+    // A frame that draws something other than the frame before (the first frame, a camera
+    // turn, an eased move, a glow pulse) gets the reduced image; the first frame that draws the
+    // same as the one before redraws it full, and later ones reuse that. A frame with ambient
+    // occlusion is always full: its pass reads the multisampled depth.
+    Software,
+};
+
+// What a frame is for. A captured frame (a screenshot, a zelkshot, a tutorial frame) always
+// gets the full image, whatever the profile.
+enum class FramePurpose : std::uint8_t { Display, Capture };
+
+// Chooses the profile over the detected one: "full" or "software".
+inline constexpr const char* RENDER_PROFILE_VARIABLE = "LEXORB_RENDER_PROFILE";
+
+// Software for Mesa's software rasterisers (llvmpipe, softpipe) and any renderer that calls
+// itself a software one; Full otherwise.
+RenderProfile detect_render_profile(std::string_view gl_renderer);
+// "full" or "software", in any case; nothing for anything else.
+std::optional<RenderProfile> parse_render_profile(std::string_view text);
+// The profile the variable names, else the one detected from the renderer string. A value the
+// variable should not hold is reported with a warning and ignored.
+RenderProfile choose_render_profile(std::string_view gl_renderer);
 
 // What the last frame did, for tests and benchmarks.
 struct SceneFrameStats {
@@ -59,6 +96,8 @@ struct SceneFrameStats {
     // Everything the frame would draw was as in the frame before, so no GPU pass ran and the
     // earlier image was answered again. The pass flags then describe the frame that made it.
     bool image_reused = false;
+    // The image answered, drawn or reused.
+    SceneImage image = SceneImage::Full;
 };
 
 // A texture with its default view.
@@ -72,11 +111,15 @@ enum class ScenePass : std::uint8_t { Shadow, Main, Occlusion, Accumulation };
 
 class SceneRenderer {
 public:
-    // Builds every layout, pipeline, sampler, default texture and render target up front.
-    // `surface_format` is the 2D renderer's, so that its output composites without conversion.
-    // A zero width or height makes 1-pixel targets but is stored as given.
+    // Builds the layouts, samplers and default textures; pipelines and size targets are made
+    // by the frames that first need them. `surface_format` is the 2D renderer's, so that its
+    // output composites without conversion. A zero width or height makes 1-pixel targets but
+    // is stored as given. Without a profile, the one `choose_render_profile` gives for the
+    // device's renderer.
     SceneRenderer(const gpu::Device& device, gpu::TextureFormat surface_format, std::uint32_t width,
                   std::uint32_t height);
+    SceneRenderer(const gpu::Device& device, gpu::TextureFormat surface_format, std::uint32_t width,
+                  std::uint32_t height, RenderProfile profile);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -87,7 +130,13 @@ public:
 
     // Draws one frame and answers the view of its final image. The scene must have an active
     // camera.
-    std::shared_ptr<gpu::TextureView> render(const SceneGraph& scene, const gpu::Device& device);
+    std::shared_ptr<gpu::TextureView> render(const SceneGraph& scene, const gpu::Device& device,
+                                             FramePurpose purpose = FramePurpose::Display);
+    // The last image answered was a reduced one: the next frame that draws the same scene
+    // draws it full, so whoever paints should ask for that frame even when nothing changes.
+    bool owes_full_image() const {
+        return last_image_ && last_drawn_stats_.image != SceneImage::Full;
+    }
 
     // ---- Resources ----
 
@@ -117,6 +166,7 @@ public:
 
     // ---- Inspection ----
 
+    RenderProfile profile() const { return profile_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     gpu::TextureFormat surface_format() const { return surface_format_; }
@@ -128,10 +178,12 @@ public:
     std::size_t cached_texture_count() const { return texture_cache_.size(); }
     std::size_t cached_mesh_count() const { return mesh_cache_.size(); }
     bool has_ssao_pipelines() const { return ssao_ != nullptr; }
-    // The main and shadow pipelines made so far, out of twenty-one.
-    std::size_t pipeline_count() const {
-        return static_cast<std::size_t>(std::count_if(pipelines_.begin(), pipelines_.end(),
-                                                      [](const auto& p) { return p != nullptr; }));
+    // The main and shadow pipelines made so far for full images, out of twenty-one, and for
+    // reduced ones (which share the shadow pipelines), out of nineteen.
+    std::size_t pipeline_count(SceneImage image = SceneImage::Full) const {
+        const auto& set = pipelines_[static_cast<std::size_t>(image)];
+        return static_cast<std::size_t>(
+            std::count_if(set.begin(), set.end(), [](const auto& p) { return p != nullptr; }));
     }
     bool has_ssao_targets() const { return ssao_raw_ != nullptr; }
     bool has_accumulation() const { return accumulation_ != nullptr; }
@@ -165,11 +217,14 @@ private:
         friend bool operator==(const FrameKey& a, const FrameKey& b) { return a.bytes == b.bytes; }
     };
 
-    // Makes the main pass's colour, multisampled colour and depth targets at the current size
-    // when they are missing. The driver fills new storage before handing it out (tens of
-    // megabytes here), so a frame makes them after submitting its shadow pass, while the
-    // rasteriser threads draw that pass, and not before.
-    void ensure_size_targets(const gpu::Device& device);
+    // Makes the main pass's targets for the image at the current size when they are missing:
+    // "scene3d_color" always, with the multisampled colour and depth targets for a full image
+    // or the single-sample depth target for a reduced one. The driver fills new storage before
+    // handing it out (tens of megabytes here), so a frame makes them after submitting its
+    // shadow pass, while the rasteriser threads draw that pass, and not before.
+    void ensure_size_targets(const gpu::Device& device, SceneImage image);
+    // The image a frame gets that draws `same` as the last frame drawn (or not).
+    SceneImage image_for(const SceneGraph& scene, bool same, FramePurpose purpose) const;
     void upload_environment(const gpu::Device& device, const IblEnvironment& environment);
     const GpuMeshBuffers& mesh_buffers(const gpu::Device& device,
                                        const std::shared_ptr<const void>& owner,
@@ -184,7 +239,8 @@ private:
     std::optional<FrameKey> shadow_key(const Frame& frame) const;
     void upload_draw_uniforms(const gpu::Device& device, Frame& frame);
     void encode_shadow_pass(const gpu::Device& device, Frame& frame);
-    void encode_main_pass(const SceneGraph& scene, const gpu::Device& device, Frame& frame);
+    void encode_main_pass(const SceneGraph& scene, const gpu::Device& device, Frame& frame,
+                          SceneImage image);
     std::shared_ptr<gpu::TextureView> run_post_passes(const SceneGraph& scene,
                                                       const gpu::Device& device,
                                                       const Mat4& projection);
@@ -193,6 +249,7 @@ private:
     }
 
     gpu::TextureFormat surface_format_;
+    RenderProfile profile_ = RenderProfile::Full;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
 
@@ -215,13 +272,20 @@ private:
     static constexpr std::size_t SKINNED_SHADOW_PIPELINE = 12;
     static constexpr std::size_t BASE_COLOR_ONLY_PIPELINES = 13;
     static constexpr std::size_t PIPELINE_COUNT = 21;
-    std::shared_ptr<gpu::RenderPipeline> make_pipeline(const gpu::Device& device,
-                                                       std::size_t slot) const;
+    //
+    // One set of slots per image: the reduced image's pipelines draw one sample with the
+    // 16-point program. The shadow pass draws the same map for both, with the full set's
+    // shadow pipelines.
+    std::shared_ptr<gpu::RenderPipeline> make_pipeline(const gpu::Device& device, std::size_t slot,
+                                                       SceneImage image) const;
     void prepare_pipelines(const gpu::Device& device, const Frame& frame);
-    std::shared_ptr<gpu::ShaderModule> module_;
-    // The lit program with BASE_COLOR_TEXTURE_ONLY defined.
-    std::shared_ptr<gpu::ShaderModule> base_color_only_module_;
-    std::array<std::shared_ptr<gpu::RenderPipeline>, PIPELINE_COUNT> pipelines_;
+    // The set whose pipeline a draw of the image uses in the slot: the full set's for shadows.
+    static SceneImage pipeline_set(std::size_t slot, SceneImage image);
+    const std::shared_ptr<gpu::RenderPipeline>& pipeline(std::size_t slot, SceneImage image) const;
+    // The lit program, and the same with BASE_COLOR_TEXTURE_ONLY defined, by image.
+    std::array<std::shared_ptr<gpu::ShaderModule>, 2> modules_;
+    std::array<std::shared_ptr<gpu::ShaderModule>, 2> base_color_only_modules_;
+    std::array<std::array<std::shared_ptr<gpu::RenderPipeline>, PIPELINE_COUNT>, 2> pipelines_;
 
     std::shared_ptr<gpu::Sampler> material_sampler_;
     std::shared_ptr<gpu::Sampler> shadow_sampler_;
@@ -245,6 +309,8 @@ private:
     std::shared_ptr<gpu::Texture> color_texture_;
     Target msaa_color_;
     Target msaa_depth_;
+    // The reduced image's depth target, one sample.
+    Target depth_;
 
     std::map<std::pair<std::uint32_t, bool>, GpuTextureEntry> texture_cache_;
     // Material bind groups by their five texture views: the same group every frame for the

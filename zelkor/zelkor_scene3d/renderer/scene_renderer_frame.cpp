@@ -170,8 +170,18 @@ struct SceneRenderer::Frame {
 
 // ---- Frame ----
 
+SceneImage SceneRenderer::image_for(const SceneGraph& scene, bool same,
+                                    FramePurpose purpose) const {
+    if (profile_ == RenderProfile::Full || purpose == FramePurpose::Capture || same ||
+        scene.settings.ssao_enabled) {
+        return SceneImage::Full;
+    }
+    return SceneImage::Reduced;
+}
+
 std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
-                                                        const gpu::Device& device) {
+                                                        const gpu::Device& device,
+                                                        FramePurpose purpose) {
     stats_ = {};
     Frame frame;
     frame.mode = scene.settings.render_debug_mode;
@@ -223,9 +233,13 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
     config.hemisphere_sky = {sky[0], sky[1], sky[2], 0.0f};
     config.hemisphere_ground = {ground[0], ground[1], ground[2], 0.0f};
 
-    // The trail of the accumulation blend moves on every frame, still scene or not.
+    // The trail of the accumulation blend moves on every frame, still scene or not. A reduced
+    // image is not reused: the scene held still for a frame, so it is drawn full now.
     FrameKey key = frame_key(scene, frame, config);
-    if (last_image_ && !(scene.settings.motion_blur_strength > 0.0f) && key == last_key_) {
+    const bool same = last_image_ && key == last_key_;
+    const SceneImage image = image_for(scene, same, purpose);
+    if (same && !(scene.settings.motion_blur_strength > 0.0f) &&
+        last_drawn_stats_.image == SceneImage::Full) {
         const std::uint32_t uploads = stats_.mesh_buffer_uploads;
         stats_ = last_drawn_stats_;
         stats_.mesh_buffer_uploads = uploads;
@@ -245,6 +259,7 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
                                    {5, environment_views_[2]},
                                    {6, ibl_sampler_}}});
 
+    stats_.image = image;
     upload_draw_uniforms(device, frame);
     prepare_pipelines(device, frame);
     if (stats_.shadow_pass) {
@@ -256,8 +271,8 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
             shadow_map_key_ = std::move(casters);
         }
     }
-    ensure_size_targets(device);
-    encode_main_pass(scene, device, frame);
+    ensure_size_targets(device, image);
+    encode_main_pass(scene, device, frame, image);
 
     // Meshes whose last holder went are forgotten with their buffers.
     std::erase_if(mesh_cache_, [](const auto& entry) { return entry.second.owner.expired(); });
@@ -533,7 +548,9 @@ void SceneRenderer::upload_draw_uniforms(const gpu::Device& device, Frame& frame
 
 void SceneRenderer::prepare_pipelines(const gpu::Device& device, const Frame& frame) {
     const auto need = [&](std::size_t slot) {
-        if (!pipelines_[slot]) pipelines_[slot] = make_pipeline(device, slot);
+        const SceneImage image = pipeline_set(slot, stats_.image);
+        auto& made = pipelines_[static_cast<std::size_t>(image)][slot];
+        if (!made) made = make_pipeline(device, slot, image);
     };
     if (stats_.shadow_pass) {
         for (const auto& draw : frame.shadows) {
@@ -578,11 +595,11 @@ void SceneRenderer::encode_shadow_pass(const gpu::Device& device, Frame& frame) 
         for (const auto& draw : frame.shadows) {
             if (previous_skinned != draw.skinned) {
                 if (draw.skinned) {
-                    pass.set_pipeline(pipelines_[SKINNED_SHADOW_PIPELINE]);
+                    pass.set_pipeline(pipeline(SKINNED_SHADOW_PIPELINE, SceneImage::Full));
                     pass.set_bind_group(1, default_texture_group_);
                     pass.set_bind_group(2, dummy_shadow_group_);
                 } else {
-                    pass.set_pipeline(pipelines_[SHADOW_PIPELINE]);
+                    pass.set_pipeline(pipeline(SHADOW_PIPELINE, SceneImage::Full));
                 }
                 previous_skinned = draw.skinned;
             }
@@ -596,19 +613,26 @@ void SceneRenderer::encode_shadow_pass(const gpu::Device& device, Frame& frame) 
 }
 
 void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device& device,
-                                     Frame& frame) {
+                                     Frame& frame, SceneImage image) {
     const auto& clear = scene.settings.clear_color;
+    const gpu::Color64 clear_color{clear[0], clear[1], clear[2], clear[3]};
     auto encoder = device.create_command_encoder("scene3d_encoder");
     {
+        // A reduced image is drawn straight into the colour texture, with nothing to resolve;
+        // its depth is not kept.
+        const bool full = image == SceneImage::Full;
         auto pass = encoder.begin_render_pass(
             {"scene3d_main_pass",
-             gpu::RenderPassColorAttachment{msaa_color_.view,
-                                            device.create_view(color_texture_),
-                                            gpu::LoadOp::Clear,
-                                            {clear[0], clear[1], clear[2], clear[3]},
-                                            gpu::StoreOp::Store},
-             gpu::RenderPassDepthAttachment{msaa_depth_.view, gpu::LoadOp::Clear, 1.0f,
-                                            gpu::StoreOp::Store}});
+             full ? gpu::RenderPassColorAttachment{msaa_color_.view,
+                                                   device.create_view(color_texture_),
+                                                   gpu::LoadOp::Clear, clear_color,
+                                                   gpu::StoreOp::Store}
+                  : gpu::RenderPassColorAttachment{device.create_view(color_texture_), nullptr,
+                                                   gpu::LoadOp::Clear, clear_color,
+                                                   gpu::StoreOp::Store},
+             gpu::RenderPassDepthAttachment{full ? msaa_depth_.view : depth_.view,
+                                            gpu::LoadOp::Clear, 1.0f,
+                                            full ? gpu::StoreOp::Store : gpu::StoreOp::Discard}});
         const bool wireframe = frame.mode == RenderDebugMode::Wireframe;
         if (!wireframe) {
             for (bool transparent : {false, true}) {
@@ -617,7 +641,7 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
                 for (const auto& draw : list) {
                     const std::size_t kind = Frame::mesh_pipeline_slot(draw, transparent);
                     if (previous != kind) {
-                        pass.set_pipeline(pipelines_[kind]);
+                        pass.set_pipeline(pipeline(kind, image));
                         pass.set_bind_group(2, frame.shadow_ibl_group);
                         previous = kind;
                     }
@@ -628,7 +652,7 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
                 }
             }
             if (frame.outline) {
-                pass.set_pipeline(pipelines_[OUTLINE_PIPELINE]);
+                pass.set_pipeline(pipeline(OUTLINE_PIPELINE, image));
                 pass.set_bind_group(0, draw_groups_[frame.outline->uniform_slot]);
                 pass.set_bind_group(1, default_texture_group_);
                 pass.set_bind_group(2, frame.shadow_ibl_group);
@@ -638,7 +662,7 @@ void SceneRenderer::encode_main_pass(const SceneGraph& scene, const gpu::Device&
         for (const auto* list : {&frame.wireframes, &frame.lines}) {
             if (list->empty()) continue;
             pass.set_pipeline(
-                pipelines_[list == &frame.wireframes ? WIREFRAME_PIPELINE : LINE_PIPELINE]);
+                pipeline(list == &frame.wireframes ? WIREFRAME_PIPELINE : LINE_PIPELINE, image));
             pass.set_bind_group(1, default_texture_group_);
             pass.set_bind_group(2, frame.shadow_ibl_group);
             for (const auto& draw : *list) {

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+#include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_scene3d/coded_clay.h"
+#include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 
 namespace zelkor::scene3d {
 
@@ -114,6 +117,8 @@ std::size_t published_debug_mode(RenderDebugMode mode) {
 SceneGraphViewState::SceneGraphViewState(SceneGraphView::Options options)
     : options_(std::move(options)) {}
 
+SceneGraphViewState::~SceneGraphViewState() = default;
+
 void SceneGraphViewState::record_render_ops(canvas::PaintContext& paint) {
     const auto [width, height] = paint.size;
     const auto pixels = [](float v) {
@@ -144,10 +149,20 @@ void SceneGraphViewState::record_render_ops(canvas::PaintContext& paint) {
                                                     width_px, height_px);
     }
     renderer_->resize(*paint.device, width_px, height_px);
+    // Asked after the before-render callback, which may itself ask for a capture (a tutorial
+    // frame).
+    const FramePurpose purpose =
+        canvas::capture_pending() ? FramePurpose::Capture : FramePurpose::Display;
     std::shared_ptr<gpu::TextureView> view;
     {
         auto scene = options_.scene.borrow();
-        view = renderer_->render(*scene, *paint.device);
+        view = renderer_->render(*scene, *paint.device, purpose);
+    }
+    if (renderer_->owes_full_image()) {
+        canvas::note_reduced_image();
+        // Nothing may change before the next frame, which then draws the still scene full:
+        // ask for it.
+        base::request_animation_frame();
     }
     paint.renderer.draw_texture_view(std::move(view), 0.0f, 0.0f, width, height);
 }

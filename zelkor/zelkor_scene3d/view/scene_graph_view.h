@@ -18,7 +18,6 @@
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/signal.h"
 #include "zelkor/zelkor_scene3d/picking.h"
-#include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 #include "zelkor/zelkor_scene3d/scene_graph.h"
 
 // A shared SceneGraph in the view tree: painted through the view's own SceneRenderer into a
@@ -30,6 +29,10 @@
 // them, receives the keys the view does not use, and runs code on the shared scene before
 // every render. Callbacks are called with the scene not borrowed, so they may borrow it.
 namespace zelkor::scene3d {
+
+// Known to the view's source only, so that the many files that build scene views do not
+// depend on the renderer's declarations; readers of `renderer()` include its header.
+class SceneRenderer;
 
 using SharedScene = base::SharedCell<SceneGraph>;
 
@@ -145,6 +148,7 @@ public:
     enum class Drag : std::uint8_t { None, Orbit, Pan };
 
     explicit SceneGraphViewState(SceneGraphView::Options options);
+    ~SceneGraphViewState() override;
 
     void on_mount(canvas::ViewContext&) override {}
     canvas::EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <thread>
 #include <variant>
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
 #include "game/tessaglobe_app/hud_overlay.h"
 #include "zelkor/zelkor_base/animation_frame.h"
+#include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -18,15 +20,26 @@ namespace canvas = zelkor::canvas;
 namespace base = zelkor::base;
 using Clock = std::chrono::steady_clock;
 
+using zelkor::scene3d::RenderProfile;
+using zelkor::scene3d::SceneImage;
+
 // The game screen left alone, drawn for real on Mesa's software rasteriser: after its first
-// frames it asks for none until something changes, then for as many as the change needs.
-class IdleGameTest : public GameFixture {
+// frames it asks for none until something changes, then for as many as the change needs. Under
+// both render profiles: the software one draws what moves reduced and asks for one more frame
+// when it stops, which draws the board full.
+class IdleGameTest : public GameFixture, public ::testing::WithParamInterface<RenderProfile> {
 protected:
     IdleGameTest() : GameFixture(START_BOARD_LEVEL, 5) {}
 
     void SetUp() override {
         // The requests are process-wide: an earlier case's clock must not wake this one.
         (void)base::take_animation_frame_request(Clock::time_point::max());
+        // The board view makes its renderer on its first GPU frame and takes the profile then.
+        if (const char* old = std::getenv(zelkor::scene3d::RENDER_PROFILE_VARIABLE)) {
+            saved_profile_ = old;
+        }
+        setenv(zelkor::scene3d::RENDER_PROFILE_VARIABLE,
+               GetParam() == RenderProfile::Full ? "full" : "software", 1);
         GameFixture::SetUp();
         gl.create(WINDOW_W, WINDOW_H);
         // The fixture's first frames had no GPU; this one draws the board.
@@ -70,12 +83,31 @@ protected:
         return stats;
     }
 
+    void TearDown() override {
+        GameFixture::TearDown();
+        if (saved_profile_) {
+            setenv(zelkor::scene3d::RENDER_PROFILE_VARIABLE, saved_profile_->c_str(), 1);
+        } else {
+            unsetenv(zelkor::scene3d::RENDER_PROFILE_VARIABLE);
+        }
+    }
+
+    // The board's image once the game idles: the full one, under either profile.
+    void expect_full_board() {
+        const auto stats = board_stats();
+        EXPECT_EQ(stats.image, SceneImage::Full);
+    }
+
     GlFrames gl;
     canvas::RgbaImage shown;
+
+private:
+    std::optional<std::string> saved_profile_;
 };
 
-TEST_F(IdleGameTest, TheIdleGameWantsNoFrameUntilTheClockShowsTheNextSecond) {
+TEST_P(IdleGameTest, TheIdleGameWantsNoFrameUntilTheClockShowsTheNextSecond) {
     ASSERT_TRUE(settle());
+    expect_full_board();
     EXPECT_EQ(gl.device().error_count(), 0u);
     EXPECT_FALSE(driver.has_pending_work());
 
@@ -99,7 +131,7 @@ TEST_F(IdleGameTest, TheIdleGameWantsNoFrameUntilTheClockShowsTheNextSecond) {
     EXPECT_EQ(base::next_animation_frame_deadline(), *next + std::chrono::seconds(1));
 }
 
-TEST_F(IdleGameTest, ASelectionThroughTheDriverIsDrawnAndTheGameIdlesAgain) {
+TEST_P(IdleGameTest, ASelectionThroughTheDriverIsDrawnAndTheGameIdlesAgain) {
     ASSERT_TRUE(settle());
     const auto before = shown;
     const auto chain = visible_chain(3);
@@ -121,6 +153,7 @@ TEST_F(IdleGameTest, ASelectionThroughTheDriverIsDrawnAndTheGameIdlesAgain) {
     ASSERT_TRUE(frames);
     EXPECT_GE(*frames, 1);
     EXPECT_FALSE(driver.has_pending_work());
+    expect_full_board();
     GlFrames::keep(shown, "idle_selection.png");
     // The last frame drawn shows the selection: the first tile purple (blue over green) where
     // it was wood (red over blue).
@@ -130,7 +163,7 @@ TEST_F(IdleGameTest, ASelectionThroughTheDriverIsDrawnAndTheGameIdlesAgain) {
     EXPECT_GT(tile[2], tile[1] + 30);
 }
 
-TEST_F(IdleGameTest, ACameraMoveDrawsFramesUntilItEndsAndNoneAfter) {
+TEST_P(IdleGameTest, ACameraMoveDrawsFramesUntilItEndsAndNoneAfter) {
     ASSERT_TRUE(settle());
     constexpr float YAW = 2.0f;
     constexpr float PITCH = -0.3f;
@@ -148,7 +181,16 @@ TEST_F(IdleGameTest, ACameraMoveDrawsFramesUntilItEndsAndNoneAfter) {
     ASSERT_TRUE(orbit);
     EXPECT_NEAR(std::remainder(orbit->yaw - YAW, 2.0f * 3.14159265f), 0.0f, 1e-4f);
     EXPECT_NEAR(orbit->pitch, PITCH, 1e-4f);
+    // The move's frames are reduced under the software profile; the last frame is full.
+    expect_full_board();
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, IdleGameTest,
+                         ::testing::Values(RenderProfile::Full, RenderProfile::Software),
+                         [](const ::testing::TestParamInfo<RenderProfile>& info) {
+                             return std::string(info.param == RenderProfile::Full ? "Full"
+                                                                                  : "Software");
+                         });
 
 }  // namespace
 }  // namespace tessaglobe::app::testing

@@ -43,8 +43,15 @@ protected:
         device = context->device();
     }
 
-    std::unique_ptr<SceneRenderer> renderer(std::uint32_t w = W, std::uint32_t h = H) {
-        return std::make_unique<SceneRenderer>(*device, gpu::TextureFormat::Bgra8Unorm, w, h);
+    // The full profile unless a case asks for the other: most cases check what every frame
+    // of the full image does.
+    std::unique_ptr<SceneRenderer> renderer(std::uint32_t w = W, std::uint32_t h = H,
+                                            RenderProfile profile = RenderProfile::Full) {
+        return std::make_unique<SceneRenderer>(*device, gpu::TextureFormat::Bgra8Unorm, w, h,
+                                               profile);
+    }
+    std::unique_ptr<SceneRenderer> renderer(RenderProfile profile) {
+        return renderer(W, H, profile);
     }
 
     RgbaImage image(const std::shared_ptr<gpu::TextureView>& view) {
@@ -125,22 +132,172 @@ TEST_F(SceneRendererTest, TargetsFollowTheClampedSize) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+// Both images show the shadow and the clear colour: the first frame of the software profile is
+// the reduced one.
 TEST_F(SceneRendererTest, TestSceneShowsTheShadowAndTheClearColour) {
-    TestScene t = make_test_scene();
-    auto r = renderer();
-    const RgbaImage frame = image(r->render(t.scene, *device));
-    keep(frame, "scene_mode0");
-    const auto& stats = r->last_frame_stats();
-    EXPECT_TRUE(stats.shadow_pass);
-    EXPECT_EQ(stats.opaque_draws, 3u);
-    EXPECT_EQ(stats.shadow_draws, 3u);
+    for (const auto& [profile, drawn] : {std::pair{RenderProfile::Full, SceneImage::Full},
+                                         std::pair{RenderProfile::Software, SceneImage::Reduced}}) {
+        SCOPED_TRACE(profile == RenderProfile::Full ? "full" : "software");
+        TestScene t = make_test_scene();
+        auto r = renderer(profile);
+        const RgbaImage frame = image(r->render(t.scene, *device));
+        keep(frame, drawn == SceneImage::Full ? "scene_mode0" : "scene_mode0_reduced");
+        const auto& stats = r->last_frame_stats();
+        EXPECT_EQ(stats.image, drawn);
+        EXPECT_TRUE(stats.shadow_pass);
+        EXPECT_EQ(stats.opaque_draws, 3u);
+        EXPECT_EQ(stats.shadow_draws, 3u);
 
-    const Pixel shadowed = at_world(frame, t.scene, IN_SHADOW);
-    const Pixel open = at_world(frame, t.scene, OPEN_PLANE);
-    EXPECT_LT(shadowed.sum() * 2, open.sum()) << shadowed << " vs " << open;
-    // Nothing is drawn in the top-left corner: the clear colour (0.05, 0.05, 0.08).
-    EXPECT_EQ(at(frame, 0, 0), (Pixel{13, 13, 20}));
+        const Pixel shadowed = at_world(frame, t.scene, IN_SHADOW);
+        const Pixel open = at_world(frame, t.scene, OPEN_PLANE);
+        EXPECT_LT(shadowed.sum() * 2, open.sum()) << shadowed << " vs " << open;
+        // Nothing is drawn in the top-left corner: the clear colour (0.05, 0.05, 0.08).
+        EXPECT_EQ(at(frame, 0, 0), (Pixel{13, 13, 20}));
+    }
     EXPECT_EQ(device->error_count(), 0u);
+}
+
+// The software profile: whatever moves is drawn reduced (one sample, 16 + 16 soft-shadow
+// points), and the first frame that draws the same scene again draws it full, exactly the
+// image the full profile draws; later still frames reuse it, and a captured frame is full at
+// once.
+TEST_F(SceneRendererTest, TheSoftwareProfileDrawsMotionReducedAndTheStillSceneFull) {
+    TestScene t = make_test_scene();
+    auto r = renderer(RenderProfile::Software);
+    EXPECT_EQ(r->profile(), RenderProfile::Software);
+    int passes = 0;
+    r->set_pass_observer([&](ScenePass) { ++passes; });
+    const auto full_image = [&](const SceneGraph& scene) {
+        return image(renderer(RenderProfile::Full)->render(scene, *device));
+    };
+
+    const RgbaImage first = image(r->render(t.scene, *device));
+    EXPECT_EQ(r->last_frame_stats().image, SceneImage::Reduced);
+    EXPECT_TRUE(r->owes_full_image());
+    EXPECT_GT(r->pipeline_count(SceneImage::Reduced), 0u);
+    // The shadow pipeline is shared; no full-image main pipeline is made yet.
+    EXPECT_EQ(r->pipeline_count(SceneImage::Full), 1u);
+    // One sample a pixel: the edges are not smoothed, so the image is not the full one.
+    EXPECT_NE(first.pixels, full_image(t.scene).pixels);
+
+    const std::vector<std::pair<const char*, std::function<void(SceneGraph&)>>> motions{
+        {"camera turn",
+         [](SceneGraph& s) { std::get<camera_mode::Orbit>(s.camera_mut().mode).yaw += 0.2f; }},
+        {"zoom",
+         [](SceneGraph& s) { std::get<camera_mode::Orbit>(s.camera_mut().mode).distance *= 0.9f; }},
+        {"glow pulse", [&](SceneGraph& s) { s.node(t.sphere).material->emissive[0] += 0.1f; }},
+        {"node moved", [&](SceneGraph& s) { s.node(t.cube).position.x += 0.3f; }},
+    };
+    for (const auto& [name, motion] : motions) {
+        SCOPED_TRACE(name);
+        for (int frame = 0; frame < 2; ++frame) {
+            motion(t.scene);
+            r->render(t.scene, *device);
+            EXPECT_EQ(r->last_frame_stats().image, SceneImage::Reduced);
+            EXPECT_FALSE(r->last_frame_stats().image_reused);
+            EXPECT_TRUE(r->owes_full_image());
+        }
+        // The motion stopped: one full frame, the full profile's image to the byte.
+        passes = 0;
+        const RgbaImage still = image(r->render(t.scene, *device));
+        EXPECT_EQ(r->last_frame_stats().image, SceneImage::Full);
+        EXPECT_FALSE(r->last_frame_stats().image_reused);
+        EXPECT_GT(passes, 0);
+        EXPECT_FALSE(r->owes_full_image());
+        EXPECT_EQ(still.pixels, full_image(t.scene).pixels);
+        // Then the full image is kept.
+        passes = 0;
+        EXPECT_EQ(image(r->render(t.scene, *device)).pixels, still.pixels);
+        EXPECT_TRUE(r->last_frame_stats().image_reused);
+        EXPECT_EQ(r->last_frame_stats().image, SceneImage::Full);
+        EXPECT_EQ(passes, 0);
+    }
+
+    // A captured frame is full even while something moves, and a still frame reuses it.
+    motions.front().second(t.scene);
+    const RgbaImage captured = image(r->render(t.scene, *device, FramePurpose::Capture));
+    EXPECT_EQ(r->last_frame_stats().image, SceneImage::Full);
+    EXPECT_EQ(captured.pixels, full_image(t.scene).pixels);
+    r->render(t.scene, *device);
+    EXPECT_TRUE(r->last_frame_stats().image_reused);
+
+    // A capture of a reduced still frame draws it full.
+    motions.front().second(t.scene);
+    r->render(t.scene, *device);
+    ASSERT_EQ(r->last_frame_stats().image, SceneImage::Reduced);
+    EXPECT_EQ(image(r->render(t.scene, *device, FramePurpose::Capture)).pixels,
+              full_image(t.scene).pixels);
+    EXPECT_EQ(r->last_frame_stats().image, SceneImage::Full);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+// The full profile never draws a reduced image, captured or not; ambient occlusion, whose pass
+// reads the multisampled depth, makes every frame of the software profile full.
+TEST_F(SceneRendererTest, TheFullProfileAndOcclusionAlwaysDrawTheFullImage) {
+    for (const auto& [profile, ssao] :
+         {std::pair{RenderProfile::Full, false}, std::pair{RenderProfile::Software, true}}) {
+        SCOPED_TRACE(ssao ? "software with occlusion" : "full");
+        TestScene t = make_test_scene();
+        t.scene.settings.ssao_enabled = ssao;
+        auto r = renderer(profile);
+        for (int frame = 0; frame < 3; ++frame) {
+            std::get<camera_mode::Orbit>(t.scene.camera_mut().mode).yaw += 0.2f;
+            r->render(t.scene, *device);
+            EXPECT_EQ(r->last_frame_stats().image, SceneImage::Full);
+            EXPECT_FALSE(r->owes_full_image());
+        }
+        EXPECT_EQ(r->pipeline_count(SceneImage::Reduced), 0u);
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
+TEST(RenderProfileTest, DetectedFromTheRendererAndChosenByTheEnvironment) {
+    struct Case {
+        const char* renderer;
+        RenderProfile detected;
+    };
+    const std::vector<Case> cases{
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", RenderProfile::Software},
+        {"softpipe", RenderProfile::Software},
+        {"Software Rasterizer", RenderProfile::Software},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", RenderProfile::Full},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", RenderProfile::Full},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", RenderProfile::Full},
+        {"", RenderProfile::Full},
+    };
+    struct Saved {
+        std::optional<std::string> value;
+        Saved() {
+            if (const char* v = std::getenv(RENDER_PROFILE_VARIABLE)) value = v;
+        }
+        ~Saved() {
+            if (value) {
+                setenv(RENDER_PROFILE_VARIABLE, value->c_str(), 1);
+            } else {
+                unsetenv(RENDER_PROFILE_VARIABLE);
+            }
+        }
+    } saved;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        EXPECT_EQ(detect_render_profile(c.renderer), c.detected);
+        unsetenv(RENDER_PROFILE_VARIABLE);
+        EXPECT_EQ(choose_render_profile(c.renderer), c.detected);
+        // The variable overrides the detection in both directions; a value it should not hold
+        // (or an empty one) leaves the detected profile.
+        for (const auto& [value, chosen] : std::vector<std::pair<const char*, RenderProfile>>{
+                 {"full", RenderProfile::Full},
+                 {"FULL", RenderProfile::Full},
+                 {"software", RenderProfile::Software},
+                 {"Software", RenderProfile::Software},
+                 {"fast", c.detected},
+                 {"1", c.detected},
+                 {"", c.detected}}) {
+            setenv(RENDER_PROFILE_VARIABLE, value, 1);
+            EXPECT_EQ(choose_render_profile(c.renderer), chosen) << value;
+        }
+    }
+    EXPECT_EQ(parse_render_profile(" full"), std::nullopt);
 }
 
 TEST_F(SceneRendererTest, DebugModesGiveDistinctImagesAndClayIsLit) {

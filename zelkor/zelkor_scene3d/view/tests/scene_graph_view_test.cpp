@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
@@ -13,8 +17,10 @@
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+#include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
+#include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 #include "zelkor/zelkor_scene3d/renderer/tests/test_scene.h"
 
 namespace zelkor::scene3d {
@@ -272,6 +278,92 @@ TEST_F(SceneGraphViewTest, ClicksReportThePickedNodeAndPanNeedsItsSwitch) {
     move(150, 70);
     release();
     EXPECT_NE(orbit_of(scene).target, target);
+}
+
+// Sets the render profile variable for one case and puts back what was there.
+class ProfileVariable {
+public:
+    explicit ProfileVariable(const char* value) {
+        if (const char* old = std::getenv(RENDER_PROFILE_VARIABLE)) old_ = old;
+        setenv(RENDER_PROFILE_VARIABLE, value, 1);
+    }
+    ~ProfileVariable() {
+        if (old_) {
+            setenv(RENDER_PROFILE_VARIABLE, old_->c_str(), 1);
+        } else {
+            unsetenv(RENDER_PROFILE_VARIABLE);
+        }
+    }
+    ProfileVariable(const ProfileVariable&) = delete;
+    ProfileVariable& operator=(const ProfileVariable&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// With the software profile a frame that shows motion is reduced and asks for the next frame,
+// which draws the still scene full; a frame painted while a capture is pending is full, and a
+// capture asked for after a reduced frame was painted waits for the next frame.
+TEST_F(SceneGraphViewTest, ReducedFramesAskForTheStillFrameAndCapturesGetTheFullImage) {
+    (void)base::take_animation_frame_request(base::AnimationClock::time_point::max());
+    const ProfileVariable software("software");
+    SceneGraphViewState& state = mount(SceneGraphView(scene, false, false));
+    const auto image = [&] { return state.renderer()->last_frame_stats().image; };
+    const auto turn = [&] {
+        std::get<camera_mode::Orbit>(scene.borrow_mut()->camera_mut().mode).yaw += 0.1f;
+    };
+    ASSERT_EQ(state.renderer()->profile(), RenderProfile::Software);
+    // The first frame is reduced and asks for another.
+    EXPECT_EQ(image(), SceneImage::Reduced);
+    EXPECT_TRUE(canvas::frame_has_reduced_image());
+    EXPECT_TRUE(base::take_animation_frame_request());
+    frame();
+    EXPECT_EQ(image(), SceneImage::Full);
+    EXPECT_FALSE(canvas::frame_has_reduced_image());
+    EXPECT_FALSE(base::take_animation_frame_request());
+
+    // A pending screenshot (queued by a click or a tutorial step before the frame) or a
+    // capture painting its own frame gets the full image of a moving scene.
+    std::vector<std::string> taken;
+    canvas::FrameDriver::Hooks hooks;
+    hooks.capture = [&](canvas::FrameDriver&, const canvas::StableAction& action) {
+        const auto* shot = std::get_if<canvas::StableAction::Screenshot>(&action.kind);
+        if (shot) taken.push_back(shot->output_path);
+        return shot != nullptr;
+    };
+    driver.set_hooks(hooks);
+    const auto screenshot = [](const char* path) {
+        return canvas::StableAction{canvas::StableAction::Screenshot{std::nullopt, path, {}}};
+    };
+    turn();
+    canvas::queue_stable_action(screenshot("before.png"));
+    frame();
+    EXPECT_EQ(image(), SceneImage::Full);
+    driver.run_stable_actions();
+    EXPECT_EQ(taken, std::vector<std::string>{"before.png"});
+    turn();
+    {
+        const canvas::CapturePainting painting;
+        frame();
+        EXPECT_EQ(image(), SceneImage::Full);
+    }
+
+    // Queued after a reduced frame was painted (as a SemOp does): the frame is not taken, the
+    // next one is drawn full and taken.
+    turn();
+    frame();
+    ASSERT_EQ(image(), SceneImage::Reduced);
+    canvas::queue_stable_action(screenshot("after.png"));
+    driver.run_stable_actions();
+    EXPECT_EQ(taken.size(), 1u);
+    EXPECT_TRUE(canvas::has_pending_stable_actions());
+    frame();
+    EXPECT_EQ(image(), SceneImage::Full);
+    driver.run_stable_actions();
+    EXPECT_EQ(taken, (std::vector<std::string>{"before.png", "after.png"}));
+    EXPECT_FALSE(canvas::has_pending_stable_actions());
+    (void)base::take_animation_frame_request(base::AnimationClock::time_point::max());
+    EXPECT_EQ(device->error_count(), 0u);
 }
 
 TEST_F(SceneGraphViewTest, TinyLayoutsRenderOnePixel) {
