@@ -4,7 +4,14 @@
 // stands in for presenting on the offscreen driver; once with the board still and once with
 // the camera turning, which redraws the 3D image every frame. "3d_paint_cpu_ms" is the CPU
 // time of all the process's threads during painting, steadier than wall time on a busy
-// machine. The board's 3D frame alone is split by pass, with its draws and triangles.
+// machine. The first frame (renderer creation, program compiles, the first 3D image) is
+// reported on its own ("first_*"), as is the second of a still board ("second_*": under the
+// software profile the full redraw of the board once it holds still); the other counters are
+// the later frames'. Every frame case runs under both render profiles ("software" 0: the full
+// image every frame; 1: reduced while the board moves).
+// The board's 3D frame alone is split by pass, with its draws and triangles, beside the floor
+// of the same work: the board's triangles in one buffer drawn by a minimal program, plain-lit
+// and with a shadow map and the same soft-shadow filter ("floor_*_cpu_ms").
 // Fifty new games started from the Game menu's start-up size report the resident memory and
 // the live views and effects after the 1st, 10th, 25th and 50th (goal: flat).
 // The game program's start-up to its first presented frame (goal: 400 ms) is timed from the
@@ -31,6 +38,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/board_floor.h"
 #include "bench/logging_child.h"
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
@@ -91,6 +99,11 @@ double process_cpu_ms() {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The board view makes its 3D renderer on its first paint and takes the profile then.
+void use_render_profile(bool software) {
+    setenv(zelkor::scene3d::RENDER_PROFILE_VARIABLE, software ? "software" : "full", 1);
 }
 
 // Three free neighbouring tiles spelling CAT.
@@ -185,18 +198,22 @@ struct FrameTarget {
 // every frame, so the board's 3D image is drawn anew each time, as while the player orbits or
 // a glow pulses; without it the board is still and its last image is reused.
 void game_frame(benchmark::State& state, bool turning) {
+    const bool software = state.range(0) == 1;
+    use_render_profile(software);
     auto target = FrameTarget::create();
     if (!target) {
         state.SkipWithError(target.error().c_str());
         return;
     }
     Screen screen;
-    double paint_ms = 0, pass_ms = 0, present_ms = 0, paint_cpu_ms = 0;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
-    for (auto _ : state) {
+    struct Times {
+        double paint_ms = 0, paint_cpu_ms = 0, pass_ms = 0, present_ms = 0, cpu_ms = 0;
+    };
+    const auto frame = [&](Times& into) {
         if (turning) {
             auto scene = screen.content->scene.borrow_mut();
             if (auto* orbit =
@@ -209,46 +226,78 @@ void game_frame(benchmark::State& state, bool turning) {
         target->paint(screen);
         target->device->wait_idle();
         const auto t1 = Clock::now();
-        paint_cpu_ms += process_cpu_ms() - cpu0;
+        into.paint_cpu_ms += process_cpu_ms() - cpu0;
         target->render();
         screen.driver.end_frame();
         const auto t2 = Clock::now();
         auto image = canvas::read_back_rgba(*target->device, *target->surface);
         benchmark::DoNotOptimize(image);
         const auto t3 = Clock::now();
+        into.cpu_ms += process_cpu_ms() - cpu0;
         // Kept for comparing the look before and after a renderer change: LEXORB_BENCH_SHOT
         // names the PNG that receives the frame.
         if (const char* shot = std::getenv("LEXORB_BENCH_SHOT")) {
             if (!canvas::save_image(shot, image)) state.SkipWithError("the frame was not saved");
         }
-        paint_ms += ms(t1 - t0);
-        pass_ms += ms(t2 - t1);
-        present_ms += ms(t3 - t2);
-    }
+        into.paint_ms += ms(t1 - t0);
+        into.pass_ms += ms(t2 - t1);
+        into.present_ms += ms(t3 - t2);
+    };
+    // The first frame makes the renderers and compiles their programs; the second of a still
+    // board is its full redraw under the software profile. Neither is averaged with the rest.
+    Times first;
+    Times second;
+    frame(first);
+    frame(second);
+    Times later;
+    for (auto _ : state) frame(later);
     const double n = static_cast<double>(state.iterations());
-    state.counters["3d_paint_ms"] = paint_ms / n;
-    state.counters["3d_paint_cpu_ms"] = paint_cpu_ms / n;
-    state.counters["2d_pass_ms"] = pass_ms / n;
-    state.counters["readback_ms"] = present_ms / n;
+    state.counters["first_ms"] = first.paint_ms + first.pass_ms + first.present_ms;
+    state.counters["first_cpu_ms"] = first.cpu_ms;
+    state.counters["second_ms"] = second.paint_ms + second.pass_ms + second.present_ms;
+    state.counters["second_cpu_ms"] = second.cpu_ms;
+    state.counters["3d_paint_ms"] = later.paint_ms / n;
+    state.counters["3d_paint_cpu_ms"] = later.paint_cpu_ms / n;
+    state.counters["2d_pass_ms"] = later.pass_ms / n;
+    state.counters["readback_ms"] = later.present_ms / n;
+    state.counters["cpu_ms"] = later.cpu_ms / n;
 }
 
 void BM_GameFrame(benchmark::State& state) {
     game_frame(state, false);
 }
-BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GameFrame)
+    ->ArgName("software")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 void BM_GameFrameTurning(benchmark::State& state) {
     game_frame(state, true);
 }
-BENCHMARK(BM_GameFrameTurning)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_GameFrameTurning)
+    ->ArgName("software")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // The game's own board scene drawn by a 3D renderer of the board view's size, each pass
 // finished before the next is timed: milliseconds per pass (the first includes building the
 // draw lists), the process CPU time of a frame, and the draws and triangles each pass submits.
 // Either the camera turns, which keeps the shadow map ("shadow_passes" counts the frames that
-// drew it), or the light turns, which draws the shadow map every frame.
+// drew it), or the light turns, which draws the shadow map every frame. Under the software
+// profile every frame is the reduced image (one sample, 16 soft-shadow points a loop).
+// The floor of the same frames follows: the board's triangles drawn by a minimal program at the
+// same sample count, plain-lit and with the same soft-shadow filter over a shadow map drawn once
+// (the camera-turning case keeps its map too); "ratio" is the project's CPU time over the
+// shadowed floor's.
 void BM_GameSceneByPass(benchmark::State& state) {
     const bool light_turns = state.range(0) == 1;
+    const bool software = state.range(1) == 1;
     auto target = FrameTarget::create();
     if (!target) {
         state.SkipWithError(target.error().c_str());
@@ -263,7 +312,9 @@ void BM_GameSceneByPass(benchmark::State& state) {
     const auto w = static_cast<std::uint32_t>(std::max(bounds.width, 1.0f));
     const auto h = static_cast<std::uint32_t>(std::max(bounds.height, 1.0f));
     using zelkor::scene3d::ScenePass;
-    zelkor::scene3d::SceneRenderer scene_renderer(device, canvas::gpu::Surface::FORMAT, w, h);
+    zelkor::scene3d::SceneRenderer scene_renderer(
+        device, canvas::gpu::Surface::FORMAT, w, h,
+        software ? zelkor::scene3d::RenderProfile::Software : zelkor::scene3d::RenderProfile::Full);
     {
         // The first frame uploads the meshes and draws the shadow map; it is not counted.
         auto scene = screen.content->scene.borrow();
@@ -312,11 +363,41 @@ void BM_GameSceneByPass(benchmark::State& state) {
     state.counters["shadow_tris"] = static_cast<double>(stats.shadow_triangles);
     state.counters["main_draws"] = stats.opaque_draws + stats.transparent_draws;
     state.counters["main_tris"] = static_cast<double>(stats.main_triangles);
+    state.counters["reduced"] = stats.image == zelkor::scene3d::SceneImage::Reduced ? 1 : 0;
+    scene_renderer.set_pass_observer({});
+
+    // The floor, over as many frames with the camera turning as the project drew.
+    auto scene = screen.content->scene.borrow_mut();
+    const lexorb::bench::FloorMesh mesh = lexorb::bench::floor_mesh(*scene);
+    const lexorb::bench::FloorLight light = lexorb::bench::floor_light(*scene);
+    const int samples = software ? 1 : 4;
+    for (const auto& [name, points] : {std::pair{"floor_plain_cpu_ms", 0},
+                                       std::pair{"floor_shadow_cpu_ms", software ? 16 : 64}}) {
+        lexorb::bench::BoardFloor floor(mesh, light, static_cast<int>(w), static_cast<int>(h),
+                                        samples, points);
+        double floor_cpu_ms = 0.0;
+        for (int frame = 0; frame < static_cast<int>(state.iterations()); ++frame) {
+            if (auto* orbit =
+                    std::get_if<zelkor::scene3d::camera_mode::Orbit>(&scene->camera_mut().mode)) {
+                orbit->yaw += 0.01f;
+            }
+            const float aspect = static_cast<float>(w) / static_cast<float>(h);
+            const double cpu0 = process_cpu_ms();
+            floor.draw(scene->camera_projection_matrix(aspect) * scene->camera_view_matrix(),
+                       scene->camera().eye());
+            floor_cpu_ms += process_cpu_ms() - cpu0;
+        }
+        state.counters[name] = floor_cpu_ms / n;
+        if (points > 0) state.counters["ratio"] = cpu_ms / floor_cpu_ms;
+    }
+    state.counters["floor_tris"] = static_cast<double>(mesh.triangles());
 }
 BENCHMARK(BM_GameSceneByPass)
-    ->ArgName("light_turns")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"light_turns", "software"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

@@ -4,7 +4,11 @@
 //
 // Figures: `render` CPU time alone; the whole frame to glFinish; the same frame split by pass
 // (each pass finished before the next is timed, the camera turning); and an unchanged frame,
-// which must upload no mesh buffers ("mesh_uploads" counter) and reuses its image.
+// which must upload no mesh buffers ("mesh_uploads" counter) and reuses its image. The
+// renderer draws the full image on every frame (the full profile; with ambient occlusion on,
+// the software profile would too). The camera's yaw lives with the board, so that every
+// repetition of a turning case draws new frames rather than the ones the last repetition
+// ended on.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,6 +79,9 @@ struct Board {
     std::unique_ptr<gpu::HeadlessContext> context;
     SceneGraph scene;
     std::unique_ptr<SceneRenderer> renderer;
+
+    // Turns the camera on from wherever the last frame left it.
+    void turn() { std::get<camera_mode::Orbit>(scene.camera_mut().mode).yaw += 0.01f; }
 };
 
 Board& board() {
@@ -118,8 +125,8 @@ Board& board() {
             camera_mode::Orbit{.yaw = 0.3f, .pitch = 0.3f, .distance = 3.2f, .target = {}};
         made.scene.settings.ssao_enabled = true;
         made.scene.settings.ssao_radius = 0.05f;
-        made.renderer = std::make_unique<SceneRenderer>(*made.context->device(),
-                                                        gpu::Surface::FORMAT, WIDTH, HEIGHT);
+        made.renderer = std::make_unique<SceneRenderer>(
+            *made.context->device(), gpu::Surface::FORMAT, WIDTH, HEIGHT, RenderProfile::Full);
         made.renderer->render(made.scene, *made.context->device());
         made.context->device()->wait_idle();
         return made;
@@ -152,13 +159,16 @@ BENCHMARK(BM_RenderCpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FrameToFinish(benchmark::State& state) {
     Board& b = board();
     const auto& device = *b.context->device();
-    float yaw = 0.0f;
+    int reused = 0;
     for (auto _ : state) {
-        std::get<camera_mode::Orbit>(b.scene.camera_mut().mode).yaw = yaw += 0.01f;
+        b.turn();
         b.renderer->render(b.scene, device);
         device.wait_idle();
+        reused += b.renderer->last_frame_stats().image_reused ? 1 : 0;
     }
     add_counters(state, *b.renderer);
+    // Must stay 0: a reused image is not a frame.
+    state.counters["reused"] = reused;
 }
 BENCHMARK(BM_FrameToFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -187,10 +197,9 @@ void BM_FrameByPass(benchmark::State& state) {
          .size = {WIDTH, HEIGHT, 1},
          .format = gpu::Surface::FORMAT,
          .usage = gpu::TextureUsage::RENDER_ATTACHMENT | gpu::TextureUsage::COPY_SRC});
-    float yaw = 0.0f;
     for (auto _ : state) {
         // The camera turns so that every frame is drawn, not answered from the last image.
-        std::get<camera_mode::Orbit>(b.scene.camera_mut().mode).yaw = yaw += 0.01f;
+        b.turn();
         last = Clock::now();
         auto view = b.renderer->render(b.scene, device);
         device.wait_idle();
