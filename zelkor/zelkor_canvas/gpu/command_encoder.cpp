@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "zelkor/zelkor_canvas/gpu/device_state.h"
@@ -145,12 +146,32 @@ RenderPass::RenderPass(std::shared_ptr<detail::DeviceState> device, RenderPassDe
             return;
         }
     }
+    area_ = {0, 0, width_, height_};
+    if (const auto& area = descriptor_.render_area) {
+        if (static_cast<std::uint64_t>(area->x) + area->width > width_ ||
+            static_cast<std::uint64_t>(area->y) + area->height > height_) {
+            device_->report(fmt::format("Render pass '{}' has a render area past its {}x{} target",
+                                        descriptor_.label, width_, height_));
+            return;
+        }
+        area_ = *area;
+        // The far plane outside the area too.
+        if (depth) detail::fill_far_plane(*device_, *depth->texture());
+    }
     framebuffer_ = detail::make_framebuffer(*device_, color, depth);
     if (!framebuffer_) return;
     open_ = true;
+    const TextureView* resolve =
+        descriptor_.color ? descriptor_.color->resolve_target.get() : nullptr;
+    for (const TextureView* written : {color, depth, resolve}) {
+        if (written) written->texture()->mark_written();
+    }
     [[maybe_unused]] detail::DriverAllocations driver;
     glViewport(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
-    glDisable(GL_SCISSOR_TEST);
+    // Clears honour the scissor: one set to the render area keeps them inside it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(area_.x), static_cast<GLint>(area_.y),
+              static_cast<GLsizei>(area_.width), static_cast<GLsizei>(area_.height));
     if (color && descriptor_.color->load == LoadOp::Clear) {
         const auto& c = descriptor_.color->clear_value;
         const GLfloat value[4] = {static_cast<GLfloat>(c.r), static_cast<GLfloat>(c.g),
@@ -170,9 +191,7 @@ RenderPass::RenderPass(std::shared_ptr<detail::DeviceState> device, RenderPassDe
         }
         target.set_awaits_far_plane(false);
     }
-    scissor_ = {0, 0, width_, height_};
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_));
+    scissor_ = area_;
 }
 
 RenderPass::RenderPass(RenderPass&& other) noexcept
@@ -183,6 +202,7 @@ RenderPass::RenderPass(RenderPass&& other) noexcept
       width_(other.width_),
       height_(other.height_),
       sample_count_(other.sample_count_),
+      area_(other.area_),
       scissor_(other.scissor_),
       pipeline_(std::move(other.pipeline_)),
       groups_(std::move(other.groups_)),
@@ -219,13 +239,16 @@ void RenderPass::end() {
                 // The pass's own state (blending, culling, depth, write mask) must not touch
                 // the resolve.
                 const Texture& source = *descriptor_.color->view->texture();
-                program->draw(resolve, width_, height_, source.gl_target(), source.gl_name());
+                program->draw(resolve, width_, height_, source.gl_target(), source.gl_name(),
+                              &area_);
             } else {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve);
-                glBlitFramebuffer(0, 0, static_cast<GLint>(width_), static_cast<GLint>(height_), 0,
-                                  0, static_cast<GLint>(width_), static_cast<GLint>(height_),
-                                  GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                const auto x0 = static_cast<GLint>(area_.x);
+                const auto y0 = static_cast<GLint>(area_.y);
+                const auto x1 = static_cast<GLint>(area_.x + area_.width);
+                const auto y1 = static_cast<GLint>(area_.y + area_.height);
+                glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             }
             glDeleteFramebuffers(1, &resolve);
         }
@@ -327,10 +350,15 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
                                     x, y, width, height, width_, height_));
         return;
     }
-    scissor_ = {x, y, width, height};
+    // What reaches the target stays inside the render area.
+    const std::uint32_t x0 = std::max(x, area_.x);
+    const std::uint32_t y0 = std::max(y, area_.y);
+    const std::uint32_t x1 = std::min(x + width, area_.x + area_.width);
+    const std::uint32_t y1 = std::min(y + height, area_.y + area_.height);
+    scissor_ = {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
     if (open_) {
-        glScissor(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
-                  static_cast<GLsizei>(height));
+        glScissor(static_cast<GLint>(scissor_.x), static_cast<GLint>(scissor_.y),
+                  static_cast<GLsizei>(scissor_.width), static_cast<GLsizei>(scissor_.height));
     }
 }
 
@@ -553,6 +581,7 @@ void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin3d sou
         const auto h = static_cast<GLint>(size.height);
         glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h,
                           depth ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        destination.mark_written();
     }
     if (read) glDeleteFramebuffers(1, &read);
     if (draw) glDeleteFramebuffers(1, &draw);

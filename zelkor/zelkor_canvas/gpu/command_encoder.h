@@ -11,7 +11,8 @@
 namespace zelkor::canvas::gpu {
 
 // Records drawing into one colour (and optional depth) target. The scissor starts as the
-// whole target. Ending the pass resolves a multisampled colour target into its resolve target.
+// render area (the whole target unless the descriptor names a part). Ending the pass resolves
+// a multisampled colour target into its resolve target, within the render area.
 class RenderPass {
 public:
     RenderPass(std::shared_ptr<detail::DeviceState> device, RenderPassDescriptor descriptor);
@@ -27,8 +28,10 @@ public:
                            std::uint64_t offset = 0);
     void set_index_buffer(const std::shared_ptr<Buffer>& buffer, IndexFormat format,
                           std::uint64_t offset = 0);
-    // Physical pixels, row 0 at the top; an empty rectangle lets nothing through. A rectangle
-    // reaching past the target is a validation error and leaves the scissor as it was.
+    // Physical pixels, row 0 at the top; an empty rectangle lets nothing through, and only its
+    // part inside the render area lets anything through (scissor() gives that part). A
+    // rectangle reaching past the target is a validation error and leaves the scissor as it
+    // was.
     void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
                           std::uint32_t height);
     void draw(std::uint32_t vertex_count, std::uint32_t instance_count = 1,
@@ -57,6 +60,8 @@ private:
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::uint32_t sample_count_ = 1;
+    // The descriptor's render area, or the whole target.
+    ScissorRect area_;
     ScissorRect scissor_;
     std::shared_ptr<RenderPipeline> pipeline_;
     static constexpr std::size_t MAX_GROUPS = 4;

@@ -236,10 +236,17 @@ void delete_full_screen_program(const FullScreenProgram& program) {
 }  // namespace
 
 void FullScreenProgram::draw(unsigned framebuffer, std::uint32_t width, std::uint32_t height,
-                             unsigned texture_target, unsigned texture) const {
+                             unsigned texture_target, unsigned texture,
+                             const ScissorRect* area) const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-    glDisable(GL_SCISSOR_TEST);
+    if (area) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(area->x), static_cast<GLint>(area->y),
+                  static_cast<GLsizei>(area->width), static_cast<GLsizei>(area->height));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -486,7 +493,13 @@ Texture::Texture(std::shared_ptr<detail::DeviceState> device, TextureDescriptor 
       descriptor_(std::move(descriptor)),
       gl_name_(gl_name),
       gl_target_(gl_target),
-      stored_samples_(stored_samples ? stored_samples : descriptor_.sample_count) {}
+      stored_samples_(stored_samples ? stored_samples : descriptor_.sample_count) {
+    mark_written();
+}
+
+void Texture::mark_written() const {
+    content_version_ = ++device_->content_versions;
+}
 
 Texture::~Texture() {
     GLuint name = gl_name_;
@@ -610,6 +623,7 @@ void Queue::write_texture(const Texture& texture, std::uint32_t mip_level, Origi
         detail::fill_far_plane(*device_, texture);
         detail::reset_state();
     }
+    texture.mark_written();
     const auto format = detail::gl_format(d.format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));

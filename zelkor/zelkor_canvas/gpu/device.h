@@ -79,6 +79,13 @@ public:
     bool awaits_far_plane() const { return awaits_far_plane_; }
     void set_awaits_far_plane(bool awaits) const { awaits_far_plane_ = awaits; }
 
+    // Changes whenever the texels may have changed: at creation and at every pass that draws or
+    // resolves into the texture, copy into it and write to it. The values are unique among the
+    // device's textures, so a reader that kept the value of the texture it read last time sees
+    // the same texels again exactly when the value is the same.
+    std::uint64_t content_version() const { return content_version_; }
+    void mark_written() const;
+
 private:
     std::shared_ptr<detail::DeviceState> device_;
     TextureDescriptor descriptor_;
@@ -86,6 +93,7 @@ private:
     unsigned gl_target_ = 0;
     std::uint32_t stored_samples_ = 1;
     mutable bool awaits_far_plane_ = false;
+    mutable std::uint64_t content_version_ = 0;
 };
 
 // A view names one mip level (and one layer of an array or cube) of a texture; it keeps the

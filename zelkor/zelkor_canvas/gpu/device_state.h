@@ -23,10 +23,11 @@ struct FullScreenProgram {
     // Made once; a program that failed to build is not tried again.
     bool tried = false;
 
-    // Shades every pixel of `framebuffer` (width x height) once, reading `texture` (bound to
-    // `texture_target`) at unit 0, with no blending, depth, culling or scissor.
+    // Shades every pixel of `framebuffer` (width x height) once, or those of `area` only,
+    // reading `texture` (bound to `texture_target`) at unit 0, with no blending, depth or
+    // culling.
     void draw(unsigned framebuffer, std::uint32_t width, std::uint32_t height,
-              unsigned texture_target, unsigned texture) const;
+              unsigned texture_target, unsigned texture, const ScissorRect* area = nullptr) const;
 };
 
 struct DeviceState {
@@ -39,6 +40,8 @@ struct DeviceState {
     FullScreenProgram present_program;
     // Whether the driver can drop attachment contents (a discarding store).
     bool can_invalidate = false;
+    // The last content version given to a texture (see Texture::content_version).
+    std::uint64_t content_versions = 0;
 
     DeviceState() = default;
     // Deletes the resolve and present programs: like every GL object of the layer, the device's

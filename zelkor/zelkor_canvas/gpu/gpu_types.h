@@ -316,6 +316,14 @@ enum class StoreOp : std::uint8_t { Store, Discard };
 // level per channel (the blit may round the average differently); Blit stays as a reference.
 enum class MultisampleResolve : std::uint8_t { Shader, Blit };
 
+struct ScissorRect {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const ScissorRect&, const ScissorRect&) = default;
+};
+
 struct RenderPassColorAttachment {
     std::shared_ptr<TextureView> view{};
     // Receives the multisampled view's resolved pixels when the pass ends.
@@ -336,14 +344,10 @@ struct RenderPassDescriptor {
     std::string label{};
     std::optional<RenderPassColorAttachment> color{};
     std::optional<RenderPassDepthAttachment> depth{};
-};
-
-struct ScissorRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    friend bool operator==(const ScissorRect&, const ScissorRect&) = default;
+    // The part of the attachments the pass may touch, in scissor coordinates: the clear,
+    // every scissor rectangle and the resolve stay inside it, and the rest of every attachment
+    // keeps its contents. None is the whole target.
+    std::optional<ScissorRect> render_area{};
 };
 
 }  // namespace zelkor::canvas::gpu

@@ -10,9 +10,10 @@
 #include "zelkor/zelkor_canvas/render/color.h"
 
 // One recorded 2D drawing command. Commands are plain values that own their text and pixel
-// bytes, so a frame's command list can be built, copied and inspected without a GPU; the GPU
-// side only reads them. Positions and lengths are logical pixels in frame coordinates (the
-// recording transform already applied); the DPI scale is applied when a layer is executed.
+// bytes, so a frame's command list can be built, copied, compared and inspected without a GPU;
+// the GPU side only reads them. Shared text is compared by handle. Positions and lengths are
+// logical pixels in frame coordinates (the recording transform already applied); the DPI scale is
+// applied when a layer is executed.
 namespace zelkor::canvas {
 
 // Shaped text belongs to the text module; commands only share handles to it.
@@ -37,19 +38,24 @@ struct GlassParams {
     float depth = 0.0f;
     float chromatic_aberration = 0.0f;
     float max_overlap_opacity = 0.0f;
+    friend bool operator==(const GlassParams&, const GlassParams&) = default;
 };
 
 namespace commands {
 
 struct PushClip {
     float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const PushClip&, const PushClip&) = default;
 };
 
-struct PopClip {};
+struct PopClip {
+    friend bool operator==(const PopClip&, const PopClip&) = default;
+};
 
 struct DrawRect {
     float x = 0, y = 0, width = 0, height = 0;
     Color color;
+    friend bool operator==(const DrawRect&, const DrawRect&) = default;
 };
 
 struct DrawRoundedRect {
@@ -63,6 +69,7 @@ struct DrawRoundedRect {
     Color border_color;
     // A transparent shadow colour means no visible shadow.
     Color shadow_color;
+    friend bool operator==(const DrawRoundedRect&, const DrawRoundedRect&) = default;
 };
 
 struct DrawText {
@@ -75,6 +82,7 @@ struct DrawText {
     std::string text;
     std::string family;
     Color color;
+    friend bool operator==(const DrawText&, const DrawText&) = default;
 };
 
 // A run measured and shaped beforehand, drawn at transform scale 1 from its shared buffer.
@@ -83,6 +91,7 @@ struct DrawTextRun {
     float dpi_scale = 1;  // the renderer's DPI scale when it was recorded
     Color color;
     std::shared_ptr<const ShapedBuffer> buffer;
+    friend bool operator==(const DrawTextRun&, const DrawTextRun&) = default;
 };
 
 // A run recorded under a zoom transform: execution re-shapes it at the zoomed size. The run is
@@ -93,6 +102,7 @@ struct DrawZoomedTextRun {
     float dpi_scale = 1;
     Color color;
     std::shared_ptr<const MeasuredTextRun> run;
+    friend bool operator==(const DrawZoomedTextRun&, const DrawZoomedTextRun&) = default;
 };
 
 struct DrawSvgIcon {
@@ -100,6 +110,7 @@ struct DrawSvgIcon {
     float size = 0;  // the icon is square
     Color color;     // tint
     std::string name;
+    friend bool operator==(const DrawSvgIcon&, const DrawSvgIcon&) = default;
 };
 
 struct DrawImage {
@@ -107,6 +118,7 @@ struct DrawImage {
     float x = 0, y = 0, width = 0, height = 0;
     // RGBA, 4 bytes per pixel, rows top to bottom.
     std::vector<std::uint8_t> pixels;
+    friend bool operator==(const DrawImage&, const DrawImage&) = default;
 };
 
 struct RotatedText {
@@ -121,34 +133,41 @@ struct RotatedText {
     std::string text;
     std::string family;
     Color color;
+    friend bool operator==(const RotatedText&, const RotatedText&) = default;
 };
 
 struct DrawLineSegment {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     float line_width = 1;
     Color color;
+    friend bool operator==(const DrawLineSegment&, const DrawLineSegment&) = default;
 };
 
 struct DrawQuad {
     Color color;
     // Four corners in drawing order.
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+    friend bool operator==(const DrawQuad&, const DrawQuad&) = default;
 };
 
 // Splits the frame into stacking layers; each layer is one GPU pass.
-struct LayerBoundary {};
+struct LayerBoundary {
+    friend bool operator==(const LayerBoundary&, const LayerBoundary&) = default;
+};
 
 struct DrawGlassRect {
     float x = 0, y = 0, width = 0, height = 0;
     float radius_top_left = 0, radius_top_right = 0, radius_bottom_left = 0,
           radius_bottom_right = 0;
     GlassParams glass;  // copied unscaled
+    friend bool operator==(const DrawGlassRect&, const DrawGlassRect&) = default;
 };
 
 struct DrawTextureView {
     float x = 0, y = 0, width = 0, height = 0;
     // Index into the frame's texture-view list (ImmediateRenderer::frame_texture_views).
     std::size_t index = 0;
+    friend bool operator==(const DrawTextureView&, const DrawTextureView&) = default;
 };
 
 }  // namespace commands

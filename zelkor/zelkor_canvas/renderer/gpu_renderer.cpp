@@ -408,11 +408,14 @@ gpu::RenderPassDescriptor GpuRenderer::pass_descriptor(
     }
     color.load = load;
     color.clear_value = {clear_color_.r, clear_color_.g, clear_color_.b, clear_color_.a};
-    return {"Zelkor Render Pass", color, std::nullopt};
+    return {"Zelkor Render Pass", color, std::nullopt, redrawn_area_};
 }
 
 gpu::RenderPass GpuRenderer::begin_frame(gpu::CommandEncoder& encoder,
                                          const std::shared_ptr<gpu::TextureView>& surface_view) {
+    // A frame played pass by pass by the caller is drawn whole.
+    redrawn_area_.reset();
+    drawn_.reset();
     start_frame();
     return encoder.begin_render_pass(pass_descriptor(surface_view, gpu::LoadOp::Clear));
 }
@@ -432,11 +435,60 @@ std::vector<CommandLayer> GpuRenderer::partition_commands_by_layer() {
     return canvas::partition_commands_by_layer(take_commands());
 }
 
+GpuRenderer::FrameSettings GpuRenderer::frame_settings() const {
+    return {surface_width_, surface_height_, logical_width_, logical_height_,
+            dpi_scale(),    sample_count(),  clear_color_};
+}
+
+std::optional<gpu::ScissorRect> GpuRenderer::area_to_redraw(
+    const std::vector<RenderCommand>& commands, std::span<const std::uint64_t> views,
+    const gpu::Texture& surface) const {
+    if (!drawn_ || drawn_->settings != frame_settings() ||
+        drawn_->surface_version != surface.content_version() || surface.width() != surface_width_ ||
+        surface.height() != surface_height_) {
+        return std::nullopt;
+    }
+    const float scale = dpi_scale();
+    const Rect logical_surface{0.0f, 0.0f, static_cast<float>(surface_width_) / scale,
+                               static_cast<float>(surface_height_) / scale};
+    const FrameDamage damage =
+        frame_damage(drawn_->commands, drawn_->views, commands, views, logical_surface);
+    if (damage.kind == FrameDamage::Kind::Everything) return std::nullopt;
+    if (damage.kind == FrameDamage::Kind::Nothing) return gpu::ScissorRect{};
+    // Two pixels more on every side: a shape's edge samples and the rounding of its clip to
+    // whole pixels stay inside.
+    const auto edge = [](double value, double limit) {
+        return static_cast<std::uint32_t>(std::clamp(value, 0.0, limit));
+    };
+    const double w = surface_width_;
+    const double h = surface_height_;
+    const std::uint32_t x0 = edge(std::floor(damage.area.x * scale) - 2.0, w);
+    const std::uint32_t y0 = edge(std::floor(damage.area.y * scale) - 2.0, h);
+    const std::uint32_t x1 = edge(std::ceil((damage.area.x + damage.area.width) * scale) + 2.0, w);
+    const std::uint32_t y1 = edge(std::ceil((damage.area.y + damage.area.height) * scale) + 2.0, h);
+    if (x0 == 0 && y0 == 0 && x1 == surface_width_ && y1 == surface_height_) return std::nullopt;
+    return gpu::ScissorRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 void GpuRenderer::render_frame(gpu::CommandEncoder& encoder,
                                const std::shared_ptr<gpu::Texture>& surface) {
     clear_scissor_stack();
     auto surface_view = device_->create_view(surface);
-    auto layers = partition_commands_by_layer();
+    DrawnFrame frame;
+    frame.commands = take_commands();
+    for (const auto& view : frame_texture_views()) {
+        frame.views.push_back(view ? view->texture()->content_version() : 0);
+    }
+    frame.settings = frame_settings();
+    redrawn_area_ = area_to_redraw(frame.commands, frame.views, *surface);
+    start_frame();
+    if (redrawn_area_ && redrawn_area_->width == 0) {
+        // The surface already shows this frame.
+        clear_frame_resources();
+        trim_atlas();
+        return;
+    }
+    auto layers = canvas::partition_commands_by_layer(frame.commands);
     // Resolving a multisampled target reads every sample of the frame: it is done only where
     // the surface is read next, before a backdrop capture and at the end of the frame.
     std::vector<std::size_t> drawn;
@@ -451,7 +503,6 @@ void GpuRenderer::render_frame(gpu::CommandEncoder& encoder,
         if (k == drawn.size()) return MsaaEnd::ResolveAndDiscard;
         return captures_before(k) ? MsaaEnd::Resolve : MsaaEnd::Keep;
     };
-    start_frame();
     // The first layer's pass clears the target itself, so that a tiling rasteriser clears each
     // tile just before drawing into it, in one pass. A frame with nothing to draw clears in a
     // pass of its own, and so would one whose first layer sampled the cleared backdrop.
@@ -471,6 +522,8 @@ void GpuRenderer::render_frame(gpu::CommandEncoder& encoder,
         execute_layer(pass, std::move(layer));
         pass.end();
     }
+    frame.surface_version = surface->content_version();
+    drawn_ = std::move(frame);
     clear_frame_resources();
     trim_atlas();
 }

@@ -17,6 +17,7 @@
 #include "zelkor/zelkor_canvas/render/msaa_level.h"
 #include "zelkor/zelkor_canvas/render/rotated_text_key.h"
 #include "zelkor/zelkor_canvas/renderer/clip_math.h"
+#include "zelkor/zelkor_canvas/renderer/frame_damage.h"
 #include "zelkor/zelkor_canvas/renderer/icon_atlas.h"
 #include "zelkor/zelkor_canvas/renderer/layer_partition.h"
 #include "zelkor/zelkor_canvas/renderer/stream_buffer.h"
@@ -82,7 +83,14 @@ public:
     // first of them clearing, then clear_frame_resources and trim_atlas; a frame with nothing
     // to draw clears in a pass of its own. A multisampled frame is resolved into the surface
     // once, by the pass before a backdrop capture and by the last.
+    // When the surface still holds the frame this renderer drew last, with the same settings,
+    // only the part that the differences between the two frames reach is redrawn (every pass
+    // limited to it), and nothing when they are the same; the pixels are those of a whole
+    // redraw (see frame_damage.h).
     void render_frame(gpu::CommandEncoder& encoder, const std::shared_ptr<gpu::Texture>& surface);
+    // The part of the surface the last render_frame redrew: none for the whole surface, an
+    // empty rectangle when nothing changed.
+    const std::optional<gpu::ScissorRect>& last_redrawn_area() const { return redrawn_area_; }
     void clear_frame_resources() override;
     // Marks the end of a frame for the glyph atlas: glyphs not used since may be evicted.
     void trim_atlas();
@@ -177,6 +185,11 @@ private:
     gpu::RenderPassDescriptor pass_descriptor(const std::shared_ptr<gpu::TextureView>& surface_view,
                                               gpu::LoadOp load,
                                               MsaaEnd end = MsaaEnd::Resolve) const;
+    // What render_frame must redraw of `commands` on `surface`: none for all of it, an empty
+    // rectangle for nothing (see DrawnFrame).
+    std::optional<gpu::ScissorRect> area_to_redraw(const std::vector<RenderCommand>& commands,
+                                                   std::span<const std::uint64_t> views,
+                                                   const gpu::Texture& surface) const;
     std::shared_ptr<gpu::BindGroup> transform_group(float width, float height);
     std::shared_ptr<gpu::BindGroup> texture_group(
         const char* label, const std::shared_ptr<gpu::TextureView>& view,
@@ -269,6 +282,29 @@ private:
     StreamBuffer vertices_;
     StreamBuffer uniforms_;
     DrawCounters counters_;
+
+    // The frame render_frame drew last, and what it was drawn with: a frame that finds the
+    // surface as that frame left it (the same content version) and the same settings redraws
+    // only what changed.
+    struct FrameSettings {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        float logical_width = 0.0f;
+        float logical_height = 0.0f;
+        float dpi_scale = 0.0f;
+        std::uint32_t samples = 0;
+        Color clear_color;
+        friend bool operator==(const FrameSettings&, const FrameSettings&) = default;
+    };
+    FrameSettings frame_settings() const;
+    struct DrawnFrame {
+        std::vector<RenderCommand> commands;
+        std::vector<std::uint64_t> views;  // content versions of the frame's texture views
+        std::uint64_t surface_version = 0;
+        FrameSettings settings;
+    };
+    std::optional<DrawnFrame> drawn_;
+    std::optional<gpu::ScissorRect> redrawn_area_;
 };
 
 }  // namespace zelkor::canvas

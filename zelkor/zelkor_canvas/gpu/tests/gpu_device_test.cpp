@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -433,6 +434,92 @@ TEST_F(GpuDevice, ScissorRectanglesAreTopDownAndMayBeEmpty) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+TEST_F(GpuDevice, ARenderAreaKeepsTheClearTheDrawsAndTheResolveInsideIt) {
+    const ScissorRect area{2, 3, 4, 2};
+    auto group = viewport_group(8, 8);
+    auto red = rect_vertices(0, 0, 8, 8, {1, 0, 0, 1});
+    auto white = rect_vertices(0, 0, 8, 8, {1, 1, 1, 1});
+    for (auto method : {MultisampleResolve::Shader, MultisampleResolve::Blit}) {
+        device->set_multisample_resolve(method);
+        for (std::uint32_t samples : {1u, 4u}) {
+            auto pipeline = rect_pipeline(TextureFormat::Bgra8Unorm, samples);
+            auto out = target(8, 8);
+            auto multisampled = target(8, 8, TextureFormat::Bgra8Unorm, samples);
+            auto pass_on = [&](std::optional<ScissorRect> render_area) {
+                RenderPassDescriptor d = samples == 1
+                                             ? clear_pass(out)
+                                             : clear_pass(multisampled, device->create_view(out));
+                d.render_area = render_area;
+                return d;
+            };
+            auto encoder = device->create_command_encoder();
+            {
+                auto pass = encoder.begin_render_pass(pass_on(std::nullopt));
+                pass.set_pipeline(pipeline);
+                pass.set_bind_group(0, group);
+                pass.set_vertex_buffer(0, red);
+                pass.draw(6);
+            }
+            const std::uint64_t before = out->content_version();
+            {
+                auto pass = encoder.begin_render_pass(pass_on(area));
+                // A scissor past the area lets through only the area.
+                pass.set_scissor_rect(0, 0, 8, 8);
+                EXPECT_EQ(pass.scissor(), area);
+                pass.set_pipeline(pipeline);
+                pass.set_bind_group(0, group);
+                pass.set_vertex_buffer(0, white);
+                // The first draw is cleared away inside the area: the pass clears it first.
+                pass.draw(6);
+            }
+            EXPECT_NE(out->content_version(), before);
+            auto image = read_texture(*device, *out);
+            for (std::uint32_t y = 0; y < 8; ++y) {
+                for (std::uint32_t x = 0; x < 8; ++x) {
+                    const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
+                                        y < area.y + area.height;
+                    EXPECT_EQ(pixel(image, x, y), inside ? WHITE : RED)
+                        << x << "," << y << " samples " << samples;
+                }
+            }
+        }
+    }
+    device->set_multisample_resolve(MultisampleResolve::Shader);
+    auto encoder = device->create_command_encoder();
+    EXPECT_EQ(device->error_count(), 0u);
+    // An area past the target is refused.
+    RenderPassDescriptor past = clear_pass(target(8, 8));
+    past.render_area = ScissorRect{6, 0, 4, 4};
+    encoder.begin_render_pass(past).end();
+    EXPECT_EQ(device->error_count(), 1u);
+}
+
+TEST_F(GpuDevice, ContentVersionsFollowEveryWrite) {
+    auto a = target(4, 4);
+    auto b = target(4, 4);
+    EXPECT_NE(a->content_version(), b->content_version());
+    std::vector<std::uint64_t> seen{a->content_version(), b->content_version()};
+    const auto changed = [&](const std::shared_ptr<Texture>& texture) {
+        const bool fresh =
+            std::find(seen.begin(), seen.end(), texture->content_version()) == seen.end();
+        seen.push_back(texture->content_version());
+        return fresh;
+    };
+    auto encoder = device->create_command_encoder();
+    encoder.begin_render_pass(clear_pass(a)).end();
+    EXPECT_TRUE(changed(a));
+    const std::vector<std::uint8_t> texels(64, 9);
+    device->queue().write_texture(*b, 0, {}, texels, 16, {4, 4, 1});
+    EXPECT_TRUE(changed(b));
+    encoder.copy_texture_to_texture(*a, {}, *b, {}, {4, 4, 1});
+    EXPECT_TRUE(changed(b));
+    // Reading leaves it.
+    const std::uint64_t kept = a->content_version();
+    read_texture(*device, *a);
+    EXPECT_EQ(a->content_version(), kept);
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(GpuDevice, InvalidOperationsAreReportedAndSkipped) {
     auto out = target(8, 8);
     {
@@ -623,7 +710,8 @@ TEST_F(SurfacePresent, MirrorsRowsAndTakesTheNearestTexel) {
         }
         EXPECT_EQ(mismatches, 0);
     }
-    EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB)) << "presenting leaves the device's sRGB writes on";
+    EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB))
+        << "presenting leaves the device's sRGB writes on";
     EXPECT_EQ(device->error_count(), 0u);
 }
 

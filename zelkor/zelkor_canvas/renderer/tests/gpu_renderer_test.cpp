@@ -256,6 +256,8 @@ TEST_F(Renderer, UnknownIconLogsAtEveryExecution) {
     for (int i = 0; i < 2; ++i) {
         log::Capture capture;
         renderer->draw_svg_icon("heroicons-outline:rocket", RED, 1, 2, 16);
+        // A frame that differs from the last, so that it is drawn.
+        renderer->draw_rect(BLUE, 40.0f + static_cast<float>(i), 40, 4, 4);
         frame();
         EXPECT_TRUE(capture.contains(
             log::Level::Error,
@@ -699,6 +701,121 @@ TEST_F(Renderer, BatchesEndAtKindChangesScissorChangesAndTextureDraws) {
         frame();
         EXPECT_EQ(renderer->draw_counters().gpu_draws, c.gpu_draws);
     }
+}
+
+}  // namespace
+}  // namespace zelkor::canvas
+
+namespace zelkor::canvas {
+namespace {
+
+// A frame that differs from the one before it in a few drawing commands redraws only the part
+// they reach; the surface then holds exactly what drawing the whole frame gives.
+TEST_F(Renderer, RedrawingWhatChangedGivesTheWholeFramesPixels) {
+    enum class Redrawn { Part, Nothing, Whole };
+    auto texture = device->create_texture({
+        .label = "View",
+        .size = {4, 4, 1},
+        .format = gpu::TextureFormat::Rgba8Unorm,
+        .usage = gpu::TextureUsage::TEXTURE_BINDING | gpu::TextureUsage::COPY_DST,
+    });
+    const auto fill_texture = [&](std::uint8_t red) {
+        std::vector<std::uint8_t> texels(64, 255);
+        for (std::size_t i = 0; i < texels.size(); i += 4) texels[i] = red;
+        device->queue().write_texture(*texture, 0, {}, texels, 16, {4, 4, 1});
+    };
+    const auto label = [](const char* text) {
+        return [text](ImmediateRenderer& r) {
+            r.queue_push_clip(10, 100, 60, 24);
+            r.draw_text(text, FontConfig::with_size(14), 12, 102, WHITE, 200, 150);
+            r.queue_pop_clip();
+        };
+    };
+    const auto rect_at = [](float x) {
+        return [x](ImmediateRenderer& r) { r.draw_rect(RED, x, 40.5f, 20, 10); };
+    };
+    const auto clip_of = [](float width) {
+        return [width](ImmediateRenderer& r) {
+            r.queue_push_clip(0, 0, width, 150);
+            r.draw_rect(BLUE, 0, 0, 200, 20);
+            r.queue_pop_clip();
+        };
+    };
+    const auto view = [&](ImmediateRenderer& r) {
+        r.draw_texture_view(device->create_view(texture), 120.25f, 20, 30, 30);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ImmediateRenderer&)> before;
+        std::function<void(ImmediateRenderer&)> after;
+        // Runs between the two frames.
+        std::function<void()> between;
+        Redrawn redrawn;
+    };
+    const std::vector<Case> cases = {
+        {"a rectangle moves", rect_at(60), rect_at(63.5f), [] {}, Redrawn::Part},
+        {"a label in its clip changes", label("12:01"), label("12:02"), [] {}, Redrawn::Part},
+        {"a texture view's content changes", view, view, [&] { fill_texture(40); }, Redrawn::Part},
+        {"nothing changes", rect_at(60), rect_at(60), [] {}, Redrawn::Nothing},
+        {"a clip changes", clip_of(100), clip_of(120), [] {}, Redrawn::Whole},
+    };
+    resize(200, 150, 1.0f);
+    for (MsaaLevel level : {MsaaLevel::X4, MsaaLevel::Off}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::string(to_string(level)));
+            renderer->set_msaa_level(level);
+            fill_texture(200);
+            // The frame before, drawn whole on a fresh surface.
+            resize(200, 150, 1.0f);
+            record_mixed_frame(*renderer);
+            c.before(*renderer);
+            frame();
+            EXPECT_FALSE(renderer->last_redrawn_area());
+            c.between();
+            record_mixed_frame(*renderer);
+            c.after(*renderer);
+            const gpu::ReadbackImage redrawn = frame();
+            const auto& area = renderer->last_redrawn_area();
+            switch (c.redrawn) {
+                case Redrawn::Part:
+                    ASSERT_TRUE(area);
+                    EXPECT_GT(area->width, 0u);
+                    EXPECT_LT(std::uint64_t{area->width} * area->height, 200u * 150u / 4);
+                    break;
+                case Redrawn::Nothing:
+                    ASSERT_TRUE(area);
+                    EXPECT_EQ(area->width, 0u);
+                    break;
+                case Redrawn::Whole:
+                    EXPECT_FALSE(area);
+                    break;
+            }
+            // The same frame drawn whole by a renderer of its own.
+            GpuRenderer whole(device, gpu::Surface::FORMAT);
+            whole.set_msaa_level(level);
+            whole.set_clear_color(GREY);
+            whole.update_surface_size(200, 150);
+            whole.set_logical_viewport_size(200, 150);
+            gpu::Surface other(device, nullptr);
+            other.configure(200, 150);
+            record_mixed_frame(whole);
+            c.after(whole);
+            auto encoder = device->create_command_encoder("Whole Frame");
+            whole.render_frame(encoder, other.current_texture());
+            device->queue().submit(encoder);
+            const gpu::ReadbackImage expected =
+                gpu::read_texture(*device, *other.current_texture());
+            ASSERT_EQ(expected.bytes.size(), redrawn.bytes.size());
+            int differing = 0;
+            for (std::uint32_t y = 0; y < expected.height; ++y) {
+                for (std::uint32_t x = 0; x < expected.width; ++x) {
+                    differing += std::memcmp(expected.texel(x, y), redrawn.texel(x, y), 4) != 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    EXPECT_EQ(device->error_count(), 0u);
 }
 
 }  // namespace
