@@ -10,6 +10,9 @@
 // unless `blit` asks for the driver's framebuffer blit; the empty frame (a clear and a resolve)
 // is the fixed cost of a frame at this size.
 //
+// Frames are drawn whole unless the case says otherwise (a frame that repeats the last one
+// redraws only what changed, here nothing); the one-change case moves one small rectangle.
+//
 // The floor beside it: the same 2,000 shapes (each command's rectangle) as one instanced draw
 // of a minimal rounded-rectangle program, cleared and resolved the same way, the least a frame
 // of this much coverage can cost on this GL.
@@ -21,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
@@ -117,15 +121,22 @@ struct Scene {
         renderer->set_msaa_level(state.range(0) ? MsaaLevel::X4 : MsaaLevel::Off);
         renderer->set_draw_batching(state.range(1) ? DrawBatching::Batched
                                                    : DrawBatching::PerCommand);
+        // Every frame here is drawn whole, as the first frame of a screen is.
+        renderer->set_frame_redraw(FrameRedraw::Whole);
         context->device()->set_multisample_resolve(
             state.range(2) ? gpu::MultisampleResolve::Blit : gpu::MultisampleResolve::Shader);
     }
 
-    void frame(bool empty = false) {
+    // `changed` adds a small rectangle that moves between two places from frame to frame.
+    void frame(bool empty = false, std::optional<int> changed = std::nullopt) {
         auto& device = *context->device();
         renderer->reset_draw_counters();
         auto encoder = device.create_command_encoder("Bench Frame");
         if (!empty) record();
+        if (changed) {
+            renderer->draw_rect({1, 1, 1, 1}, 700.0f + static_cast<float>(*changed % 2) * 4.0f, 400,
+                                40, 14);
+        }
         renderer->render_frame(encoder, surface->current_texture());
         device.queue().submit(encoder);
     }
@@ -318,6 +329,30 @@ BENCHMARK(BM_FloorRoundedRects_Finished)
     ->ArgName("msaa4")
     ->Arg(1)
     ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The same frame after one small rectangle moved: only the area it reaches is redrawn.
+void BM_Frame2000Commands_OneChange_Finished(benchmark::State& state) {
+    Scene& s = scene();
+    s.configure(state);
+    s.renderer->set_frame_redraw(FrameRedraw::Changes);
+    int n = 0;
+    s.frame(false, n++);
+    s.context->device()->wait_idle();
+    for (auto _ : state) {
+        s.frame(false, n++);
+        s.context->device()->wait_idle();
+    }
+    const auto& area = s.renderer->last_redrawn_area();
+    state.counters["redrawn_px"] =
+        area ? static_cast<double>(area->width) * area->height : double(WIDTH) * HEIGHT;
+    state.counters["errors"] = static_cast<double>(s.context->device()->error_count());
+}
+BENCHMARK(BM_Frame2000Commands_OneChange_Finished)
+    ->ArgNames({"msaa4", "batched", "blit"})
+    ->Args({1, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

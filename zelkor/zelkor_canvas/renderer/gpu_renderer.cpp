@@ -443,7 +443,7 @@ GpuRenderer::FrameSettings GpuRenderer::frame_settings() const {
 std::optional<gpu::ScissorRect> GpuRenderer::area_to_redraw(
     const std::vector<RenderCommand>& commands, std::span<const std::uint64_t> views,
     const gpu::Texture& surface) const {
-    if (!drawn_ || drawn_->settings != frame_settings() ||
+    if (frame_redraw_ == FrameRedraw::Whole || !drawn_ || drawn_->settings != frame_settings() ||
         drawn_->surface_version != surface.content_version() || surface.width() != surface_width_ ||
         surface.height() != surface_height_) {
         return std::nullopt;

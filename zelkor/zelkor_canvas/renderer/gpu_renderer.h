@@ -51,6 +51,11 @@ struct DrawCounters {
 // a reference and a debugging aid.
 enum class DrawBatching : std::uint8_t { Batched, PerCommand };
 
+// Whether a frame redraws only what changed since the frame drawn last into the same surface
+// (see GpuRenderer::render_frame), or always all of it. Both give the same pixels; Whole stays
+// as a reference and for measuring what a whole frame costs.
+enum class FrameRedraw : std::uint8_t { Changes, Whole };
+
 // The kinds of shape a batch holds, each drawn by a program of its own, so that the rasteriser
 // runs only that kind's maths for a fragment: flat rectangles, lines and quads; rounded
 // rectangles with border and shadow; icons from one atlas page. A batch ends where the kind
@@ -110,6 +115,7 @@ public:
     void set_dpi_scale(float scale) override;
     void set_clear_color(Color color) { clear_color_ = color; }
     void set_draw_batching(DrawBatching batching) { batching_ = batching; }
+    void set_frame_redraw(FrameRedraw redraw) { frame_redraw_ = redraw; }
     DrawBatching draw_batching() const { return batching_; }
     // The logical size that shape positions map against.
     void set_logical_viewport_size(float width, float height);
@@ -303,6 +309,7 @@ private:
         std::uint64_t surface_version = 0;
         FrameSettings settings;
     };
+    FrameRedraw frame_redraw_ = FrameRedraw::Changes;
     std::optional<DrawnFrame> drawn_;
     std::optional<gpu::ScissorRect> redrawn_area_;
 };

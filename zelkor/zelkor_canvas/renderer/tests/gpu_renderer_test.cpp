@@ -762,6 +762,7 @@ TEST_F(Renderer, RedrawingWhatChangedGivesTheWholeFramesPixels) {
     resize(200, 150, 1.0f);
     for (MsaaLevel level : {MsaaLevel::X4, MsaaLevel::Off}) {
         for (const Case& c : cases) {
+            renderer->set_frame_redraw(FrameRedraw::Changes);
             SCOPED_TRACE(std::string(c.name) + " at " + std::string(to_string(level)));
             renderer->set_msaa_level(level);
             fill_texture(200);
@@ -813,6 +814,13 @@ TEST_F(Renderer, RedrawingWhatChangedGivesTheWholeFramesPixels) {
                 }
             }
             EXPECT_EQ(differing, 0);
+            // Asked to, the renderer draws the same frame whole.
+            renderer->set_frame_redraw(FrameRedraw::Whole);
+            record_mixed_frame(*renderer);
+            c.after(*renderer);
+            const gpu::ReadbackImage again = frame();
+            EXPECT_FALSE(renderer->last_redrawn_area());
+            EXPECT_EQ(again.bytes, redrawn.bytes);
         }
     }
     EXPECT_EQ(device->error_count(), 0u);
