@@ -170,42 +170,22 @@ struct PngReadState {
     RgbaImage image;
 };
 
-}  // namespace
-
-std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return std::unexpected(
-            fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
-    }
-    struct stat file_status {};
-    if (::fstat(::fileno(file.get()), &file_status) != 0 || !S_ISREG(file_status.st_mode)) {
-        return std::unexpected(fmt::format("{}: not a regular file", path.string()));
-    }
-    const auto file_bytes = static_cast<std::uint64_t>(file_status.st_size);
-    auto state = std::make_unique<PngReadState>();
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state->errors,
-                                             png_error_handler, png_warning_handler);
-    if (!png) return std::unexpected(std::string("could not create the PNG decoder"));
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        const PngErrorState& errors = state->errors;
-        std::string reason = errors.message.empty() ? std::string("invalid PNG") : errors.message;
-        if (!errors.warnings.empty()) reason += fmt::format(" ({})", errors.warnings);
-        return std::unexpected(fmt::format("{}: {}", path.string(), reason));
-    }
+// The decoding itself. libpng reports an error by jumping back into `load_png`, so this holds
+// every step between the jump's target and the end, and `load_png` keeps no object alive across
+// the jump; nothing here is alive at a jump either (each message is stored before it).
+[[gnu::noinline]] void decode_png(png_structp png, png_infop info, std::FILE* file,
+                                  std::uint64_t file_bytes, PngReadState& state) {
     // The decoder believes no more than these limits, whatever the header declares.
     png_set_user_limits(png, MAX_PNG_DIMENSION, MAX_PNG_DIMENSION);
     png_set_chunk_cache_max(png, MAX_PNG_CACHED_CHUNKS);
     png_set_chunk_malloc_max(png, MAX_PNG_CHUNK_BYTES);
-    png_init_io(png, file.get());
+    png_init_io(png, file);
     png_read_info(png, info);
     // The image data a header declares must fit in the file that carries it.
     const std::uint64_t raw_bytes =
         std::uint64_t{png_get_image_height(png, info)} * (1 + png_get_rowbytes(png, info));
     if (raw_bytes > file_bytes * MAX_DEFLATE_RATIO) {
-        state->errors.message = fmt::format(
+        state.errors.message = fmt::format(
             "its header declares a {}x{} image, more than {} bytes of file can hold",
             png_get_image_width(png, info), png_get_image_height(png, info), file_bytes);
         png_longjmp(png, 1);
@@ -216,12 +196,12 @@ std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    RgbaImage& image = state->image;
+    RgbaImage& image = state.image;
     image.width = png_get_image_width(png, info);
     image.height = png_get_image_height(png, info);
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
     if (png_get_rowbytes(png, info) != stride) {
-        state->errors.message = "unexpected row layout after conversion to RGBA";
+        state.errors.message = "unexpected row layout after conversion to RGBA";
         png_longjmp(png, 1);
     }
     bool out_of_memory = false;
@@ -246,10 +226,41 @@ std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path
     }
     // The jump leaves the handler first: jumping out of it would strand the exception.
     if (out_of_memory) {
-        state->errors.message = "not enough memory for the image";
+        state.errors.message = "not enough memory for the image";
         png_longjmp(png, 1);
     }
     png_read_end(png, nullptr);
+}
+
+std::string png_failure(const std::filesystem::path& path, const PngErrorState& errors) {
+    std::string reason = errors.message.empty() ? std::string("invalid PNG") : errors.message;
+    if (!errors.warnings.empty()) reason += fmt::format(" ({})", errors.warnings);
+    return fmt::format("{}: {}", path.string(), reason);
+}
+
+}  // namespace
+
+std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return std::unexpected(
+            fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
+    }
+    struct stat file_status {};
+    if (::fstat(::fileno(file.get()), &file_status) != 0 || !S_ISREG(file_status.st_mode)) {
+        return std::unexpected(fmt::format("{}: not a regular file", path.string()));
+    }
+    const auto file_bytes = static_cast<std::uint64_t>(file_status.st_size);
+    const auto state = std::make_unique<PngReadState>();
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state->errors,
+                                             png_error_handler, png_warning_handler);
+    if (!png) return std::unexpected(std::string("could not create the PNG decoder"));
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return std::unexpected(png_failure(path, state->errors));
+    }
+    decode_png(png, info, file.get(), file_bytes, *state);
     png_destroy_read_struct(&png, &info, nullptr);
     return std::move(state->image);
 }
