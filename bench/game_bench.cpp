@@ -263,27 +263,25 @@ void game_frame(benchmark::State& state, bool turning) {
     state.counters["cpu_ms"] = later.cpu_ms / n;
 }
 
+// Five later frames under each profile.
+void frame_arguments(benchmark::internal::Benchmark* frame) {
+    frame->ArgName("software")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5)
+        ->UseRealTime();
+}
+
 void BM_GameFrame(benchmark::State& state) {
     game_frame(state, false);
 }
-BENCHMARK(BM_GameFrame)
-    ->ArgName("software")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_GameFrame)->Apply(frame_arguments);
 
 void BM_GameFrameTurning(benchmark::State& state) {
     game_frame(state, true);
 }
-BENCHMARK(BM_GameFrameTurning)
-    ->ArgName("software")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_GameFrameTurning)->Apply(frame_arguments);
 
 // The game's own board scene drawn by a 3D renderer of the board view's size, each pass
 // finished before the next is timed: milliseconds per pass (the first includes building the
