@@ -1,6 +1,7 @@
 // The `lexorb` executable: regenerates the tutorial pages offline, or opens the game window
 // (recording tutorial lessons when asked).
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/pedagogy.h"
 #include "game/tessaglobe_app/run_modes.h"
+#include "game/tessaglobe_app/tutorial_capture.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
         return parsed.error().status;
     }
     const ZelkorArgs& zelkor_args = *parsed;
+    // The game's capture run, kept past the shell so that its end can be checked.
+    std::optional<zelkor::base::SharedCell<app::TutorialCaptureRun>> capture;
 
     // Runs once the shell has set up logging, the theme and the process settings.
     const app_kit::CreateApp create_app = [&]() -> std::unique_ptr<app_kit::ExerciserApp> {
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
         }
         auto game = std::make_unique<app::TessaglobeApp>();
         if (!queue->empty()) game->set_capture_queue(*queue);
+        capture = game->game_content.capture;
         return game;
     };
 
@@ -89,5 +94,14 @@ int main(int argc, char** argv) {
     window.height = 900;
     window.resizable = true;
     window.vsync = true;
-    return app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
+    const int status = app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
+    // The window closed (or the loop ended otherwise) while lessons were still being recorded:
+    // say what was left undone, and never report success.
+    if (capture) {
+        if (const auto undone = capture->borrow()->unfinished_work()) {
+            zelkor::log::error("Capture ended before it was done: {}", *undone);
+            return std::max(status, 1);
+        }
+    }
+    return status;
 }

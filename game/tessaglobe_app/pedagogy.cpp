@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "game/tessaglobe_app/atomic_file.h"
+#include "game/tessaglobe_app/tutorial_gif.h"
 #include "zelkor/zelkor_base/log.h"
 
 namespace tessaglobe::app {
@@ -228,6 +229,26 @@ std::string read_text_file(const fs::path& path, std::error_code& ec) {
     return text.str();
 }
 
+// Writes the lesson's animation when its frames are newer or it is missing; false when it was
+// due and could not be written.
+bool refresh_tutorial_gif(const fs::path& folder, std::span<const pedagogy::ManifestFrame> frames) {
+    const fs::path path = folder / TUTORIAL_GIF_NAME;
+    const auto state = tutorial_gif_state(folder, frames);
+    if (!state) {
+        zelkor::log::warn("Failed to write {}: {}", path.string(), state.error());
+        return false;
+    }
+    if (*state != GifState::Due) return true;
+    const auto written = write_tutorial_gif(folder, frames);
+    if (!written) {
+        zelkor::log::warn("Failed to write {}: {}", path.string(), written.error());
+        return false;
+    }
+    zelkor::log::info("Tutorial animation written: {} ({} frames, {} bytes)", path.string(),
+                      written->frames, written->bytes);
+    return true;
+}
+
 }  // namespace
 
 // ---- Pages ----
@@ -422,6 +443,7 @@ RegenerationReport regenerate_all_markdown(const fs::path& root) {
                                   wec.message());
                 report.all_written = false;
             }
+            if (!refresh_tutorial_gif(folder, manifest->frames)) report.all_written = false;
         }
         const fs::path page = folder / "tutorial.md";
         if (const auto ec = replace_file_atomically(page, build_tutorial_markdown(script))) {

@@ -59,27 +59,6 @@ bool is_frame_file_name(std::string_view name) {
     return name == ".png";
 }
 
-std::error_code prepare_lesson_folder(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return ec;
-    if (!fs::is_directory(folder, ec)) {
-        return ec ? ec : std::make_error_code(std::errc::not_a_directory);
-    }
-    fs::directory_iterator it(folder, ec);
-    if (ec) return ec;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return ec;
-        const auto& entry = *it;
-        if (!is_frame_file_name(entry.path().filename().string())) continue;
-        std::error_code type_ec;
-        if (entry.is_directory(type_ec)) continue;
-        fs::remove(entry.path(), ec);
-        if (ec) return ec;
-    }
-    return ec;
-}
-
 // ---- Start ----
 
 std::vector<PedagogyAction> PedagogyRunner::start(PedagogyScript script,
@@ -383,6 +362,7 @@ PedagogyAction PedagogyRunner::capture_frame(std::string narration,
         n, std::move(file), std::move(narration), std::move(annotation), hold_ms, {}, {}});
     frame_counter_ = n + 1;
     frame_requested_at_ = now;
+    requested_frame_path_ = path;
     return pa::CaptureScreenshot{std::move(path)};
 }
 
@@ -402,6 +382,18 @@ PedagogyRunner::FrameWait PedagogyRunner::check_last_frame(Instant now) {
     errors_.push_back(std::move(error));
     finish(std::move(errors_));
     return FrameWait::TimedOut;
+}
+
+void PedagogyRunner::frame_failed(std::string_view path, std::string_view error) {
+    const bool waiting = std::holds_alternative<rs::WaitingForCapture>(state_) ||
+                         std::holds_alternative<rs::DragCaptureWait>(state_);
+    if (!waiting || path != requested_frame_path_) return;
+    std::string message =
+        fmt::format("Frame {} of tutorial '{}' could not be written: {}; abandoning the lesson",
+                    path, script_->id, error);
+    zelkor::log::error("{}", message);
+    errors_.push_back(std::move(message));
+    finish(std::move(errors_));
 }
 
 // ---- Outputs ----

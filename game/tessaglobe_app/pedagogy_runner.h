@@ -187,15 +187,11 @@ std::string frame_file_name(std::uint64_t n);
 // Whether a file name is one the runner gives frames: the files a new recording replaces.
 bool is_frame_file_name(std::string_view name);
 
-// Makes a lesson's capture folder (with its parents) and removes the frame files an earlier
-// recording left there: a leftover file of a frame's name would end that frame's wait before
-// the new screenshot is written. Other files are left alone.
-std::error_code prepare_lesson_folder(const std::filesystem::path& folder);
-
 class PedagogyRunner {
 public:
     // A frame whose file has not appeared this long after it was asked for abandons the
-    // lesson: a screenshot that failed is never written, and the run must not wait forever.
+    // lesson: the run must not wait forever for a screenshot that is never taken. (One whose
+    // write failed is reported through `frame_failed` and ends the lesson at once.)
     // A frame is taken within a frame or two of the request; the margin is for a software
     // renderer on a machine busy enough to draw one frame in several seconds.
     static constexpr std::chrono::seconds DEFAULT_FRAME_TIMEOUT{60};
@@ -225,6 +221,10 @@ public:
 
     // The outcome of the lesson that last went back to idle, once.
     std::optional<LessonOutcome> take_outcome();
+
+    // The screenshot of `path` could not be written. When it is the frame being waited for,
+    // the lesson is abandoned at once with `error` as the cause; otherwise nothing changes.
+    void frame_failed(std::string_view path, std::string_view error);
 
 private:
     void start_beat(std::size_t beat, Instant now);
@@ -256,6 +256,8 @@ private:
 
     std::chrono::steady_clock::duration frame_timeout_ = DEFAULT_FRAME_TIMEOUT;
     Instant frame_requested_at_;
+    // The path of the frame asked for last, as handed to the game.
+    std::string requested_frame_path_;
     std::chrono::steady_clock::duration frame_wait_{};
     std::vector<std::string> errors_;
     std::optional<LessonOutcome> outcome_;

@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "game/tessaglobe_app/lesson_folder.h"
 #include "game/tessaglobe_app/pedagogy.h"
+#include "game/tessaglobe_app/tutorial_gif.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
@@ -17,12 +19,19 @@ void TutorialCaptureRun::set_queue(std::vector<std::string> ids,
     output_root_ = std::move(output_root);
     capture_mode_ = true;
     ended_ = false;
+    if (!input_hold_) input_hold_ = std::make_unique<zelkor::canvas::PlayerInputHold>();
 }
 
 CaptureTick TutorialCaptureRun::tick(const core::Tessaglobe& board, Instant now) {
     CaptureTick out;
     if (ended_) return out;
-    if (capture_mode_ && !started_at_) started_at_ = now;
+    if (capture_mode_ && !started_at_) {
+        started_at_ = now;
+        // A run killed part way left its recording (and perhaps a half-written screenshot)
+        // beside the lessons; whatever this run records, it starts from a clean root.
+        for (const auto& script : all_scripts())
+            clear_interrupted_recording(output_root_, script.id);
+    }
 
     if (capture_mode_ && !current_ && runner_.is_idle()) {
         if (queue_.empty()) {
@@ -33,27 +42,7 @@ CaptureTick TutorialCaptureRun::tick(const core::Tessaglobe& board, Instant now)
         queue_.pop_front();
     }
 
-    if (current_) {
-        const std::string id = *std::exchange(current_, std::nullopt);
-        auto script = script_by_id(id);
-        if (!script) {
-            zelkor::log::warn("No tutorial has the id '{}'; skipping it", id);
-            statistics_.failures.push_back(fmt::format("{}: no such tutorial", id));
-        } else {
-            const std::filesystem::path folder = output_root_ / script->id;
-            if (const auto ec = prepare_lesson_folder(folder)) {
-                // Without its folder no frame of the lesson could be written, and the run
-                // would only wait for it to time out.
-                zelkor::log::error("Failed to create capture folder {}: {}", folder.string(),
-                                   ec.message());
-                statistics_.failures.push_back(
-                    fmt::format("{}: {}: {}", id, folder.string(), ec.message()));
-            } else {
-                out.actions = runner_.start(std::move(*script), board, folder, now);
-                zelkor::base::request_global_repaint();
-            }
-        }
-    }
+    if (current_) start_lesson(*std::exchange(current_, std::nullopt), board, now, out);
 
     if (!runner_.is_idle()) {
         auto more = runner_.tick(now);
@@ -65,9 +54,42 @@ CaptureTick TutorialCaptureRun::tick(const core::Tessaglobe& board, Instant now)
     return out;
 }
 
+void TutorialCaptureRun::start_lesson(const std::string& id, const core::Tessaglobe& board,
+                                      Instant now, CaptureTick& out) {
+    auto script = script_by_id(id);
+    if (!script) {
+        zelkor::log::warn("No tutorial has the id '{}'; skipping it", id);
+        statistics_.failures.push_back(fmt::format("{}: no such tutorial", id));
+        return;
+    }
+    const std::filesystem::path lesson_folder = output_root_ / script->id;
+    auto folder = begin_lesson_recording(output_root_, script->id);
+    if (!folder) {
+        // Without its folder no frame of the lesson could be written, and the run would only
+        // wait for it to time out.
+        zelkor::log::error("Failed to create capture folder {}: {}", lesson_folder.string(),
+                           folder.error().message());
+        statistics_.failures.push_back(
+            fmt::format("{}: {}: {}", id, lesson_folder.string(), folder.error().message()));
+        return;
+    }
+    recording_ = Recording{script->id, *folder, lesson_folder};
+    out.actions = runner_.start(std::move(*script), board, *folder, now);
+    zelkor::base::request_global_repaint();
+}
+
+void TutorialCaptureRun::frame_failed(std::string_view path, std::string_view error) {
+    runner_.frame_failed(path, error);
+    collect_outcome();
+}
+
 void TutorialCaptureRun::collect_outcome() {
     auto outcome = runner_.take_outcome();
     if (!outcome) return;
+    if (auto recording = std::exchange(recording_, std::nullopt)) {
+        if (outcome->ok()) outcome->errors = complete_recording(*recording);
+        if (!outcome->ok()) discard_lesson_recording(recording->folder);
+    }
     statistics_.frames += outcome->frames;
     statistics_.frame_wait += outcome->frame_wait;
     if (outcome->ok()) {
@@ -79,8 +101,51 @@ void TutorialCaptureRun::collect_outcome() {
     }
 }
 
+std::vector<std::string> TutorialCaptureRun::complete_recording(const Recording& recording) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto gif = write_tutorial_gif(recording.folder, runner_.frames());
+    if (!gif) {
+        zelkor::log::error("Failed to write tutorial animation: {}", gif.error());
+        return {fmt::format("{}: {}", TUTORIAL_GIF_NAME, gif.error())};
+    }
+    if (gif->frames > 0) {
+        zelkor::log::info(
+            "Tutorial animation written: {} ({} frames, {}x{}, {} bytes, {:.2f}s)",
+            (recording.lesson_folder / TUTORIAL_GIF_NAME).string(), gif->frames, gif->width,
+            gif->height, gif->bytes,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    if (const auto ec = commit_lesson_recording(recording.folder, recording.lesson_folder)) {
+        zelkor::log::error("Failed to put the recording of {} in place: {}",
+                           recording.lesson_folder.string(), ec.message());
+        return {fmt::format("{}: {}", recording.lesson_folder.string(), ec.message())};
+    }
+    zelkor::log::info("Tutorial recorded: {} ({} frames)", recording.lesson_folder.string(),
+                      runner_.frames().size());
+    return {};
+}
+
+std::optional<std::string> TutorialCaptureRun::unfinished_work() const {
+    if (!recording()) return std::nullopt;
+    std::vector<std::string> parts;
+    if (recording_) {
+        parts.push_back(fmt::format("lesson '{}' was not finished ({} kept as it was)",
+                                    recording_->id, recording_->lesson_folder.string()));
+    }
+    std::vector<std::string> waiting;
+    if (current_) waiting.push_back(*current_);
+    waiting.insert(waiting.end(), queue_.begin(), queue_.end());
+    if (!waiting.empty()) {
+        parts.push_back(
+            fmt::format("{} not recorded: {}", waiting.size(), fmt::join(waiting, ", ")));
+    }
+    if (parts.empty()) parts.push_back("the tutorial markdown was not regenerated");
+    return fmt::format("{}", fmt::join(parts, "; "));
+}
+
 int TutorialCaptureRun::end_run(Instant now) {
     ended_ = true;
+    input_hold_.reset();
     const auto report = regenerate_all_markdown(output_root_);
     zelkor::log::info("Regenerated Markdown for {} tutorials.", report.regenerated);
     if (!report.all_written) {

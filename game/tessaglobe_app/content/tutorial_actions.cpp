@@ -253,6 +253,10 @@ std::optional<int> run_tutorial_capture_frame(const TutorialActionTarget& target
     {
         auto capture = c.capture.borrow_mut();
         if (!capture->capture_mode() && capture->runner().is_idle()) return std::nullopt;
+        // A frame whose write failed ends its lesson now, not when its wait runs out.
+        for (const auto& failure : zelkor::canvas::take_capture_failures()) {
+            capture->frame_failed(failure.path, failure.error);
+        }
         const auto board = c.board.borrow();
         tick = capture->tick(*board);
     }

@@ -35,8 +35,9 @@ void execute_tutorial_action(const PedagogyAction& action, const TutorialActionT
 void perform_tutorial_actions(const std::vector<PedagogyAction>& actions,
                               const TutorialActionTarget& target);
 
-// The capture run's part of the frame tick: starts the next queued lesson when the runner is
-// idle, advances the running one and performs what it asks. Answers the status the process
+// The capture run's part of the frame tick: hands the run the screenshots that could not be
+// written, starts the next queued lesson when the runner is idle, advances the running one and
+// performs what it asks. Answers the status the process
 // must end with once the run is over; nothing while it goes on or outside capture mode.
 std::optional<int> run_tutorial_capture_frame(const TutorialActionTarget& target);
 

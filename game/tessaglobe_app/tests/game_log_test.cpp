@@ -341,15 +341,24 @@ TEST_F(GameLogSaveTest, FolderThatCannotBeMadeIsAnsweredAsIs) {
     EXPECT_EQ(read_file(home / "Documents"), "not a folder");
 }
 
+// The log's very first write fails: the error comes back and the temporary file made for it
+// is gone. A file-size limit of 0 makes the failure, so that it happens for root as well (root
+// writes into read-only folders).
 TEST_F(GameLogSaveTest, WriteErrorLeavesNoFileBehind) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     fs::create_directories(folder());
-    fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
     GameLog log(T0);
+    log.record(ActionEvent{3, 3, WordActionKind::SwapEnds}, T0);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = old_limit;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     const auto saved = log.save_to_file(when);
-    fs::permissions(folder(), fs::perms::owner_all);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), std::errc::permission_denied);
+    EXPECT_EQ(saved.error(), std::errc::file_too_large);
     EXPECT_TRUE(files().empty());
 }
 
@@ -379,11 +388,11 @@ TEST(GameLogFileName, ShownNameIsTheFileNameOrTheGenericOne) {
         std::filesystem::path path;
         std::string shown;
     };
-    for (const Case& c : {Case{"/home/a/Documents/Lexorb/game_2026-01-02_03-04-05.csv",
-                               "game_2026-01-02_03-04-05.csv"},
-                          Case{"/home/a/Documents/Lexorb/", "game_log.csv"},
-                          Case{"", "game_log.csv"},
-                          Case{std::string("/tmp/game_\xff.csv"), "game_log.csv"}}) {
+    for (const Case& c :
+         {Case{"/home/a/Documents/Lexorb/game_2026-01-02_03-04-05.csv",
+               "game_2026-01-02_03-04-05.csv"},
+          Case{"/home/a/Documents/Lexorb/", "game_log.csv"}, Case{"", "game_log.csv"},
+          Case{std::string("/tmp/game_\xff.csv"), "game_log.csv"}}) {
         EXPECT_EQ(shown_log_file_name(c.path), c.shown) << c.path;
     }
 }

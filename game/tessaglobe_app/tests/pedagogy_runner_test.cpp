@@ -1,12 +1,15 @@
 #include "game/tessaglobe_app/pedagogy_runner.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
 #include "game/tessaglobe_app/pedagogy.h"
+#include "game/tessaglobe_app/tests/frame_png.h"
 #include "game/tessaglobe_app/tests/temp_folder.h"
 #include "game/tessaglobe_app/tutorial_capture.h"
 #include "game/tessaglobe_pedagogy/manifest.h"
@@ -17,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace pa = pedagogy_action;
 using namespace std::chrono_literals;
+using testing::frame_png;
 using testing::read_file;
 using testing::TempFolder;
 using testing::write_file;
@@ -39,18 +43,26 @@ public:
     explicit FakeGame(bool write_frames = true) : write_frames_(write_frames) {}
 
     void perform(const std::vector<PedagogyAction>& actions) {
-        for (const auto& a : pending_) write_file(a, "png");
+        for (const auto& a : pending_) write_file(a, frame_png());
         pending_.clear();
         for (const auto& action : actions) {
             log.push_back(action);
             if (const auto* shot = std::get_if<pa::CaptureScreenshot>(&action)) {
-                if (write_frames_) pending_.push_back(shot->path);
+                if (!failing.empty() && shot->path.find(failing) != std::string::npos) {
+                    failures.push_back(shot->path);
+                } else if (write_frames_) {
+                    pending_.push_back(shot->path);
+                }
             }
         }
     }
 
     std::vector<PedagogyAction> log;
     Instant now = Instant{} + 1000s;
+    // Screenshots whose path holds this text fail to write, as on a full disk; the paths that
+    // failed wait in `failures` for the game's next frame to report them.
+    std::string failing;
+    std::vector<std::string> failures;
 
 private:
     bool write_frames_;
@@ -292,26 +304,6 @@ TEST(PedagogyRunner, FrameNames) {
     }
 }
 
-// A frame file left by an earlier recording would end the new frame's wait at once; the
-// lesson's folder is cleared of them before it starts.
-TEST(PedagogyRunner, PreparingAFolderRemovesOldFramesOnly) {
-    TempFolder tmp;
-    const fs::path dir = tmp.path() / "a" / "b";
-    EXPECT_FALSE(prepare_lesson_folder(dir));
-    EXPECT_TRUE(fs::is_directory(dir));
-    for (const char* name : {"frame_000.png", "frame_1000.png", "manifest.json", "notes.txt"}) {
-        write_file(dir / name, "old");
-    }
-    EXPECT_FALSE(prepare_lesson_folder(dir));
-    std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"manifest.json", "notes.txt"}));
-
-    write_file(tmp.path() / "file", "x");
-    EXPECT_TRUE(prepare_lesson_folder(tmp.path() / "file"));
-    EXPECT_TRUE(prepare_lesson_folder(tmp.path() / "file" / "below"));
-}
-
 // A screenshot that is never written must not hold the run forever: after the time-out the
 // lesson is abandoned with an error and nothing claims it was recorded.
 TEST(PedagogyRunner, AFrameThatNeverAppearsAbandonsTheLesson) {
@@ -330,6 +322,37 @@ TEST(PedagogyRunner, AFrameThatNeverAppearsAbandonsTheLesson) {
     EXPECT_NE(outcome->errors[0].find("frame_000.png"), std::string::npos);
 }
 
+// The game reports a screenshot it could not write: the lesson waiting for that frame is given
+// up there and then, with the cause; a report about any other file changes nothing.
+TEST(PedagogyRunner, AFrameThatCouldNotBeWrittenAbandonsTheLessonAtOnce) {
+    TempFolder tmp;
+    PedagogyRunner runner;
+    FakeGame game(/*write_frames=*/false);
+    const fs::path dir = tmp.path() / "basic_selection";
+    fs::create_directories(dir);
+    game.perform(runner.start(script("basic_selection"), game_board(), dir, game.now));
+    for (int i = 0; i < 20000 && runner.frame_counter() == 0; ++i) {
+        game.now += 16ms;
+        game.perform(runner.tick(game.now));
+    }
+    const auto shots = of_kind<pa::CaptureScreenshot>(game.log);
+    ASSERT_EQ(shots.size(), 1u);
+    runner.frame_failed((dir / "frame_001.png").string(), "File too large");
+    runner.frame_failed("elsewhere/frame_000.png", "File too large");
+    EXPECT_FALSE(runner.is_idle());
+    runner.frame_failed(shots[0].path, "File too large");
+    EXPECT_TRUE(runner.is_idle());
+    const auto outcome = runner.take_outcome();
+    ASSERT_TRUE(outcome.has_value());
+    ASSERT_EQ(outcome->errors.size(), 1u);
+    EXPECT_NE(outcome->errors[0].find("frame_000.png"), std::string::npos);
+    EXPECT_NE(outcome->errors[0].find("File too large"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "manifest.json"));
+    // Nothing of the lesson goes on after it.
+    game.now += 16ms;
+    EXPECT_TRUE(runner.tick(game.now).empty());
+}
+
 TEST(PedagogyRunner, OutputWriteFailuresAreReported) {
     TempFolder tmp;
     PedagogyRunner runner;
@@ -346,9 +369,18 @@ TEST(PedagogyRunner, OutputWriteFailuresAreReported) {
 
 // ---- Capture run ----
 
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
 std::optional<int> drive(TutorialCaptureRun& run, FakeGame& game, int max_ticks = 40000) {
     for (int i = 0; i < max_ticks; ++i) {
         game.now += 16ms;
+        for (const auto& path : std::exchange(game.failures, {})) {
+            run.frame_failed(path, "No space left on device");
+        }
         auto tick = run.tick(game_board(), game.now);
         game.perform(tick.actions);
         if (tick.exit_status) return tick.exit_status;
@@ -366,17 +398,39 @@ TEST(TutorialCaptureRun, RecordsTheQueueInOrderThenRegeneratesAndEnds) {
     EXPECT_EQ(run.statistics().lessons_recorded, 2u);
     EXPECT_TRUE(run.statistics().failures.empty());
     // Each lesson's frames, in queue order, the second lesson only after the first finished.
+    // Each lesson is recorded into a hidden folder of its own beside the lesson's.
     const auto shots = of_kind<pa::CaptureScreenshot>(game.log);
     ASSERT_FALSE(shots.empty());
-    EXPECT_EQ(shots.front().path, (tmp.path() / "camera_orbit" / "frame_000.png").string());
-    EXPECT_EQ(shots.back().path, (tmp.path() / "basic_selection" / "frame_005.png").string());
+    const auto recorded_as = [&](const pa::CaptureScreenshot& shot, std::string_view id,
+                                 std::string_view frame) {
+        const fs::path path(shot.path);
+        return path.filename() == frame && path.parent_path().parent_path() == tmp.path() &&
+               path.parent_path().filename().string().starts_with(
+                   fmt::format(".{}.recording-", id));
+    };
+    EXPECT_TRUE(recorded_as(shots.front(), "camera_orbit", "frame_000.png")) << shots.front().path;
+    EXPECT_TRUE(recorded_as(shots.back(), "basic_selection", "frame_005.png")) << shots.back().path;
     const auto first_complete =
         std::find(game.log.begin(), game.log.end(), PedagogyAction(pa::ShowComplete{}));
-    const auto first_of_second = std::find(
-        game.log.begin(), game.log.end(),
-        PedagogyAction(
-            pa::CaptureScreenshot{(tmp.path() / "basic_selection" / "frame_000.png").string()}));
+    const auto first_of_second =
+        std::find_if(game.log.begin(), game.log.end(), [&](const PedagogyAction& a) {
+            const auto* shot = std::get_if<pa::CaptureScreenshot>(&a);
+            return shot && recorded_as(*shot, "basic_selection", "frame_000.png");
+        });
     EXPECT_LT(first_complete, first_of_second);
+    // Swapped in whole: frames, manifest, page and animation, and nothing left beside them.
+    for (const char* id : {"camera_orbit", "basic_selection"}) {
+        const fs::path lesson = tmp.path() / id;
+        const auto manifest = pedagogy::parse_manifest(read_file(lesson / "manifest.json"));
+        ASSERT_TRUE(manifest) << id;
+        ASSERT_FALSE(manifest->frames.empty()) << id;
+        std::set<std::string> want{"manifest.json", "tutorial.md", "tutorial.gif"};
+        for (const auto& f : manifest->frames) want.insert(f.file);
+        EXPECT_EQ(names_in(lesson), want) << id;
+    }
+    EXPECT_EQ(names_in(tmp.path()),
+              (std::set<std::string>{"index.md", "atm_token", "basic_selection", "camera_orbit",
+                                     "controls_quick_reference"}));
     // Markdown regenerated for every lesson at the end (atm_token has no captures).
     EXPECT_TRUE(fs::exists(tmp.path() / "atm_token" / "tutorial.md"));
     // Nothing more happens after the end.
@@ -395,6 +449,118 @@ TEST(TutorialCaptureRun, FailuresEndTheRunWithStatusOne) {
     EXPECT_EQ(drive(run, game), 1);
     EXPECT_EQ(run.statistics().failures.size(), 3u);
     EXPECT_EQ(run.statistics().lessons_recorded, 0u);
+}
+
+// A frame that cannot be written ends its lesson on the next frame, not when the wait for its
+// file runs out; the run goes on with the next lesson and ends with status 1. The lesson's
+// earlier recording is left as it was.
+TEST(TutorialCaptureRun, AFailedFrameWriteEndsItsLessonAtOnceAndTheRunGoesOn) {
+    TempFolder tmp;
+    write_file(tmp.path() / "basic_selection" / "manifest.json", "the earlier manifest");
+    write_file(tmp.path() / "basic_selection" / "frame_000.png", "the earlier frame");
+    TutorialCaptureRun run;
+    run.set_queue({"basic_selection", "camera_orbit"}, tmp.path());
+    // Far beyond what the drive below could wait for.
+    run.runner().set_frame_timeout(std::chrono::hours(1));
+    FakeGame game;
+    game.failing = ".basic_selection.recording-";
+    EXPECT_EQ(drive(run, game), 1);
+    ASSERT_EQ(run.statistics().failures.size(), 1u);
+    const std::string& failure = run.statistics().failures[0];
+    EXPECT_NE(failure.find("basic_selection"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("frame_000.png"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("No space left on device"), std::string::npos) << failure;
+    EXPECT_EQ(run.statistics().lessons_recorded, 1u);
+    // One frame asked for, and the lesson given up: no second one.
+    std::size_t asked = 0;
+    for (const auto& shot : of_kind<pa::CaptureScreenshot>(game.log)) {
+        if (shot.path.find(game.failing) != std::string::npos) ++asked;
+    }
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(names_in(tmp.path() / "basic_selection"),
+              (std::set<std::string>{"manifest.json", "frame_000.png"}));
+    EXPECT_EQ(read_file(tmp.path() / "basic_selection" / "manifest.json"), "the earlier manifest");
+    EXPECT_EQ(read_file(tmp.path() / "basic_selection" / "frame_000.png"), "the earlier frame");
+    EXPECT_TRUE(fs::exists(tmp.path() / "camera_orbit" / "tutorial.gif"));
+}
+
+// A re-recording that stops part way (the process killed) never touches the lesson folder: it
+// keeps the whole earlier lesson, and the next run clears what the cut one left.
+TEST(TutorialCaptureRun, ARecordingCutShortLeavesTheEarlierLessonWhole) {
+    TempFolder tmp;
+    const fs::path lesson = tmp.path() / "basic_selection";
+    {
+        TutorialCaptureRun first;
+        first.set_queue({"basic_selection"}, tmp.path());
+        FakeGame game;
+        ASSERT_EQ(drive(first, game), 0);
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& name : names_in(lesson)) before[name] = read_file(lesson / name);
+    ASSERT_EQ(before.size(), 9u);  // six frames, manifest, page, animation
+
+    {
+        TutorialCaptureRun cut;
+        cut.set_queue({"basic_selection"}, tmp.path());
+        FakeGame game;
+        for (int i = 0; i < 20000 && cut.runner().frame_counter() < 3; ++i) {
+            game.now += 16ms;
+            game.perform(cut.tick(game_board(), game.now).actions);
+        }
+        ASSERT_EQ(cut.runner().frame_counter(), 3u);
+        ASSERT_TRUE(cut.recording());
+        // A screenshot cut off mid-write, too.
+        write_file(cut.runner().output_dir() / ".shot-AbC123", "partial");
+        write_file(lesson / ".shot-XyZ789", "partial");
+    }  // the process ends here, mid-lesson
+    std::map<std::string, std::string> after;
+    for (const auto& name : names_in(lesson)) {
+        if (!name.starts_with(".shot-")) after[name] = read_file(lesson / name);
+    }
+    EXPECT_EQ(after, before);
+
+    TutorialCaptureRun next;
+    next.set_queue({"camera_orbit"}, tmp.path());
+    FakeGame game;
+    ASSERT_EQ(drive(next, game), 0);
+    for (const auto& name : names_in(tmp.path())) {
+        EXPECT_FALSE(name.starts_with(".basic_selection")) << name;
+    }
+    EXPECT_FALSE(fs::exists(lesson / ".shot-XyZ789"));
+}
+
+// From the queue to the end of the run the player's input is held, and an early end can say
+// what it leaves undone.
+TEST(TutorialCaptureRun, ARunHoldsInputAndKnowsWhatIsLeftUndone) {
+    TempFolder tmp;
+    EXPECT_FALSE(zelkor::canvas::player_input_held());
+    {
+        TutorialCaptureRun run;
+        EXPECT_FALSE(run.unfinished_work().has_value());
+        run.set_queue({"camera_orbit", "camera_zoom", "camera_home"}, tmp.path());
+        EXPECT_TRUE(zelkor::canvas::player_input_held());
+        FakeGame game;
+        for (int i = 0; i < 20000 && run.runner().frame_counter() < 2; ++i) {
+            game.now += 16ms;
+            game.perform(run.tick(game_board(), game.now).actions);
+        }
+        const auto undone = run.unfinished_work();
+        ASSERT_TRUE(undone.has_value());
+        EXPECT_NE(undone->find("lesson 'camera_orbit' was not finished"), std::string::npos)
+            << *undone;
+        EXPECT_NE(undone->find("2 not recorded: camera_zoom, camera_home"), std::string::npos)
+            << *undone;
+        EXPECT_EQ(drive(run, game), 0);
+        EXPECT_FALSE(run.unfinished_work().has_value());
+        EXPECT_FALSE(zelkor::canvas::player_input_held());
+    }
+    // A run given up mid-way lets go of the input too.
+    {
+        TutorialCaptureRun run;
+        run.set_queue({"camera_orbit"}, tmp.path());
+        EXPECT_TRUE(zelkor::canvas::player_input_held());
+    }
+    EXPECT_FALSE(zelkor::canvas::player_input_held());
 }
 
 TEST(TutorialCaptureRun, OutsideCaptureModeNothingRuns) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
+#include "game/tessaglobe_app/tests/frame_png.h"
+#include "game/tessaglobe_app/tests/gif_structure.h"
 #include "game/tessaglobe_app/tests/temp_folder.h"
 #include "zelkor/zelkor_base/log.h"
 
@@ -202,6 +205,11 @@ Manifest recorded(const std::string& id, const std::vector<std::string>& narrati
     return m;
 }
 
+// Every frame of the manifest as a small real PNG in `folder`.
+void write_frames(const fs::path& folder, const Manifest& manifest) {
+    for (const auto& frame : manifest.frames) write_file(folder / frame.file, testing::frame_png());
+}
+
 Manifest double_play_recording() {
     const auto s = script_by_id("double_play_token");
     const auto n = [&](std::size_t beat) { return s->beats[beat].narration; };
@@ -268,7 +276,7 @@ TEST(RegenerateMarkdown, WritesPagesFromStoredManifestsAndTheIndex) {
     const fs::path root = tmp.path() / "tutorials";
     write_file(root / "double_play_token" / "manifest.json",
                pedagogy::to_json(double_play_recording()));
-    write_file(root / "double_play_token" / "frame_000.png", "png");
+    write_frames(root / "double_play_token", double_play_recording());
     write_file(root / "sunbathing" / "manifest.json", "{\"id\": \"sunbathing\", \"frames\": [");
     zelkor::log::Capture log;
 
@@ -278,8 +286,12 @@ TEST(RegenerateMarkdown, WritesPagesFromStoredManifestsAndTheIndex) {
     EXPECT_EQ(report.regenerated, 3u);  // double_play_token, atm_token, controls_quick_reference
     EXPECT_EQ(read_file(root / "index.md"), INDEX);
     const auto dp = root / "double_play_token";
-    EXPECT_EQ(names_in(dp),
-              (std::set<std::string>{"manifest.json", "frame_000.png", "tutorial.md"}));
+    std::set<std::string> files{"manifest.json", "tutorial.md", "tutorial.gif"};
+    for (const auto& frame : double_play_recording().frames) files.insert(frame.file);
+    EXPECT_EQ(names_in(dp), files);
+    const auto gif = testing::read_gif_structure(read_file(dp / "tutorial.gif"));
+    ASSERT_TRUE(gif.has_value());
+    EXPECT_EQ(gif->images.size(), double_play_recording().frames.size());
     EXPECT_EQ(read_file(dp / "tutorial.md"),
               build_tutorial_markdown(*script_by_id("double_play_token")));
     const auto enriched = pedagogy::parse_manifest(read_file(dp / "manifest.json"));
@@ -295,6 +307,47 @@ TEST(RegenerateMarkdown, WritesPagesFromStoredManifestsAndTheIndex) {
     EXPECT_TRUE(log.contains(zelkor::log::Level::Info, "Regenerated Markdown for 3 tutorials in "));
     EXPECT_EQ(names_in(root).count("index.md"), 1u);
     for (const auto& name : names_in(root)) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+// The animation is written where it is missing or older than a frame, and left alone
+// otherwise; a manifest naming a frame that is not there is reported, and its page is still
+// written, exactly as ever.
+TEST(RegenerateMarkdown, WritesTheAnimationWhereItIsMissingOrOlderThanItsFrames) {
+    TempFolder tmp;
+    const fs::path root = tmp.path() / "tutorials";
+    const fs::path lesson = root / "double_play_token";
+    const Manifest recording = double_play_recording();
+    write_file(lesson / "manifest.json", pedagogy::to_json(recording));
+    write_frames(lesson, recording);
+
+    ASSERT_TRUE(regenerate_all_markdown(root).all_written);
+    const fs::path gif = lesson / "tutorial.gif";
+    ASSERT_TRUE(fs::exists(gif));
+    const auto written_at = fs::last_write_time(gif);
+    const std::string bytes = read_file(gif);
+
+    zelkor::log::Capture log;
+    ASSERT_TRUE(regenerate_all_markdown(root).all_written);
+    EXPECT_EQ(fs::last_write_time(gif), written_at);
+    EXPECT_FALSE(log.contains("Tutorial animation written"));
+
+    // A frame newer than the animation: written again.
+    write_file(lesson / "frame_003.png", testing::solid_png(60, 36, 10, 200, 10));
+    fs::last_write_time(lesson / "frame_003.png", written_at + std::chrono::seconds(5));
+    ASSERT_TRUE(regenerate_all_markdown(root).all_written);
+    EXPECT_TRUE(log.contains(zelkor::log::Level::Info, "Tutorial animation written: "));
+    EXPECT_NE(read_file(gif), bytes);
+
+    // A frame gone: no animation can be made; the failure is reported, the page written.
+    fs::remove(gif);
+    fs::remove(lesson / "frame_005.png");
+    fs::remove(lesson / "tutorial.md");
+    const auto report = regenerate_all_markdown(root);
+    EXPECT_FALSE(report.all_written);
+    EXPECT_FALSE(fs::exists(gif));
+    EXPECT_TRUE(log.contains(zelkor::log::Level::Warn, "frame_005.png"));
+    EXPECT_EQ(read_file(lesson / "tutorial.md"),
+              build_tutorial_markdown(*script_by_id("double_play_token")));
 }
 
 TEST(RegenerateMarkdown, ReportsEveryFileItCouldNotWrite) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,17 +32,23 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// libpng reports errors by longjmp; the handler keeps the text for the caller.
+// libpng reports errors by longjmp; the handler keeps the text for the caller, and the system's
+// reason when a write or read of the file failed just before (libpng's own text is only
+// "Write Error").
 struct PngErrorState {
     std::string message;
     // The decoder's warnings, which often say why it then gives up ("Image width exceeds user
     // limit in IHDR" before "Invalid IHDR data").
     std::string warnings;
+    int os_error = 0;
 };
 
 void png_error_handler(png_structp png, png_const_charp message) {
     auto* state = static_cast<PngErrorState*>(png_get_error_ptr(png));
-    if (state) state->message = message ? message : "PNG error";
+    if (state) {
+        state->os_error = errno;
+        state->message = message ? message : "PNG error";
+    }
     png_longjmp(png, 1);
 }
 
@@ -50,6 +57,12 @@ void png_warning_handler(png_structp png, png_const_charp message) {
     if (!state || !message) return;
     if (!state->warnings.empty()) state->warnings += "; ";
     state->warnings += message;
+}
+
+// The reason of a failed write: the system's when there is one.
+std::string write_error_text(const PngErrorState& errors) {
+    if (errors.os_error != 0) return std::generic_category().message(errors.os_error);
+    return errors.message;
 }
 
 std::expected<void, std::string> write_png(std::FILE* file, const RgbaImage& image) {
@@ -65,8 +78,9 @@ std::expected<void, std::string> write_png(std::FILE* file, const RgbaImage& ima
     std::vector<png_bytep> rows(image.height);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return std::unexpected(errors.message);
+        return std::unexpected(write_error_text(errors));
     }
+    errno = 0;
     png_init_io(png, file);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -135,12 +149,17 @@ std::expected<void, std::string> save_image(const std::filesystem::path& path,
             fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
     }
     auto written = write_png(file.get(), image);
+    int cause = 0;
     const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+    if (!flushed) cause = errno;
     const bool closed = std::fclose(file.release()) == 0;
+    if (!closed && cause == 0) cause = errno;
     if (!written || !flushed || !closed) {
         std::filesystem::remove(temporary, ec);
-        return std::unexpected(written ? fmt::format("{}: write failed", path.string())
-                                       : written.error());
+        const std::string reason =
+            !written ? written.error()
+                     : (cause != 0 ? std::generic_category().message(cause) : "write failed");
+        return std::unexpected(fmt::format("{}: {}", path.string(), reason));
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
@@ -265,25 +284,26 @@ std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path
     return std::move(state->image);
 }
 
-bool capture_screenshot_to_path(const gpu::Device& device, const gpu::Texture& frame,
-                                const std::string& path) {
+std::expected<void, std::string> capture_screenshot_to_path(const gpu::Device& device,
+                                                            const gpu::Texture& frame,
+                                                            const std::string& path) {
     log::info("[ViewTreeApp] Capturing screenshot to: {}", path);
     const RgbaImage image = read_back_rgba(device, frame);
     if (image.pixels.empty()) {
         log::error("[ViewTreeApp] Failed to map screenshot buffer");
-        return false;
+        return std::unexpected(std::string("Failed to map screenshot buffer"));
     }
     auto saved = save_image(path, image);
     if (!saved) {
         log::error("[ViewTreeApp] Failed to save screenshot: {}", saved.error());
         std::fprintf(stderr, "Failed to save screenshot: %s\n", saved.error().c_str());
         std::fflush(stderr);
-        return false;
+        return saved;
     }
     log::info("[ViewTreeApp] Screenshot saved successfully");
     std::fprintf(stdout, "Screenshot saved to: %s\n", path.c_str());
     std::fflush(stdout);
-    return true;
+    return {};
 }
 
 }  // namespace zelkor::canvas

@@ -24,7 +24,8 @@ RgbaImage read_back_rgba(const gpu::Device& device, const gpu::Texture& texture)
 // Writes the image in the format the path's extension selects (PNG for ".png", any case);
 // creates missing parent folders. The file is written under a temporary name beside the target
 // and renamed when complete, so a failed or interrupted write never leaves a partial file
-// under the requested name. The error text names what failed.
+// under the requested name. The error text names the file and the cause ("No space left on
+// device", "File too large"), not only the encoder's "Write Error".
 std::expected<void, std::string> save_image(const std::filesystem::path& path,
                                             const RgbaImage& image);
 
@@ -36,8 +37,9 @@ std::expected<RgbaImage, std::string> load_png(const std::filesystem::path& path
 
 // The whole screenshot: logs "[ViewTreeApp] Capturing screenshot to: {}", reads the frame back,
 // saves it and reports the outcome ("Screenshot saved to: {}" on standard output, or "Failed
-// to save screenshot: {}" on standard error). True when the file was written.
-bool capture_screenshot_to_path(const gpu::Device& device, const gpu::Texture& frame,
-                                const std::string& path);
+// to save screenshot: {}" on standard error). The error text when no file was written.
+std::expected<void, std::string> capture_screenshot_to_path(const gpu::Device& device,
+                                                            const gpu::Texture& frame,
+                                                            const std::string& path);
 
 }  // namespace zelkor::canvas

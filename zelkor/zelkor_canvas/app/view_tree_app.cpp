@@ -18,6 +18,7 @@
 #include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/input_hold.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
@@ -154,12 +155,8 @@ void ViewTreeApp::build_view_tree() {
             }
             const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
             if (!shot) return std::unexpected(std::string("Unknown capture"));
-            if (!capture_screenshot_to_path(capture_platform_->device(), *capture_target_->texture,
-                                            shot->output_path)) {
-                return std::unexpected(
-                    fmt::format("Failed to save screenshot to '{}'", shot->output_path));
-            }
-            return {};
+            return capture_screenshot_to_path(capture_platform_->device(),
+                                              *capture_target_->texture, shot->output_path);
         });
     hooks.native_menu_actions = [] { process_native_menu_actions(); };
     hooks.override_with(frame_hooks_);
@@ -292,6 +289,8 @@ EventResult ViewTreeApp::on_event(const ViewEvent& event, platform::ZelkorPlatfo
     // The indicators see every event, also those the tree or a shortcut consumes.
     if (input_indicators_) input_indicators_->observe_event(event);
     if (!tree_ || !frame_driver_) return EventResult::NotHandled;
+    // A scripted run owns the window: the player's input goes nowhere meanwhile.
+    if (player_input_held() && is_player_input(event)) return EventResult::Handled;
     if (const auto* key = std::get_if<view_event::KeyDown>(&event); key && key->cmd) {
         switch (frame_driver_->route_command_chord(*key)) {
             case FrameDriver::ChordOutcome::Quit:

@@ -21,16 +21,22 @@ void execute_semop_action(const StableAction& action) {
 
 bool capture_stable_action(const StableAction& action, const CaptureFunction& capture) {
     std::optional<std::uint64_t> txn;
+    std::string path;
     if (const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind)) {
         txn = shot->transaction;
+        path = shot->output_path;
     } else if (const auto* zelkshot = std::get_if<StableAction::Zelkshot>(&action.kind)) {
         txn = zelkshot->transaction;
+        path = zelkshot->output_path;
     } else {
         return false;
     }
     std::expected<void, std::string> taken =
         capture ? capture(action) : std::unexpected(std::string("No capture available"));
-    if (!taken) log::error("[Capture] {}", taken.error());
+    if (!taken) {
+        log::error("[Capture] {}", taken.error());
+        record_capture_failure({std::move(path), taken.error()});
+    }
     if (txn) decrement_pending_actions(*txn);
     report_capture_outcome(txn, taken.has_value(),
                            taken ? std::nullopt : std::optional<std::string>(taken.error()));

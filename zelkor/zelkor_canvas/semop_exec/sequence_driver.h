@@ -21,7 +21,7 @@ void execute_semop_action(const StableAction& action);
 
 // Takes a Screenshot or Zelkshot action and answers true; false for every other kind. A capture
 // releases its transaction's pending action when done and, when it failed, fails the sequence
-// step that asked for it.
+// step that asked for it and is recorded as a capture failure with its path.
 bool capture_stable_action(const StableAction& action, const CaptureFunction& capture);
 
 // Hooks for a frame driver: sequence advance, the active-sequence test, SemOp execution and

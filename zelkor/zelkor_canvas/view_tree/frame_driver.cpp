@@ -7,6 +7,7 @@
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_canvas/view_tree/input_hold.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
@@ -203,6 +204,7 @@ EventResult FrameDriver::dispatch_command_guarded(CommandId command) {
 }
 
 FrameDriver::ChordOutcome FrameDriver::route_command_chord(const view_event::KeyDown& key) {
+    if (player_input_held()) return ChordOutcome::None;
     const Modifiers modifiers{key.shift, key.ctrl, key.alt, key.cmd};
     if (auto command = commands_.command_for_key(key.key, modifiers)) {
         if (*command == command_ids::FILE_QUIT) {
@@ -224,6 +226,7 @@ FrameDriver::ChordOutcome FrameDriver::route_command_chord(const view_event::Key
 }
 
 void FrameDriver::deliver_to_tree(const ViewEvent& event) {
+    if (player_input_held() && is_player_input(event)) return;
     if (hooks_.deliver_event) {
         hooks_.deliver_event(tree_, event);
         return;

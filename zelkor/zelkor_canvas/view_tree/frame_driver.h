@@ -119,7 +119,8 @@ public:
 
     // Routes one converted window event: Command-key chords to the standard commands, the
     // tree's commands and the menu shortcuts; everything else to `deliver_to_tree`. Handled
-    // when a chord ended the event, NotHandled when it went on to the tree.
+    // when a chord ended the event, NotHandled when it went on to the tree. While the player's
+    // input is held (input_hold.h) the chords and the tree get none of it.
     EventResult route_event(const ViewEvent& event);
     // The chord steps alone. A failure thrown while a view handles the command is logged and
     // counts as not handled.

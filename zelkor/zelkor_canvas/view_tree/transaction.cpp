@@ -17,6 +17,7 @@ thread_local std::unordered_map<std::uint64_t, TransactionState> TRANSACTIONS;
 thread_local std::uint64_t NEXT_TXN_ID = 1;
 thread_local std::optional<std::uint64_t> CURRENT_TRANSACTION;
 thread_local std::vector<StableAction> STABLE_ACTION_QUEUE;
+thread_local std::vector<CaptureFailure> CAPTURE_FAILURES;
 thread_local std::size_t STRUCTURAL_EFFECTS_THIS_FRAME = 0;
 thread_local std::size_t CAPTURES_PAINTING = 0;
 thread_local bool REDUCED_IMAGE_IN_FRAME = false;
@@ -40,6 +41,7 @@ void reset_transactions() {
     TRANSACTIONS.clear();
     CURRENT_TRANSACTION.reset();
     STABLE_ACTION_QUEUE.clear();
+    CAPTURE_FAILURES.clear();
     STRUCTURAL_EFFECTS_THIS_FRAME = 0;
     REDUCED_IMAGE_IN_FRAME = false;
 }
@@ -148,6 +150,17 @@ bool frame_has_reduced_image() {
 
 void forget_reduced_image() {
     REDUCED_IMAGE_IN_FRAME = false;
+}
+
+void record_capture_failure(CaptureFailure failure) {
+    if (CAPTURE_FAILURES.size() >= MAX_KEPT_CAPTURE_FAILURES) {
+        CAPTURE_FAILURES.erase(CAPTURE_FAILURES.begin());
+    }
+    CAPTURE_FAILURES.push_back(std::move(failure));
+}
+
+std::vector<CaptureFailure> take_capture_failures() {
+    return std::exchange(CAPTURE_FAILURES, {});
 }
 
 void report_structural_effects_ran(std::size_t count) {

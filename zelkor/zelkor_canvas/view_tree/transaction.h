@@ -83,9 +83,9 @@ void clear_all_pending_layout();
 bool is_transaction_complete(std::uint64_t id);
 // A copy of an open transaction's counters, for diagnostics and tests.
 std::optional<TransactionState> transaction_state(std::uint64_t id);
-// Forgets every open transaction, the current one, the stable actions and the frame's
-// structural-effect count (the bridge does it when its tree goes away). Ids keep counting up,
-// so an id from before never names a later transaction.
+// Forgets every open transaction, the current one, the stable actions, the capture failures
+// and the frame's structural-effect count (the bridge does it when its tree goes away). Ids keep
+// counting up, so an id from before never names a later transaction.
 void reset_transactions();
 
 // ---- Stable actions ----
@@ -93,6 +93,19 @@ void reset_transactions();
 void queue_stable_action(StableAction action);
 std::vector<StableAction> take_pending_stable_actions();
 bool has_pending_stable_actions();
+
+// A capture (screenshot or zelkshot) that was not taken: its target path and why.
+struct CaptureFailure {
+    std::string path;
+    std::string error;
+    friend bool operator==(const CaptureFailure&, const CaptureFailure&) = default;
+};
+// Kept for whoever waits for a capture's file to appear (a tutorial recording), so that a
+// failed write is noticed at once rather than by a file that never comes. Only the latest
+// MAX_KEPT_CAPTURE_FAILURES are kept when nobody takes them.
+inline constexpr std::size_t MAX_KEPT_CAPTURE_FAILURES = 64;
+void record_capture_failure(CaptureFailure failure);
+std::vector<CaptureFailure> take_capture_failures();
 
 // ---- Stability ----
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/tessaglobe_app/run_modes.h"
+#include "game/tessaglobe_app/tests/frame_png.h"
 #include "game/tessaglobe_app/tests/temp_folder.h"
 #include "game/tessaglobe_app/tutorial_data.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
@@ -191,7 +192,7 @@ TEST_F(TutorialActions, CaptureFramesRecordALessonAndEnd) {
         status = run_tutorial_capture_frame(app_target);
         for (const auto& action : zelkor::canvas::take_pending_stable_actions()) {
             const auto& shot = std::get<zelkor::canvas::StableAction::Screenshot>(action.kind);
-            testing::write_file(shot.output_path, "png");
+            testing::write_file(shot.output_path, testing::frame_png());
             ++shots;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -200,6 +201,7 @@ TEST_F(TutorialActions, CaptureFramesRecordALessonAndEnd) {
     EXPECT_GT(shots, 0u);
     EXPECT_TRUE(fs::exists(tmp.path() / "camera_home" / "manifest.json"));
     EXPECT_TRUE(fs::exists(tmp.path() / "camera_home" / "tutorial.md"));
+    EXPECT_TRUE(fs::exists(tmp.path() / "camera_home" / "tutorial.gif"));
     EXPECT_TRUE(fs::exists(tmp.path() / "index.md"));
 }
 

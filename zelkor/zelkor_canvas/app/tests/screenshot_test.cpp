@@ -1,7 +1,9 @@
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -90,6 +92,41 @@ TEST_F(ScreenshotFiles, AFailedWriteKeepsTheEarlierFile) {
     auto back = load_png(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixels, gradient(8, 8).pixels);
+}
+
+// A write that fails says why in the system's words, whoever runs it (root included): a
+// file-size limit (the signal it raises ignored, as a full disk returns an error) and a
+// folder that is a file. Nothing is left behind.
+TEST_F(ScreenshotFiles, AFailedWriteNamesItsCause) {
+    std::ofstream(folder / "blocker") << "a file where a folder should be";
+    struct Case {
+        std::string name;
+        fs::path path;
+        rlim_t size_limit;  // RLIM_INFINITY: none
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"file-size limit", folder / "big.png", 200, "File too large"},
+        {"no room at all", folder / "none.png", 0, "File too large"},
+        {"folder is a file", folder / "blocker" / "shot.png", RLIM_INFINITY, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        rlimit old_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_limit;
+        if (c.size_limit != RLIM_INFINITY) limit.rlim_cur = c.size_limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto saved = save_image(c.path, gradient(64, 64));
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        ASSERT_FALSE(saved) << c.name;
+        EXPECT_NE(saved.error().find(c.cause), std::string::npos)
+            << c.name << ": " << saved.error();
+        EXPECT_NE(saved.error().find(c.path.filename().string()), std::string::npos)
+            << c.name << ": " << saved.error();
+    }
+    EXPECT_EQ(files_in(folder), std::vector<fs::path>{folder / "blocker"});
 }
 
 class ScreenshotReadback : public ::testing::Test {
