@@ -1,12 +1,12 @@
 #include "game/tessaglobe_app/game_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "game/tessaglobe_app/tests/file_size_limit.h"
 
 namespace tessaglobe::app {
 namespace {
@@ -348,15 +348,10 @@ TEST_F(GameLogSaveTest, WriteErrorLeavesNoFileBehind) {
     fs::create_directories(folder());
     GameLog log(T0);
     log.record(ActionEvent{3, 3, WordActionKind::SwapEnds}, T0);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = old_limit;
-    none.rlim_cur = 0;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    const auto saved = log.save_to_file(when);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    const auto saved = [&] {
+        const testing::FileSizeLimit no_room(0);
+        return log.save_to_file(when);
+    }();
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), std::errc::file_too_large);
     EXPECT_TRUE(files().empty());
@@ -369,15 +364,10 @@ TEST_F(GameLogSaveTest, DiskFullMidWriteLeavesNoPartialLog) {
     for (int i = 0; i < 200; ++i) log.record(ActionEvent{3, 3, WordActionKind::SwapEnds}, T0);
     ASSERT_GT(log.to_csv().size(), 4096u);
     fs::create_directories(folder());
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto saved = log.save_to_file(when);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    const auto saved = [&] {
+        const testing::FileSizeLimit room_for_4k(4096);
+        return log.save_to_file(when);
+    }();
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error(), std::errc::file_too_large);
     EXPECT_TRUE(files().empty());

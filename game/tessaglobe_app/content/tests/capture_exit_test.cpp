@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <chrono>
-#include <csignal>
+#include <optional>
 #include <thread>
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "game/tessaglobe_app/tests/file_size_limit.h"
 #include "game/tessaglobe_app/tests/frame_png.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence_driver.h"
@@ -168,20 +167,11 @@ TEST_F(CaptureExit, AFailedFrameWriteEndsTheLessonAtOnceAndTheRunGoesOn) {
             for (std::size_t i = 0; i < image.pixels.size(); ++i) {
                 image.pixels[i] = static_cast<std::uint8_t>(i * 7919 % 251);
             }
-            const bool limited =
-                shot.output_path.find(".camera_home.recording-") != std::string::npos;
-            rlimit old_limit{};
-            ::getrlimit(RLIMIT_FSIZE, &old_limit);
-            const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-            if (limited) {
-                rlimit small = old_limit;
-                small.rlim_cur = 16;
-                ::setrlimit(RLIMIT_FSIZE, &small);
+            std::optional<FileSizeLimit> limit;
+            if (shot.output_path.find(".camera_home.recording-") != std::string::npos) {
+                limit.emplace(16);
             }
-            auto saved = zelkor::canvas::save_image(shot.output_path, image);
-            ::setrlimit(RLIMIT_FSIZE, &old_limit);
-            std::signal(SIGXFSZ, old_handler);
-            return saved;
+            return zelkor::canvas::save_image(shot.output_path, image);
         });
     driver.set_hooks(std::move(hooks));
     content().capture.borrow_mut()->runner().set_frame_timeout(std::chrono::hours(1));
