@@ -53,7 +53,7 @@ std::uint8_t dialog_overlay_dismiss(bool dismiss_on_click) {
 
 ViewId create_backdrop_overlay_in_effect(BackdropView backdrop) {
     const std::uint8_t dismiss = dialog_overlay_dismiss(backdrop.dismiss_on_click);
-    return create_overlay_on_layer_in_effect(std::move(backdrop), Layer::Overlay, dismiss);
+    return create_overlay_on_layer_in_effect(std::move(backdrop), Layer::Modal, dismiss);
 }
 
 }  // namespace zelkor::canvas

@@ -74,7 +74,7 @@ private:
 // dialog's own close path instead, which also settles its result and its focus frame.
 std::uint8_t dialog_overlay_dismiss(bool dismiss_on_click);
 
-// Opens the backdrop from a structural effect as a floating overlay of the default layer,
+// Opens the backdrop from a structural effect as a floating overlay of the modal layer,
 // with the dismissal above; the null id when the creation was deferred.
 ViewId create_backdrop_overlay_in_effect(BackdropView backdrop);
 

@@ -62,7 +62,11 @@ struct FocusFrameConfig {
 };
 
 // Stacking layer of floating overlays: higher is above lower, the main tree below them all.
-enum class Layer : std::uint16_t { Overlay = 100, InputIndicator = 500, Max = 600 };
+// A modal dialog's backdrop and panel lie above every other overlay an application floats
+// (the game's go up to 500), so the backdrop dims all of them: overlays that share a layer
+// share a render pass, and within a pass text is drawn after shapes, so a backdrop on the same
+// layer as a text overlay would not cover that text.
+enum class Layer : std::uint16_t { Overlay = 100, InputIndicator = 500, Modal = 550, Max = 600 };
 
 // How a floating overlay leaves: 0 never by the tree, 1 by a click outside, 2 by Escape, 3 both.
 inline constexpr std::uint8_t DISMISS_NONE = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -78,13 +79,59 @@ TEST_F(GameRenderTest, TheTutorialSidebarStandsBesideTheBoard) {
     // Its title and texts stand out from its fill (in whatever colour the theme gives them).
     int marked = 0;
     for (int y = 10; y < 100; ++y) {
-        for (int x = static_cast<int>(WINDOW_W) - 470; x < static_cast<int>(WINDOW_W) - 210;
-             ++x) {
+        for (int x = static_cast<int>(WINDOW_W) - 470; x < static_cast<int>(WINDOW_W) - 210; ++x) {
             const int r = pixel(shot, {static_cast<float>(x), static_cast<float>(y)})[0];
             marked += std::abs(r - fill[0]) > 25;
         }
     }
     EXPECT_GT(marked, 200);
+}
+
+// The brightest red, green or blue in a window rectangle.
+int brightest(const zelkor::canvas::RgbaImage& image, zelkor::canvas::Rect area) {
+    int best = 0;
+    for (float y = area.y; y < area.y + area.height; y += 1.0f) {
+        for (float x = area.x; x < area.x + area.width; x += 1.0f) {
+            for (int c : GlFrames::pixel(image, {x, y})) best = std::max(best, c);
+        }
+    }
+    return best;
+}
+
+// The Done dialog's dimmed backdrop lies over every overlay of the board: the statistics'
+// white figures, the token dock's keys and captions and the score scroll's panel all lose
+// their brightness, and only the dialog's own panel stays bright.
+TEST_F(GameRenderTest, TheDialogBackdropDimsEveryOverlay) {
+    content().score_scroll.borrow_mut()->push_message("Screenshot saved");
+    frame();
+    const auto board = content().viewport->get();
+    // The score figure of the statistics, the dock's first key, the score panel's headline.
+    const zelkor::canvas::Rect score{board.x + 86, board.y + 70, 60, 34};
+    const float dock_x = board.x + (board.width - 648.0f) / 2.0f;
+    const float dock_y = board.y + board.height - 16.0f - 92.0f;
+    const zelkor::canvas::Rect key{dock_x + 6, dock_y + 6, 60, 24};
+    const zelkor::canvas::Rect headline{board.x + board.width - 266, board.y + 18, 120, 24};
+    const auto before = gpu_frame();
+    const int lit_score = brightest(before, score);
+    const int lit_key = brightest(before, key);
+    const int lit_headline = brightest(before, headline);
+    ASSERT_GT(lit_score, 200);
+    ASSERT_GT(lit_key, 120);
+    ASSERT_GT(lit_headline, 200);
+
+    const auto outer = tree.children(root_)[0];
+    const auto done = tree.children(tree.children(outer).back())[7];
+    click_view(done);
+    frame();
+    const auto shot = gpu_frame();
+    keep(shot, "game_dialog_over_overlays.png");
+    EXPECT_EQ(gl.device().error_count(), 0u);
+    // The backdrop is black at half strength: whatever lies under it keeps about half its light.
+    EXPECT_LT(brightest(shot, score), lit_score * 0.65);
+    EXPECT_LT(brightest(shot, key), lit_key * 0.65);
+    EXPECT_LT(brightest(shot, headline), lit_headline * 0.65);
+    // The dialog's light panel in the middle of the window is not dimmed.
+    EXPECT_GT(brightest(shot, {WINDOW_W / 2 - 20, WINDOW_H / 2 - 10, 40, 20}), 200);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ protected:
         reactive::create_structural_effect_with_deps({}, [&, dismiss_on_click] {
             backdrop = create_backdrop_overlay_in_effect(
                 BackdropView({0, 0, 0, 0.5f}, dismiss_on_click).on_dismiss([&] { ++dismissed; }));
-            panel = create_overlay_on_layer_in_effect(RecordingView{}, Layer::Overlay,
+            panel = create_overlay_on_layer_in_effect(RecordingView{}, Layer::Modal,
                                                       dialog_overlay_dismiss(dismiss_on_click));
             set_view_bounds_in_effect(backdrop, Rect{0, 0, 400, 300});
             set_view_bounds_in_effect(panel, Rect{100, 100, 200, 100});

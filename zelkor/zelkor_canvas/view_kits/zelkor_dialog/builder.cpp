@@ -158,7 +158,7 @@ DialogHandle DialogBuilder::show() && {
                 backdrop.dismiss = close;
                 backdrop.on_mounted = track(backdrop_id, std::nullopt, backdrop_setup, false);
                 const canvas::ViewId backdrop_view = canvas::create_overlay_on_layer_in_effect(
-                    std::move(backdrop), canvas::Layer::Overlay, canvas::DISMISS_NONE);
+                    std::move(backdrop), canvas::Layer::Modal, canvas::DISMISS_NONE);
                 if (backdrop_view.is_null()) {
                     *backdrop_setup = [window](canvas::ViewId id, std::optional<canvas::Rect> now) {
                         canvas::set_view_bounds_in_effect(id, now.value_or(window));
@@ -186,7 +186,7 @@ DialogHandle DialogBuilder::show() && {
                 container.on_mounted = track(container_id, view_id, panel_setup, true);
                 const auto bounds = container.bounds;
                 const canvas::ViewId panel = canvas::create_overlay_on_layer_in_effect(
-                    std::move(container), canvas::Layer::Overlay, canvas::DISMISS_NONE);
+                    std::move(container), canvas::Layer::Modal, canvas::DISMISS_NONE);
 
                 const float panel_width = CONFIRM_CONTENT_WIDTH + 2 * style.padding;
                 const float panel_height =
