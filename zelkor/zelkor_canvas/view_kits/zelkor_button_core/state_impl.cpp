@@ -10,6 +10,7 @@
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/types.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+#include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 
 namespace zelkor::canvas {
 namespace {
@@ -215,13 +216,20 @@ void ButtonState::record_render_ops(PaintContext& paint) {
     const float h = paint.local_bounds.height;
 
     if (click_signal_) (void)click_signal_->get();
-    ButtonVisuals visuals = style_signal_ ? style_signal_->get().to_visual_state(visual_state_)
-                                          : style_.to_visual_state(visual_state_);
+    // The focus look (its ring) belongs to the one view the tree has focused. The state learns
+    // of focus moves through Focus and Blur events, and a move that hands the focus on without
+    // a Blur (a dialog's focus frame taking it) would otherwise leave a second ring behind.
+    const ButtonVisualState shown =
+        visual_state_ == ButtonVisualState::Focused && paint.tree.focused() != paint.view_id
+            ? ButtonVisualState::Idle
+            : visual_state_;
+    ButtonVisuals visuals =
+        style_signal_ ? style_signal_->get().to_visual_state(shown) : style_.to_visual_state(shown);
     if (gradient_) {
         Background fill = Background::gradient(gradient_->get());
-        if (visual_state_ == ButtonVisualState::Hover) {
+        if (shown == ButtonVisualState::Hover) {
             fill = Background::nested(std::move(fill), BUTTON_GRADIENT_HOVER_OVERLAY);
-        } else if (visual_state_ == ButtonVisualState::Pressed) {
+        } else if (shown == ButtonVisualState::Pressed) {
             fill = Background::nested(std::move(fill), BUTTON_GRADIENT_PRESSED_OVERLAY);
         }
         visuals.background = std::move(fill);
@@ -259,7 +267,14 @@ void ButtonState::record_render_ops(PaintContext& paint) {
             visuals.has_border ? visuals.border_width : 0.0f, 0, 0, 0, 0);
     }
 
-    const Color c = times_opacity(visuals.text_color, o);
+    Color c = times_opacity(visuals.text_color, o);
+    if (shown == ButtonVisualState::Disabled && !textured) {
+        const auto* solid = visuals.background.as<Background::Solid>();
+        const auto& window = paint.theme.semantic.background;
+        c = legible_disabled_text(visuals.text_color,
+                                  solid ? std::optional<Color>(solid->color) : std::nullopt, o,
+                                  Color{window.r, window.g, window.b, 1.0f});
+    }
 
     const std::string label = text_.get();
     std::optional<MeasuredTextRun> run;

@@ -1,8 +1,10 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/style.h"
 
+#include <cmath>
 #include <string_view>
 #include <utility>
 
+#include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/render/typography.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
@@ -389,6 +391,32 @@ ButtonVisuals ButtonStyle::to_visual_state(ButtonVisualState state) const {
 
     from_fields(state);
     return v;
+}
+
+namespace {
+
+// `top` at its alpha over an opaque `under`, channel by channel as the renderer blends.
+Color over(Color top, Color under) {
+    const float a = clamp01(top.a);
+    return {top.r * a + under.r * (1.0f - a), top.g * a + under.g * (1.0f - a),
+            top.b * a + under.b * (1.0f - a), 1.0f};
+}
+
+}  // namespace
+
+Color legible_disabled_text(Color text, std::optional<Color> fill, float opacity, Color surface) {
+    const float o = clamp01(opacity);
+    Color behind = with_alpha(surface, 1.0f);
+    if (fill) behind = over(with_alpha(*fill, fill->a * o), behind);
+    const Color drawn = with_alpha(text, text.a * o);
+    const float fill_l = luminance(behind);
+    if (std::abs(luminance(over(drawn, behind)) - fill_l) >= MIN_DISABLED_TEXT_CONTRAST) {
+        return drawn;
+    }
+    Oklch lch = lch_of(text);
+    lch.l =
+        fill_l > 0.5f ? fill_l - MIN_DISABLED_TEXT_CONTRAST : fill_l + MIN_DISABLED_TEXT_CONTRAST;
+    return color_from_lch(lch, 1.0f);
 }
 
 }  // namespace zelkor::canvas

@@ -161,4 +161,17 @@ struct ButtonStyle {
     ButtonVisuals to_visual_state(ButtonVisualState state) const;
 };
 
+// The least OKLab lightness step between a disabled label and its button as they show.
+inline constexpr float MIN_DISABLED_TEXT_CONTRAST = 0.25f;
+
+// The colour to draw a disabled button's label with, so that it still reads in every theme.
+// The disabled look is translucent: its fill shows at `opacity` over the surface behind the
+// button, and the label at `opacity` over that, so a grey label on a grey fill that reads on a
+// dark window can vanish on a light one. When the label as shown stands less than
+// MIN_DISABLED_TEXT_CONTRAST from the fill as shown, it is drawn opaque at that step from the
+// fill instead, darker on a light fill and lighter on a dark one, keeping its hue; otherwise
+// the label keeps its colour with the opacity applied. `fill` is none for a button without a
+// solid fill.
+Color legible_disabled_text(Color text, std::optional<Color> fill, float opacity, Color surface);
+
 }  // namespace zelkor::canvas

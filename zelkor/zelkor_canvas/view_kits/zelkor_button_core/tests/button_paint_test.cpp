@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/tests/button_fixture.h"
 
@@ -102,7 +103,13 @@ TEST_F(ButtonPaint, EachLookPaintsItsFillBorderLabelAndUnderline) {
         EXPECT_FLOAT_EQ(rect.radius_bottom_right, radius);
         EXPECT_EQ(rect.shadow_color, TRANSPARENT);
         const auto& text = as<commands::DrawTextRun>(cmds[1]);
-        EXPECT_EQ(text.color, times(v.text_color, o));
+        // A disabled label is kept clear of its fill as the two show over the window.
+        const auto& window = view_tree::theme::view_tree_theme_or_init().get().semantic.background;
+        EXPECT_EQ(text.color, look == Disabled
+                                  ? legible_disabled_text(
+                                        v.text_color, v.background.as<Background::Solid>()->color,
+                                        o, Color{window.r, window.g, window.b, 1})
+                                  : times(v.text_color, o));
         EXPECT_FLOAT_EQ(text.x, (box.width - tw) / 2);
         EXPECT_FLOAT_EQ(text.y, (box.height - th) / 2);
         const auto& underline = as<commands::DrawRect>(cmds[2]);
@@ -122,6 +129,68 @@ TEST_F(ButtonPaint, EachLookPaintsItsFillBorderLabelAndUnderline) {
     check(Focused);
     enabled.set(false);
     check(Disabled);
+}
+
+// A focus frame that takes the focus without a Blur to the button that had it (as a dialog's
+// does) leaves that button's own flag set; only the button the tree has focused paints the
+// focus look with its ring.
+TEST_F(ButtonPaint, OnlyTheFocusedButtonShowsTheFocusRing) {
+    const std::vector<ViewId> ids =
+        show({MomentaryButtonBuilder("One").style_preset(ButtonPreset::Primary).build(),
+              MomentaryButtonBuilder("Two").style_preset(ButtonPreset::Primary).build()});
+    // The focus look draws a wider border than the idle look: that border is the ring.
+    const float idle = ButtonStyle::primary().to_visual_state(Idle).border_width;
+    const auto rings = [&] {
+        frame();
+        std::vector<bool> out;
+        for (ViewId id : ids) {
+            const auto info = *tree.get_absolute_view_info(id);
+            float width = 0;
+            for (const RenderCommand& c : renderer.commands()) {
+                const auto* rect = std::get_if<commands::DrawRoundedRect>(&c);
+                if (rect && rect->x == info.x && rect->y == info.y) width = rect->border_width;
+            }
+            out.push_back(width > idle);
+        }
+        return out;
+    };
+    ASSERT_TRUE(tree.set_focus(ids[0]));
+    EXPECT_EQ(rings(), (std::vector<bool>{true, false}));
+    tree.push_focus_frame(ids[1], ids[1], FocusFrameConfig{});
+    EXPECT_EQ(tree.focused(), ids[1]);
+    EXPECT_EQ(rings(), (std::vector<bool>{false, true}));
+    // No frame lies below: the focus rests nowhere, and the first button, never blurred, still
+    // shows no ring.
+    tree.pop_focus_frame(ids[1]);
+    EXPECT_EQ(tree.focused(), std::nullopt);
+    EXPECT_EQ(rings(), (std::vector<bool>{false, false}));
+    ASSERT_TRUE(tree.set_focus(ids[0]));
+    EXPECT_EQ(rings(), (std::vector<bool>{true, false}));
+    tree.set_focus(std::nullopt);
+    EXPECT_EQ(rings(), (std::vector<bool>{false, false}));
+}
+
+// The neutral look's disabled label (the game's Play button keeps it) in each built-in pack:
+// drawn clear of its fill as the two show over the pack's window.
+TEST_F(ButtonPaint, ADisabledLabelReadsInEveryPack) {
+    const ViewId id = show({MomentaryButtonBuilder("Play").enabled(false).build()})[0];
+    const auto over = [](Color top, Color below) {
+        return Color{top.r * top.a + below.r * (1 - top.a), top.g * top.a + below.g * (1 - top.a),
+                     top.b * top.a + below.b * (1 - top.a), 1};
+    };
+    for (const char* pack : {"light", "dark", "deep_purple"}) {
+        SCOPED_TRACE(pack);
+        button_testing::use_pack(pack);
+        if (::testing::Test::HasFatalFailure()) return;
+        frame();
+        const auto cmds = painted(id);
+        ASSERT_GE(cmds.size(), 2u);
+        const auto& window = view_tree::theme::view_tree_theme_or_init().get().semantic.background;
+        const Color fill = over(as<commands::DrawRoundedRect>(cmds[0]).fill_color,
+                                Color{window.r, window.g, window.b, 1});
+        const Color label = over(as<commands::DrawTextRun>(cmds[1]).color, fill);
+        EXPECT_GE(std::abs(luminance(label) - luminance(fill)), MIN_DISABLED_TEXT_CONTRAST - 0.01f);
+    }
 }
 
 TEST_F(ButtonPaint, NoUnderlineBeyondTheLabelAndNoLabelWithoutText) {

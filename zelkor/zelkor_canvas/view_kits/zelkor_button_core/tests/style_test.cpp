@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "zelkor/zelkor_canvas/render/color_math.h"
 #include "zelkor/zelkor_canvas/render/typography.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/tests/button_fixture.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
@@ -366,6 +368,47 @@ TEST_F(ButtonStyleTest, CopiesShareTintoraHandles) {
         EXPECT_EQ(fill_of(v), (Color{0, 0, 1, 1}));
     }
     EXPECT_EQ(handles.use_count(), 3);
+}
+
+// What the renderer shows: `top` at its alpha over an opaque `under`.
+Color shown_over(Color top, Color under) {
+    return {top.r * top.a + under.r * (1 - top.a), top.g * top.a + under.g * (1 - top.a),
+            top.b * top.a + under.b * (1 - top.a), 1};
+}
+
+TEST_F(ButtonStyleTest, DisabledLabelsStandClearOfTheirFillOnEveryWindow) {
+    struct Case {
+        const char* name;
+        Color text;
+        std::optional<Color> fill;
+        float opacity;
+        Color window;
+        bool kept;  // the label already reads and keeps its colour
+    };
+    const Case cases[] = {
+        // The neutral look's grey on dark grey at 0.6: it reads on a dark window only
+        // barely and vanishes on a light one.
+        {"neutral on light", grey(0.5f), grey(0.15f), 0.6f, grey(0.97f), false},
+        {"neutral on dark", grey(0.5f), grey(0.15f), 0.6f, grey(0.09f), false},
+        {"dark text on a light fill", grey(0.2f), grey(0.95f), 1.0f, grey(0.97f), true},
+        {"no fill, grey on grey", grey(0.55f), std::nullopt, 1.0f, grey(0.5f), false},
+        {"coloured text on white", Color{0.9f, 0.6f, 0.6f, 1}, WHITE, 1.0f, WHITE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Color drawn = legible_disabled_text(c.text, c.fill, c.opacity, c.window);
+        Color behind = c.window;
+        if (c.fill) behind = shown_over(Color{c.fill->r, c.fill->g, c.fill->b, c.opacity}, behind);
+        const float step = std::abs(luminance(shown_over(drawn, behind)) - luminance(behind));
+        EXPECT_GE(step, MIN_DISABLED_TEXT_CONTRAST - 0.01f);
+        if (c.kept) {
+            EXPECT_EQ(drawn, (Color{c.text.r, c.text.g, c.text.b, c.opacity}));
+        } else {
+            EXPECT_EQ(drawn.a, 1.0f);
+            // Darker on a light fill, lighter on a dark one.
+            EXPECT_EQ(luminance(drawn) < luminance(behind), luminance(behind) > 0.5f);
+        }
+    }
 }
 
 }  // namespace
