@@ -1,6 +1,9 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,11 +30,21 @@ struct ScoreScrollDetail {
     friend bool operator==(const ScoreScrollDetail&, const ScoreScrollDetail&) = default;
 };
 
+// How long a panel stays.
+enum class ScrollPersistence : std::uint8_t {
+    // Fades and goes four seconds after it was pushed, or when three newer panels came.
+    Fades,
+    // Stays at full strength until the scroll is cleared (the next game): the result of an
+    // ended game and where its log went remain readable.
+    UntilCleared,
+};
+
 struct ScoreScrollEntry {
     std::string text;
     // Empty for plain messages.
     std::vector<ScoreScrollDetail> details;
     Instant created;
+    ScrollPersistence persistence = ScrollPersistence::Fades;
 };
 
 // Newest first, at most SCORE_SCROLL_CAPACITY long.
@@ -55,11 +68,36 @@ float score_scroll_alpha(std::size_t position, float age_seconds);
 // The age in seconds at which the panel at 1-based `position` starts to fade.
 float score_scroll_fade_start(std::size_t position);
 
+// The detail line that tells where a saved file went: "in {}" with its folder, the home
+// folder written as "~".
+ScoreScrollDetail saved_folder_detail(const std::filesystem::path& file);
+
+// Breaks panel texts into lines no wider than the panel allows, at spaces, and inside a word
+// only when the word alone is too wide (a file name). It remembers the texts it has broken:
+// the few panels on screen are drawn again every frame while they fade.
+class PanelTextWrapper {
+public:
+    std::vector<std::string> lines(std::string_view text, const zelkor::canvas::FontConfig& font,
+                                   float width);
+
+private:
+    struct Key {
+        std::string text;
+        float size = 0.0f;
+        std::uint8_t weight = 0;
+        float width = 0.0f;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+    std::map<Key, std::vector<std::string>> cache_;
+};
+
 // Records the panels into `bounds` (the overlay's own coordinates) as they look at `now`.
+// Texts wider than a panel wrap onto further lines, and the panel grows to hold them.
 void record_score_scroll(zelkor::canvas::ImmediateRenderer& renderer,
                          const zelkor::canvas::Rect& bounds,
                          const std::vector<ScoreScrollEntry>& entries, Instant now,
-                         std::uint32_t surface_width, std::uint32_t surface_height);
+                         std::uint32_t surface_width, std::uint32_t surface_height,
+                         PanelTextWrapper& wrapper);
 
 class ScoreScrollManager;
 using SharedScoreScroll = zelkor::base::SharedCell<ScoreScrollManager>;
@@ -73,6 +111,10 @@ public:
     static void init(const SharedScoreScroll& manager);
 
     void push_message(std::string_view text, Instant now = std::chrono::steady_clock::now());
+    // A message with detail lines under it, fading or kept until the next `clear`.
+    void push_message(std::string_view text, std::vector<ScoreScrollDetail> details,
+                      ScrollPersistence persistence,
+                      Instant now = std::chrono::steady_clock::now());
     void push_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t cost,
                         Instant now = std::chrono::steady_clock::now());
     // Once per frame: drops entries four seconds old, follows the viewport, and keeps frames
@@ -110,6 +152,7 @@ public:
 
 private:
     SharedScrollEntries entries_;
+    PanelTextWrapper wrapper_;
 };
 
 }  // namespace tessaglobe::app

@@ -458,8 +458,10 @@ void GameHandlers::tick_screenshot() {
     if (!pending_screenshot_) return;
     std::error_code ec;
     if (std::filesystem::exists(pending_screenshot_->path, ec)) {
+        content_.score_scroll.borrow_mut()->push_message(
+            "Screenshot saved", {saved_folder_detail(pending_screenshot_->path)},
+            ScrollPersistence::Fades);
         pending_screenshot_.reset();
-        post_message("Screenshot saved");
         zelkor::canvas::request_global_repaint();
         return;
     }
@@ -494,14 +496,20 @@ void GameHandlers::end_game() {
         total = world->cell_count();
         for (std::size_t i = 0; i < total; ++i) locked += world->is_locked(i);
     }
+    // The result and where its log went stay on screen until the next game: the fading
+    // panels of the other messages would take them away before they were read.
     {
         const auto game = content_.game.borrow();
-        post_message(fmt::format("Game Over \u2014 {}pts, {} words, {}% locked", game->score,
-                                 game->words_played, percentage(locked, total)));
+        content_.score_scroll.borrow_mut()->push_message(
+            fmt::format("Game Over \u2014 {}pts, {} words, {}% locked", game->score,
+                        game->words_played, percentage(locked, total)),
+            {}, ScrollPersistence::UntilCleared);
     }
     auto saved = content_.game_log.borrow_mut()->save_to_file();
     if (saved) {
-        post_message(fmt::format("Game log saved: {}", shown_log_file_name(*saved)));
+        content_.score_scroll.borrow_mut()->push_message(
+            fmt::format("Game log saved: {}", shown_log_file_name(*saved)),
+            {saved_folder_detail(*saved)}, ScrollPersistence::UntilCleared);
     } else {
         zelkor::log::error("Failed to auto-save game log: {}", saved.error().message());
     }

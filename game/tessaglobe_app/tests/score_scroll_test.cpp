@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/tessaglobe_app/tests/overlay_fixture.h"
+#include "game/tessaglobe_app/tests/temp_folder.h"
+#include "zelkor/zelkor_canvas/text/font_system.h"
+#include "zelkor/zelkor_canvas/text/text_metrics.h"
 
 namespace tessaglobe::app {
 namespace {
@@ -157,7 +164,8 @@ TEST(ScoreScrollTest, PanelsStackDownTheTopRightCorner) {
     scroll.push_breakdown(b, 0, at(1.0));
     canvas::ImmediateRenderer renderer;
     const canvas::Rect area{100.0f, 50.0f, 800.0f, 500.0f};
-    record_score_scroll(renderer, area, *scroll.entries.borrow(), at(3.0), 800, 500);
+    PanelTextWrapper wrapper;
+    record_score_scroll(renderer, area, *scroll.entries.borrow(), at(3.0), 800, 500, wrapper);
     const auto& commands = renderer.commands();
 
     const float px = 100.0f + 800.0f - 16.0f - 260.0f;
@@ -203,16 +211,134 @@ TEST(ScoreScrollTest, FadedOutPanelsLeaveNoGap) {
     canvas::ImmediateRenderer renderer;
     // At 4.6 s the two older panels (positions 2 and 3) have faded out; the newest is drawn
     // where the first panel goes.
+    PanelTextWrapper wrapper;
     record_score_scroll(renderer, {0.0f, 0.0f, 800.0f, 500.0f}, *scroll.entries.borrow(), at(4.6),
-                        800, 500);
+                        800, 500, wrapper);
     const auto lines = recorded<DrawText>(renderer.commands());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "newest");
     EXPECT_FLOAT_EQ(lines[0].y, 22.0f);
 
     canvas::ImmediateRenderer empty;
-    record_score_scroll(empty, {0.0f, 0.0f, 800.0f, 500.0f}, {}, at(0.0), 800, 500);
+    record_score_scroll(empty, {0.0f, 0.0f, 800.0f, 500.0f}, {}, at(0.0), 800, 500, wrapper);
     EXPECT_TRUE(empty.commands().empty());
+}
+
+// The width of a text as the renderer draws it.
+float drawn_width(const DrawText& text) {
+    canvas::FontAttrs attrs;
+    attrs.weight = static_cast<std::uint16_t>(canvas::weight_of_step(text.font_weight));
+    return canvas::TextMetrics::perform_layout_with_attrs(*canvas::SHARED_FONT_SYSTEM(), text.text,
+                                                          std::nullopt, attrs, text.font_size,
+                                                          text.line_height)
+        .bounds.width;
+}
+
+// Messages longer than a panel wrap inside it, whole: at spaces, and inside a word (a file
+// name) only where the word alone is wider than the panel. The panel grows to hold the lines.
+TEST(ScoreScrollTest, LongMessagesWrapInsideTheirPanel) {
+    struct Case {
+        std::string text;
+        std::vector<ScoreScrollDetail> details;
+        std::size_t min_lines;  // headline and detail lines drawn
+    };
+    const std::vector<Case> cases = {
+        {"Game Over \u2014 1234pts, 56 words, 28% locked", {}, 2},
+        {"Game log saved: game_2026-12-15_02-30-00.csv", {}, 2},
+        {"Screenshot saved",
+         {{"in ~/Documents/Lexorb/screenshots/with/a/folder/name_longer_than_any_panel", {}}},
+         3},
+        {"short", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScoreScrollManager scroll = make_manager();
+        scroll.push_message(c.text, c.details, ScrollPersistence::Fades, T0);
+        canvas::ImmediateRenderer renderer;
+        PanelTextWrapper wrapper;
+        const canvas::Rect area{0.0f, 0.0f, 900.0f, 500.0f};
+        record_score_scroll(renderer, area, *scroll.entries.borrow(), at(0.5), 900, 500, wrapper);
+        const float px = 900.0f - 16.0f - 260.0f;
+        const auto lines = recorded<DrawText>(renderer.commands());
+        ASSERT_GE(lines.size(), c.min_lines);
+        std::string headline;
+        std::string details;
+        float bottom = 0.0f;
+        for (const DrawText& line : lines) {
+            // Every line starts and ends inside the panel, 10 px clear of its right edge.
+            EXPECT_GE(line.x, px);
+            EXPECT_LE(line.x + drawn_width(line), px + 250.0f + 0.5f) << line.text;
+            (line.font_size == 16.0f ? headline : details) += line.text;
+            bottom = std::max(bottom, line.y + line.font_size * 1.2f);
+        }
+        // Nothing lost: the lines put back together give the message (the wrapped spaces
+        // aside).
+        const auto without_spaces = [](std::string s) {
+            std::erase(s, ' ');
+            return s;
+        };
+        EXPECT_EQ(without_spaces(headline), without_spaces(c.text));
+        if (!c.details.empty()) {
+            EXPECT_EQ(without_spaces(details), without_spaces(c.details[0].text));
+        }
+        const auto panel = recorded<DrawRect>(renderer.commands()).at(0);
+        EXPECT_LE(bottom, panel.y + panel.height + 0.01f);
+        if (c.min_lines == 1) {
+            EXPECT_NEAR(panel.height, 31.2f, 1e-4f);
+        }
+    }
+}
+
+// A kept panel (the result of an ended game) stays at full strength through every tick until
+// the scroll is cleared; newer panels push out the fading ones before it.
+TEST(ScoreScrollTest, AKeptPanelStaysUntilCleared) {
+    ScoreScrollManager scroll = make_manager();
+    scroll.push_message("Game Over", {}, ScrollPersistence::UntilCleared, at(0.0));
+    for (const char* m : {"one", "two", "three", "four"}) scroll.push_message(m, at(1.0));
+    EXPECT_EQ(texts(*scroll.entries.borrow()),
+              (std::vector<std::string>{"four", "three", "Game Over"}));
+    scroll.tick(at(60.0));
+    EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"Game Over"}));
+    // No frames are asked for on its account: it never fades.
+    (void)testing::take_frame_requests();
+    scroll.tick(at(61.0));
+    const testing::FrameRequests asked = testing::take_frame_requests();
+    EXPECT_FALSE(asked.now);
+    EXPECT_FALSE(asked.at.has_value());
+    canvas::ImmediateRenderer renderer;
+    PanelTextWrapper wrapper;
+    record_score_scroll(renderer, {0.0f, 0.0f, 800.0f, 500.0f}, *scroll.entries.borrow(),
+                        at(3600.0), 800, 500, wrapper);
+    const auto lines = recorded<DrawText>(renderer.commands());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].color.a, 0.9f);
+    scroll.clear();
+    EXPECT_TRUE(scroll.entries.borrow()->empty());
+}
+
+TEST(ScoreScrollTest, TheSavedFolderLineNamesTheFolderFromHome) {
+    const testing::TempFolder home;
+    const char* before = std::getenv("HOME");
+    const std::optional<std::string> old =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("HOME", home.path().c_str(), 1);
+    const std::filesystem::path base = home.path();
+    struct Case {
+        std::filesystem::path file;
+        std::string line;
+    };
+    for (const Case& c : {
+             Case{base / "Documents" / "Lexorb" / "game_1.csv", "in ~/Documents/Lexorb"},
+             Case{base / "a.png", "in ~"},
+             Case{"/elsewhere/b.png", "in /elsewhere"},
+         }) {
+        EXPECT_EQ(saved_folder_detail(c.file).text, c.line);
+    }
+    if (old) {
+        ::setenv("HOME", old->c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
+    }
 }
 
 TEST(ScoreScrollTest, OverlayShowsAPushFromTheNextFrameOn) {

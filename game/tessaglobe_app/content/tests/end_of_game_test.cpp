@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "game/tessaglobe_app/content/tests/csv_reader.h"
@@ -79,6 +80,21 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
     EXPECT_EQ(rows->at(1).at(2), "Word");
     EXPECT_EQ(rows->at(1).at(3), "CAT");
 
+    // The result and the log's folder stay readable until the next game: no tick drops them,
+    // and a later message (a screenshot) does not push them out.
+    {
+        const auto entries = *content().score_scroll.borrow()->entries.borrow();
+        ASSERT_GE(entries.size(), 2u);
+        ASSERT_EQ(entries[0].details.size(), 1u);
+        EXPECT_EQ(entries[0].details[0].text, "in ~/Documents/Lexorb");
+    }
+    content().score_scroll.borrow_mut()->tick(std::chrono::steady_clock::now() +
+                                              std::chrono::minutes(10));
+    content().score_scroll.borrow_mut()->push_message("Screenshot saved");
+    content().score_scroll.borrow_mut()->push_message("Screenshot saved");
+    frame();
+    EXPECT_EQ(scroll_texts(), (std::vector<std::string>{"Screenshot saved", texts[0], texts[1]}));
+
     // A press on a free lettered tile now orbits the camera.
     const float yaw =
         std::get<zelkor::scene3d::camera_mode::Orbit>(content().scene.borrow()->camera().mode).yaw;
@@ -89,6 +105,15 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
     EXPECT_NE(
         std::get<zelkor::scene3d::camera_mode::Orbit>(content().scene.borrow()->camera().mode).yaw,
         yaw);
+
+    // The next game clears them.
+    content().pending_new_game.set(START_BOARD_LEVEL);
+    frame();
+    EXPECT_FALSE(ui().game_over.get());
+    for (const auto& text : scroll_texts()) {
+        EXPECT_EQ(text.find("Game Over"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Game log saved"), std::string::npos) << text;
+    }
 }
 
 TEST_F(EndOfGameTest, CancelChangesNothing) {
