@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/tessaglobe_app/content/app.h"
+#include "game/tessaglobe_app/content/game_screen.h"
 #include "game/tessaglobe_app/pedagogy.h"
 #include "game/tessaglobe_app/run_modes.h"
 #include "game/tessaglobe_app/tutorial_capture.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     window.width = 1500;
     window.height = 900;
     window.resizable = true;
+    window.min_width = app::MIN_WINDOW_WIDTH;
+    window.min_height = app::MIN_WINDOW_HEIGHT;
     window.vsync = true;
     const int status = app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
     // The window closed (or the loop ended otherwise) while lessons were still being recorded:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "game/tessaglobe_app/content/app.h"
@@ -19,6 +20,15 @@ struct GameScreen {
     // The outer row, to be added to the content area; it takes the area's free space.
     std::unique_ptr<zelkor::canvas::View> view;
 };
+
+// The smallest window (logical pixels) in which the board's overlays, placed where they
+// belong, fit beside each other. The width leaves the board 988 px beside the 200-wide
+// Actions column and the content area's margins: the 648 px token dock between the 156 px
+// corners of the board-progress and word captions, with a gap, and the statistics, the camera
+// buttons and the score panels side by side. The height keeps the camera buttons above the
+// sphere at the standard view, and the statistics above the dock.
+inline constexpr std::uint32_t MIN_WINDOW_WIDTH = 1220;
+inline constexpr std::uint32_t MIN_WINDOW_HEIGHT = 720;
 
 // Makes the screen's own records (highlight materials, UI signals) and its views over the
 // content's shared handles.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -196,6 +197,11 @@ std::expected<void, PlatformError> NativePlatform::open_window() {
         log::error("Failed to create window: {}", text);
         return std::unexpected(PlatformError::window_creation(text));
     }
+    if (config_.min_width > 0 || config_.min_height > 0) {
+        SDL_SetWindowMinimumSize(window_,
+                                 static_cast<int>(std::max<std::uint32_t>(1, config_.min_width)),
+                                 static_cast<int>(std::max<std::uint32_t>(1, config_.min_height)));
+    }
     refresh_scale_factor();
     if (SDL_GetWindowDisplayIndex(window_) >= 0) {
         log::info("[Platform] Window created on monitor: {} (scale_factor: {:.2f})",
@@ -232,8 +238,7 @@ std::string window_monitor_name(SDL_Window* window) {
 }
 
 std::optional<double> log_window_moved(int x, int y, std::optional<std::string> monitor_name,
-                                       std::optional<double> monitor_scale,
-                                       double platform_scale) {
+                                       std::optional<double> monitor_scale, double platform_scale) {
     log::info(
         "[WINDOW MOVED] Position: ({}, {}) | Monitor: {} | Monitor Scale: {:.2f}x | Platform "
         "Scale: {:.2f}x",

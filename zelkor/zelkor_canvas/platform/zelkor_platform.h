@@ -23,6 +23,10 @@ struct WindowConfig {
     std::uint32_t width = 800;
     std::uint32_t height = 600;
     bool resizable = true;
+    // The least inner size the user may resize the window to, in logical pixels; 0 leaves a
+    // side free.
+    std::uint32_t min_width = 0;
+    std::uint32_t min_height = 0;
     // Presents in step with the display. Without working vertical sync (Xvfb, the offscreen
     // driver) the runner paces frames to the display rate instead; off renders flat out.
     bool vsync = true;

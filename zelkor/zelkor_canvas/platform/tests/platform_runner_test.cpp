@@ -120,7 +120,8 @@ TEST(PlatformRunner, PushedInputArrivesTranslatedAndACloseRequestEndsTheLoop) {
 TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {
     // Its own process: an earlier case's run leaves the event subsystem and its queue behind,
     // and the key pushed here must be the first event the loop ever sees.
-    testing_support::in_fresh_process([] {        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    testing_support::in_fresh_process([] {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
         push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
         RecordingApp early_key;
         early_key.exit_after = 2;
@@ -149,6 +150,24 @@ TEST(PlatformRunner, AResizedWindowReconfiguresTheSurfaceAndTellsTheApp) {
     ASSERT_TRUE(run_app(app, small_window()));
     ASSERT_FALSE(app.resizes.empty());
     EXPECT_EQ(app.resizes.back(), (std::pair<std::uint32_t, std::uint32_t>{400, 300}));
+}
+
+TEST(PlatformRunner, TheWindowIsNeverResizedBelowItsMinimum) {
+    RecordingApp app;
+    WindowConfig config = small_window();
+    config.min_width = 300;
+    config.min_height = 180;
+    std::pair<int, int> after_shrink{};
+    app.on_frame = [&](int frame) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (frame == 1) SDL_SetWindowSize(window, 100, 100);
+        if (frame == 2) SDL_GetWindowSize(window, &after_shrink.first, &after_shrink.second);
+        if (frame == 4) app.exit_after = 4;
+    };
+    ASSERT_TRUE(run_app(app, config));
+    EXPECT_EQ(after_shrink, (std::pair<int, int>{300, 180}));
+    ASSERT_FALSE(app.resizes.empty());
+    EXPECT_EQ(app.resizes.back(), (std::pair<std::uint32_t, std::uint32_t>{300, 180}));
 }
 
 TEST(PlatformRunner, AWindowThatCannotBeCreatedIsReturnedAsAnError) {
@@ -272,8 +291,9 @@ TEST(WindowMoved, AMonitorWithAnotherScaleStartsAScaleChange) {
         EXPECT_EQ(log_window_moved(10, 20, c.monitor, c.monitor_scale, c.platform_scale),
                   c.adopted);
         EXPECT_TRUE(capture.contains(log::Level::Info, c.moved_line)) << c.moved_line;
-        EXPECT_EQ(capture.contains("[DPI MONITOR CHANGE] Scale: 1.00x -> 2.00x | Triggering resize"),
-                  c.adopted.has_value());
+        EXPECT_EQ(
+            capture.contains("[DPI MONITOR CHANGE] Scale: 1.00x -> 2.00x | Triggering resize"),
+            c.adopted.has_value());
     }
 }
 
