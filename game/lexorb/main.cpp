@@ -13,7 +13,7 @@
 #include "game/tessaglobe_app/content/game_screen.h"
 #include "game/tessaglobe_app/pedagogy.h"
 #include "game/tessaglobe_app/run_modes.h"
-#include "game/tessaglobe_app/tutorial_capture.h"
+#include "game/tessaglobe_app/version.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
@@ -51,7 +51,13 @@ int main(int argc, char** argv) {
 
     if (app::wants_markdown_mode(args)) return regenerate_markdown();
 
-    auto parsed = parse_zelkor_args(args);
+    ArgsPresentation presentation{.name = std::string(app::GAME_NAME),
+                                  .version = std::string(app::GAME_VERSION),
+                                  .ignored_options = {}};
+    for (std::string_view option : app::IGNORED_FRAMEWORK_OPTIONS) {
+        presentation.ignored_options.emplace_back(option);
+    }
+    auto parsed = parse_zelkor_args(args, presentation);
     if (!parsed) {
         if (parsed.error().status == 0 && asks_for_help(args)) {
             std::fputs(app::game_help_text().c_str(), stdout);
@@ -62,8 +68,12 @@ int main(int argc, char** argv) {
         return parsed.error().status;
     }
     const ZelkorArgs& zelkor_args = *parsed;
-    // The game's capture run, kept past the shell so that its end can be checked.
-    std::optional<zelkor::base::SharedCell<app::TutorialCaptureRun>> capture;
+    const app::CaptureRequest request = app::read_capture_request(args);
+    if (const auto conflict = app::conflicting_modes(request, zelkor_args.screenshot.has_value())) {
+        std::fprintf(stderr, "error: %s\n\nFor more information, try '--help'.\n",
+                     conflict->c_str());
+        return 2;
+    }
 
     // Runs once the shell has set up logging, the theme and the process settings.
     const app_kit::CreateApp create_app = [&]() -> std::unique_ptr<app_kit::ExerciserApp> {
@@ -72,7 +82,9 @@ int main(int argc, char** argv) {
             for (const auto& arg : unknown) quoted.push_back(zelkor::base::debug(arg));
             zelkor::log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
         }
-        const app::CaptureRequest request = app::read_capture_request(args);
+        for (const std::string& option : zelkor_args.ignored) {
+            zelkor::log::warn("Ignoring {}: the game does not use it", option);
+        }
         const auto queue = app::capture_queue_for(request);
         if (!queue) {
             zelkor::log::error("{}", queue.error());
@@ -85,7 +97,6 @@ int main(int argc, char** argv) {
         }
         auto game = std::make_unique<app::TessaglobeApp>();
         if (!queue->empty()) game->set_capture_queue(*queue);
-        capture = game->game_content.capture;
         return game;
     };
 
@@ -97,14 +108,6 @@ int main(int argc, char** argv) {
     window.min_width = app::MIN_WINDOW_WIDTH;
     window.min_height = app::MIN_WINDOW_HEIGHT;
     window.vsync = true;
-    const int status = app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
-    // The window closed (or the loop ended otherwise) while lessons were still being recorded:
-    // say what was left undone, and never report success.
-    if (capture) {
-        if (const auto undone = capture->borrow()->unfinished_work()) {
-            zelkor::log::error("Capture ended before it was done: {}", *undone);
-            return std::max(status, 1);
-        }
-    }
-    return status;
+    // The game says at its exit what a capture cut short left undone, and fails it.
+    return app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
 }

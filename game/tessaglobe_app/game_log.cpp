@@ -206,6 +206,11 @@ void GameLog::clear(Instant now) {
     next_seq = 1;
     started_at = now;
     saved_files.clear();
+    saved_text.reset();
+}
+
+bool GameLog::needs_saving() const {
+    return !entries.empty() && (!saved_text || *saved_text != to_csv());
 }
 
 bool GameLog::move_to_undone() {
@@ -252,7 +257,8 @@ std::expected<std::filesystem::path, std::error_code> GameLog::save_to_file(
     if (ec) return std::unexpected(ec);
 
     const std::string stem = "game_" + log_file_stamp(now);
-    auto temporary = write_temporary(folder, stem, to_csv());
+    std::string csv = to_csv();
+    auto temporary = write_temporary(folder, stem, csv);
     if (!temporary) return std::unexpected(temporary.error());
 
     for (int suffix = 1; suffix <= 1000; ++suffix) {
@@ -266,11 +272,13 @@ std::expected<std::filesystem::path, std::error_code> GameLog::save_to_file(
                 ::unlink(temporary->c_str());
                 return std::unexpected(ec);
             }
+            saved_text = std::move(csv);
             return path;
         }
         ec = rename_no_replace(*temporary, path);
         if (!ec) {
             saved_files.push_back(path);
+            saved_text = std::move(csv);
             return path;
         }
         if (ec != std::errc::file_exists) break;

@@ -78,6 +78,8 @@ struct GameLog {
     // The files this game's log was saved to. A later save within the same second replaces
     // one of these, and never a file of another game.
     std::vector<std::filesystem::path> saved_files;
+    // The CSV text last saved, none before the first save.
+    std::optional<std::string> saved_text;
 
     GameLog() : GameLog(std::chrono::steady_clock::now()) {}
     explicit GameLog(Instant now) : started_at(now) {}
@@ -96,6 +98,10 @@ struct GameLog {
     // The mirror for a redo: moves the most recently undone entry back to the end of the
     // entries, with its sequence number unchanged.
     bool move_from_undone();
+
+    // Whether throwing the log away now would lose something: it holds an entry and its CSV is
+    // not what was last saved (a log saved by Done and not changed since is not saved twice).
+    bool needs_saving() const;
 
     // The entries as CSV: the header line, then one 23-cell line per entry, each line ended by
     // a line feed.

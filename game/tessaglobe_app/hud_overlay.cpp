@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/tessaglobe_app/version.h"
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 
@@ -103,7 +104,7 @@ void record_hud(canvas::ImmediateRenderer& renderer, const canvas::Rect& bounds,
     };
 
     const float y0 = bounds.y + MARGIN;
-    text("Lexorb v0.1.5", title, x, y0, 0.25f);
+    text(fmt::format("{} v{}", GAME_NAME, GAME_VERSION), title, x, y0, 0.25f);
     const float y1 = y0 + heading_line + 12.0f;
     text("game", heading, x, y1, 0.9f);
     const float y2 = y1 + heading_line + 4.0f;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "game/tessaglobe_app/pedagogy_scripts.h"
+#include "game/tessaglobe_app/version.h"
 #include "zelkor/zelkor_base/debug_format.h"
 
 namespace tessaglobe::app {
@@ -21,6 +22,14 @@ CaptureRequest read_capture_request(std::span<const std::string> args) {
     const auto flag = std::ranges::find(args, CAPTURE_FLAG);
     if (flag != args.end() && flag + 1 != args.end()) request.capture_id = *(flag + 1);
     return request;
+}
+
+std::optional<std::string> conflicting_modes(const CaptureRequest& request, bool screenshot) {
+    if (!screenshot || (!request.capture_all && !request.capture_id)) return std::nullopt;
+    return fmt::format(
+        "--screenshot cannot be combined with {}: a capture records its own frames and ends "
+        "the program when its lessons are done",
+        request.capture_all ? CAPTURE_ALL_FLAG : CAPTURE_FLAG);
 }
 
 std::expected<std::vector<std::string>, std::string> capture_queue_for(
@@ -66,7 +75,7 @@ std::string_view screenshot_folder_text() {
 
 std::string game_help_text() {
     return fmt::format(
-        "Lexorb, a 3D word game.\n"
+        "{} {}, a 3D word game.\n"
         "\n"
         "Game options (may be mixed with the framework options below):\n"
         "  {:<28}write every tutorial page and index.md from the stored\n"
@@ -75,6 +84,18 @@ std::string game_help_text() {
         "  {:<28}record all twenty tutorial lessons, then exit\n"
         "  {:<28}record one tutorial lesson, then exit (status 1 for an unknown id)\n"
         "\n"
+        "--screenshot PATH saves one frame and exits; it cannot be combined with a capture.\n"
+        "Quitting (Ctrl+Q, closing the window, SIGINT, SIGTERM) or starting a new game first\n"
+        "saves the log of a game with plays or actions that Done has not saved.\n"
+        "\n"
+        "Exit status:\n"
+        "  0        finished\n"
+        "  1        a lesson, file or screenshot failed, or the window was closed before a\n"
+        "           capture or screenshot finished\n"
+        "  2        the command line was refused\n"
+        "  130, 143 a capture or screenshot cut short by SIGINT or SIGTERM (what was left\n"
+        "           undone is logged)\n"
+        "\n"
         "Where the game writes:\n"
         "  tutorial captures   one folder per lesson and index.md under ./tutorials, or under\n"
         "                      the folder named by {}\n"
@@ -82,8 +103,8 @@ std::string game_help_text() {
         "  game logs           $HOME/Documents/Lexorb\n"
         "  tutorial progress   $HOME/.lexorb/tutorial_progress.txt (read)\n"
         "\n",
-        REGENERATE_MARKDOWN_FLAG, CAPTURE_ALL_FLAG, fmt::format("{} <ID>", CAPTURE_FLAG),
-        TUTORIAL_DIR_VARIABLE, screenshot_folder_text());
+        GAME_NAME, GAME_VERSION, REGENERATE_MARKDOWN_FLAG, CAPTURE_ALL_FLAG,
+        fmt::format("{} <ID>", CAPTURE_FLAG), TUTORIAL_DIR_VARIABLE, screenshot_folder_text());
 }
 
 }  // namespace tessaglobe::app

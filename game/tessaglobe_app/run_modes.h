@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,12 @@ inline constexpr std::string_view CAPTURE_FLAG = "--capture";
 // Names another capture root than "tutorials" under the working folder.
 inline constexpr const char* TUTORIAL_DIR_VARIABLE = "LEXORB_TUTORIAL_DIR";
 
+// The framework's options that the game accepts, for scripts written for other framework
+// programs, and does nothing with: it always starts in the dark theme and runs no SemOps or
+// specimens from the command line. "--help" leaves them out.
+inline constexpr std::array<std::string_view, 5> IGNORED_FRAMEWORK_OPTIONS = {
+    "--theme", "--semop", "--sequence", "--specimen", "--dimensions"};
+
 // `args` is the whole process argument list, program path first.
 bool wants_markdown_mode(std::span<const std::string> args);
 
@@ -29,6 +36,11 @@ struct CaptureRequest {
 };
 
 CaptureRequest read_capture_request(std::span<const std::string> args);
+
+// A capture records its own frames and ends the program when its lessons are done, and a
+// command-line screenshot ends it after one frame: the two cannot share a run. The command-line
+// error for a request that asks for both, none otherwise.
+std::optional<std::string> conflicting_modes(const CaptureRequest& request, bool screenshot);
 
 // The lesson ids to record, in order: all of them for "--capture-all", the one named by
 // "--capture" otherwise, none in play mode. The ids are the scripts' own, never the argument,

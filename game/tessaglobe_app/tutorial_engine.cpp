@@ -122,12 +122,21 @@ TutorialProgress TutorialProgress::load_from(const fs::path& path) {
     };
     if (ec) return report(ec.message());
     if (!fs::is_regular_file(status)) return report("not a regular file");
+    const auto too_large = [&] {
+        return report(fmt::format("larger than {} bytes", MAX_PROGRESS_FILE_BYTES));
+    };
+    if (const auto size = fs::file_size(path, ec); !ec && size > MAX_PROGRESS_FILE_BYTES) {
+        return too_large();
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return report(std::error_code(errno, std::generic_category()).message());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // The file may grow between the size check and the read: no more than the limit and one
+    // byte is read either way.
+    std::string text(MAX_PROGRESS_FILE_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return report("read error");
-    const std::string text = buffer.str();
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MAX_PROGRESS_FILE_BYTES) return too_large();
     if (words::utf8::first_invalid(text) || text.find('\0') != std::string::npos) {
         return report("not UTF-8 text");
     }

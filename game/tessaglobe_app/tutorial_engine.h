@@ -144,14 +144,19 @@ std::optional<TutorialId> parse_tutorial_id(std::string_view text);
 // per line; a file whose first line names another version is not ours to read.
 inline constexpr std::string_view PROGRESS_FILE_HEADER = "# lexorb tutorial progress 1";
 
+// The largest progress file read. Every tutorial named once, with the header, is a few hundred
+// bytes; anything near this size is not ours, and reading it whole would delay start-up.
+inline constexpr std::uintmax_t MAX_PROGRESS_FILE_BYTES = 64 * 1024;
+
 struct TutorialProgress {
     std::set<TutorialId> completed;
 
     // HOME/.lexorb/tutorial_progress.txt; "." stands for HOME when it is unset or not UTF-8.
     static std::filesystem::path file_path();
     // Reads the progress file. A missing file is simply empty; one that cannot be read, is not
-    // text, or was written by another version is reported in one warning and read as empty
-    // (and left as it is). Lines naming no tutorial are skipped; duplicates collapse.
+    // text, is larger than MAX_PROGRESS_FILE_BYTES or was written by another version is reported
+    // in one warning and read as empty (and left as it is). Lines naming no tutorial are skipped;
+    // duplicates collapse.
     static TutorialProgress load();
     static TutorialProgress load_from(const std::filesystem::path& path);
 

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/game_menu.h"
 #include "game/tessaglobe_app/content/game_screen.h"
 #include "game/tessaglobe_app/run_modes.h"
@@ -211,6 +213,17 @@ zelkor::app_kit::Builder& GameContentArea::build_content(zelkor::app_kit::Builde
     GameScreen screen = build_game_screen(content_);
     handlers_ = std::move(screen.handlers);
     return builder.add(std::move(screen.view));
+}
+
+int TessaglobeApp::on_exit(const zelkor::canvas::platform::LoopExit& exit) {
+    int status = 0;
+    if (const auto undone = game_content.capture.borrow()->unfinished_work()) {
+        zelkor::log::error("Capture ended before it was done ({}): {}",
+                           zelkor::canvas::platform::describe(exit), *undone);
+        status = std::max(1, zelkor::canvas::platform::interrupted_status(exit));
+    }
+    save_game_on_quit(game_content);
+    return status;
 }
 
 void TessaglobeApp::set_capture_queue(std::vector<std::string> ids) {

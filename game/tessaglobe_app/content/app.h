@@ -210,6 +210,10 @@ public:
         zelkor::reactive::RwSignal<std::string> status, zelkor::reactive::RwSignal<bool> inspector,
         std::optional<zelkor::reactive::RwSignal<bool>> knob_editor_visible) override;
 
+    // The end of the program: a capture run cut short names what it left undone and asks for
+    // `interrupted_status` (at least 1); a played game that is not saved is saved.
+    int on_exit(const zelkor::canvas::platform::LoopExit& exit) override;
+
     // Replaces the lessons still to record and turns capture mode on.
     void set_capture_queue(std::vector<std::string> ids);
 

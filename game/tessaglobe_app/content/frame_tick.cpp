@@ -73,6 +73,8 @@ void GameHandlers::tick_glow() {
 
 void GameHandlers::reset_game(std::uint32_t level) {
     const std::size_t cells = 10 * (level + 1) * (level + 1) + 2;
+    // The game being replaced is kept first; the player is told once the new one is shown.
+    const auto saved = save_game_before_discard(content_, "a new game");
     zelkor::log::info("New game: subdivision {}, {} cells", level, cells);
     core::Tessaglobe board = core::Tessaglobe::generate(level, 1.0f, 1.0f);
     WorldState world(board.cells.size());
@@ -120,6 +122,7 @@ void GameHandlers::reset_game(std::uint32_t level) {
 
     content_.score_scroll.borrow_mut()->clear();
     post_message(fmt::format("New Game \u2014 {} cells", cells));
+    if (saved) post_message(*saved ? saved_log_message(**saved) : "Previous game's log not saved");
 
     content_.tokens.set(TokenInventory::new_for_lock_down());
     content_.token_tracker.set(TokenBitTracker{});

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
@@ -515,6 +516,31 @@ void GameHandlers::end_game() {
     }
     ui_.game_over.set(true);
     zelkor::canvas::request_global_repaint();
+}
+
+std::string saved_log_message(const std::filesystem::path& path) {
+    return fmt::format("Game log saved: {}", shown_log_file_name(path));
+}
+
+std::optional<std::expected<std::filesystem::path, std::error_code>> save_game_before_discard(
+    const TessaglobeContent& content, std::string_view before) {
+    if (content.capture.borrow()->capture_mode()) return std::nullopt;
+    if (!content.game_log.borrow()->needs_saving()) return std::nullopt;
+    auto saved = content.game_log.borrow_mut()->save_to_file();
+    if (saved) {
+        zelkor::log::info("Saved the game log before {}: {}", before, saved->string());
+    } else {
+        zelkor::log::error("Failed to save the game log before {}: {}", before,
+                           saved.error().message());
+    }
+    return saved;
+}
+
+void save_game_on_quit(const TessaglobeContent& content) {
+    const auto saved = save_game_before_discard(content, "quitting");
+    if (!saved || !*saved) return;
+    std::printf("Game log saved to: %s\n", (*saved)->c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace tessaglobe::app

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "game/tessaglobe_app/board_meshes.h"
@@ -58,6 +60,23 @@ struct PendingScreenshot {
     // Frames left before the screenshot counts as failed.
     std::uint32_t frames_left = 0;
 };
+
+// The score scroll's word for a saved log, after Done and before a new game alike:
+// "Game log saved: {file name}".
+std::string saved_log_message(const std::filesystem::path& path);
+
+// Saves the running game's log as Done saves it (same folder, same name rule) before the game
+// is thrown away by a new game or the end of the program, so that no played game is lost: only
+// a log that holds an entry and is not saved as it stands (`GameLog::needs_saving`), and never
+// in capture mode, whose games are the lessons' own. `before` names the moment in the log line
+// ("a new game", "quitting"). Nothing when there was nothing to save; otherwise the written
+// path or the error, which is logged.
+std::optional<std::expected<std::filesystem::path, std::error_code>> save_game_before_discard(
+    const TessaglobeContent& content, std::string_view before);
+
+// The same when the program ends, the window already gone: where the log went is printed on
+// standard output, "Game log saved to: {path}".
+void save_game_on_quit(const TessaglobeContent& content);
 
 class GameHandlers : public std::enable_shared_from_this<GameHandlers> {
 public:

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/game_log.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/platform/clipboard.h"
@@ -62,6 +63,22 @@ void save_log(const LogHandles& handles) {
     zelkor::canvas::request_global_repaint();
 }
 
+// The kit's Quit ends the process at once; the game's first keeps an unsaved game.
+MenuItems saving_before_quit(MenuItems items, const TessaglobeContent& content) {
+    for (MenuItem& item : items) {
+        if (item.kind != MenuItemKind::Action || item.label.get_untracked() != "&Quit" ||
+            !item.command || !item.command->action) {
+            continue;
+        }
+        item.command->action =
+            std::make_shared<std::function<void()>>([content, quit = item.command->action] {
+                save_game_on_quit(content);
+                (*quit)();
+            });
+    }
+    return items;
+}
+
 void store_new_game(const SharedCell<std::optional<std::uint32_t>>& pending, std::uint32_t level) {
     pending.set(level);
     zelkor::canvas::request_global_repaint();
@@ -116,7 +133,8 @@ zelkor::menu::MenuBarView build_game_menubar(const TessaglobeContent& content,
                                              zelkor::reactive::RwSignal<std::string> status,
                                              zelkor::reactive::RwSignal<bool> inspector) {
     return zelkor::menu::MenuBarViewBuilder()
-        .menu(std::string(APP_NAME), app_menu_items(status, std::move(inspector)))
+        .menu(std::string(APP_NAME),
+              saving_before_quit(app_menu_items(status, std::move(inspector)), content))
         .menu("&Game", game_menu_items(content))
         .menu("&Edit", zelkor::menu::create_edit_menu_items(status))
         .menu("&Theme", zelkor::menu::create_theme_menu_items(status))

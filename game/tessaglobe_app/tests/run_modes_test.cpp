@@ -1,10 +1,15 @@
 #include "game/tessaglobe_app/run_modes.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/tessaglobe_app/pedagogy.h"
@@ -113,6 +118,44 @@ Run run_lexorb(const std::string& env, const std::string& args, const fs::path& 
     return run;
 }
 
+// The same run in the background: once `marker` shows in its output, `signal` is sent to it,
+// and the run is waited for. Gives up (and kills the run) after two minutes without the marker.
+Run run_lexorb_until(const std::string& env, const std::string& args, const fs::path& cwd,
+                     std::string_view marker, int signal) {
+    const fs::path output = cwd / "output.txt";
+    const std::string command = "cd '" + cwd.string() +
+                                "' && exec env -u DISPLAY -u WAYLAND_DISPLAY " + env + " '" +
+                                LEXORB_PATH + "' " + args + " >'" + output.string() + "' 2>&1";
+    Run run;
+    const pid_t pid = ::fork();
+    if (pid < 0) return run;
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = read_file(output).find(marker) != std::string::npos;
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            run.out = read_file(output);
+            ADD_FAILURE() << "the run ended before " << marker << ":\n" << run.out;
+            return run;
+        }
+    }
+    EXPECT_TRUE(seen) << "no " << marker << " within two minutes";
+    ::kill(pid, seen ? signal : SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = read_file(output);
+    fs::remove(output);
+    return run;
+}
+
 TEST(LexorbExecutable, RegeneratesMarkdownWithoutADisplay) {
     TempFolder tmp;
     const auto root = tmp.path() / "captures";
@@ -189,13 +232,92 @@ TEST(LexorbExecutable, PlayModeOpensTheWindowAndNamesUnknownArguments) {
     EXPECT_TRUE(read_file(tmp.path() / "shot.png").starts_with("\x89PNG"));
 }
 
-TEST(LexorbExecutable, HelpListsGameAndFrameworkOptions) {
+TEST(LexorbExecutable, HelpListsOnlyTheOptionsTheGameHonours) {
     TempFolder tmp;
     const auto run = run_lexorb("", "--help", tmp.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("$HOME/Documents/Lexorb/screenshots"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("--capture-all"), std::string::npos);
-    EXPECT_NE(run.out.find("--screenshot-delay"), std::string::npos);
+    for (const char* honoured : {"--capture-all", "--screenshot-delay", "--show-input",
+                                 "--log-level", "Exit status:", "143"}) {
+        EXPECT_NE(run.out.find(honoured), std::string::npos) << honoured;
+    }
+    for (std::string_view ignored : IGNORED_FRAMEWORK_OPTIONS) {
+        EXPECT_EQ(run.out.find(ignored), std::string::npos) << ignored;
+    }
+    const auto all = run_lexorb("", "--help-all", tmp.path());
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, run.out);
+    const auto version = run_lexorb("", "-V", tmp.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Lexorb 0.1.5\n");
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+}
+
+// Refused before any window opens: status 2, the reason on standard error, nothing written.
+TEST(LexorbExecutable, ConflictingAndBadCommandLinesAreRefusedWithStatusTwo) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--capture camera_zoom --screenshot cs.png",
+         "error: --screenshot cannot be combined with --capture: a capture records its own frames"},
+        {"--capture-all --screenshot x.png --screenshot-delay 3",
+         "error: --screenshot cannot be combined with --capture-all"},
+        {"--screenshot x.png --screenshot-delay -5", "the delay must be a number of seconds"},
+        {"--screenshot-delay soon", "the delay must be a number of seconds"},
+    };
+    for (const Case& c : cases) {
+        TempFolder tmp;
+        const auto run = run_lexorb("SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 HOME='" +
+                                        tmp.path().string() + "' LEXORB_TUTORIAL_DIR=lessons",
+                                    c.args, tmp.path());
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::is_empty(tmp.path())) << c.args;
+    }
+}
+
+// A run that records or screenshots and is stopped part way says what it left undone and
+// ends with 128 + the signal, never 0. The signal comes once frames are being drawn.
+TEST(LexorbExecutable, ACaptureOrScreenshotCutShortBySignalFails) {
+    struct Case {
+        const char* args;
+        int signal;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--capture-all", SIGTERM, 143,
+         "Capture ended before it was done (SIGTERM): lesson 'camera_orbit' was not finished"},
+        {"--capture camera_zoom", SIGINT, 130,
+         "Capture ended before it was done (SIGINT): lesson 'camera_zoom' was not finished"},
+        {"--screenshot x.png --screenshot-delay 600", SIGTERM, 143,
+         "[ViewTreeApp] Run ended before the screenshot was taken (SIGTERM): x.png was not "
+         "written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        TempFolder tmp;
+        const auto run =
+            run_lexorb_until("SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 HOME='" +
+                                 tmp.path().string() + "' LEXORB_TUTORIAL_DIR=lessons",
+                             c.args, tmp.path(), "[STARTUP] render frame 2", c.signal);
+        EXPECT_EQ(run.status, c.status) << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Auto-capture complete"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(tmp.path() / "x.png"));
+    }
+}
+
+TEST(LexorbExecutable, TheFrameworkOptionsTheGameIgnoresAreNamed) {
+    TempFolder tmp;
+    const auto run = run_lexorb(
+        "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 HOME='" + tmp.path().string() + "'",
+        "--screenshot shot.png --theme light --semop select:x", tmp.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Ignoring --theme: the game does not use it"), std::string::npos);
+    EXPECT_NE(run.out.find("Ignoring --semop: the game does not use it"), std::string::npos);
 }
 
 }  // namespace

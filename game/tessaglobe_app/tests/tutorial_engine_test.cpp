@@ -149,17 +149,38 @@ TEST_F(ProgressFileTest, BadFilesAreReportedOnceAndReadAsEmpty) {
         {"binary", [](const fs::path& f) { write_file(f, std::string("Actions\n\0\n", 10)); },
          "not UTF-8 text"},
         {"a folder", [](const fs::path& f) { fs::create_directories(f); }, "not a regular file"},
+        // Valid names all through, but far more than any progress file holds.
+        {"too large",
+         [](const fs::path& f) {
+             std::string text(PROGRESS_FILE_HEADER);
+             text += '\n';
+             while (text.size() <= MAX_PROGRESS_FILE_BYTES) text += "Actions\n";
+             write_file(f, text);
+         },
+         "larger than 65536 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(file().parent_path());
         c.make(file());
+        const std::string before = fs::is_regular_file(file()) ? testing::read_file(file()) : "";
         zelkor::log::Capture log;
         EXPECT_TRUE(TutorialProgress::load().completed.empty());
         ASSERT_EQ(log.records().size(), 1u);
         EXPECT_EQ(log.records()[0].level, zelkor::log::Level::Warn);
         EXPECT_TRUE(log.contains(c.reason)) << log.records()[0].message;
+        // Refused, never repaired or replaced.
+        if (fs::is_regular_file(file())) {
+            EXPECT_EQ(testing::read_file(file()), before);
+        }
     }
+    // A file of exactly the limit is still read.
+    std::string text(PROGRESS_FILE_HEADER);
+    text += "\nTokenSystem\n";
+    text.resize(MAX_PROGRESS_FILE_BYTES - 1, ' ');
+    text += '\n';
+    write_file(file(), text);
+    EXPECT_EQ(TutorialProgress::load().completed, std::set<TutorialId>{TutorialId::TokenSystem});
 }
 
 TEST_F(ProgressFileTest, WithoutHomeTheWorkingFolderStandsIn) {

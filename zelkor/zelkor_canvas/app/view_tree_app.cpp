@@ -60,6 +60,7 @@ ViewTreeApp::ViewTreeApp(std::unique_ptr<ViewApp> app)
 
 ViewTreeApp& ViewTreeApp::with_screenshot(std::string path) {
     log::info("[ViewTreeApp] Queueing screenshot via SemOp sequence: {}", path);
+    screenshot_path_ = path;
     SemOpSequence("cli_screenshot").screenshot(std::move(path)).exit_when_done().run();
     return *this;
 }
@@ -71,6 +72,7 @@ ViewTreeApp& ViewTreeApp::with_delayed_screenshot(std::string path, float delay_
     // from code get the same limits.
     double delay = std::isfinite(delay_seconds) ? delay_seconds : 0.0;
     delay = std::clamp(delay, 0.0, 1.0e9);
+    screenshot_path_ = path;
     SemOpSequence("cli_delayed_screenshot")
         .wait_seconds(static_cast<float>(delay))
         .screenshot(std::move(path))
@@ -279,6 +281,20 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         // After the present, so the frame itself waits for none of it.
         ::malloc_trim(0);
     }
+}
+
+void ViewTreeApp::on_loop_exit(const platform::LoopExit& exit) {
+    // The screenshot's sequence ends the program itself once it has finished; still running,
+    // it was cut short.
+    if (screenshot_path_ && has_active_sequence()) {
+        log::error(
+            "[ViewTreeApp] Run ended before the screenshot was taken ({}): {} was not "
+            "written",
+            platform::describe(exit), *screenshot_path_);
+        exit_status_at_loop_end_ = std::max(1, platform::interrupted_status(exit));
+    }
+    const int app_status = app_ ? app_->on_exit(exit) : 0;
+    exit_status_at_loop_end_ = std::max(exit_status_at_loop_end_, app_status);
 }
 
 // ---- Events ----

@@ -26,6 +26,13 @@ public:
     virtual ~ViewApp() = default;
     // Creates the application's views in the empty tree and returns the root.
     virtual ViewId build_view(ViewTree& tree) = 0;
+    // Once, after the event loop has ended (the window and the tree still exist): the last
+    // chance to keep what the application holds. Answers the exit status it asks for, 0 when
+    // nothing went wrong (a run that was cut short asks for more).
+    virtual int on_exit(const platform::LoopExit& exit) {
+        (void)exit;
+        return 0;
+    }
 };
 
 // Turns a measured content size into a window size; logical pixels.
@@ -51,7 +58,8 @@ public:
 
     // Starts a SemOp sequence whose one step screenshots the window once the system is stable;
     // once the sequence has finished the program ends after one more frame, with status 1 when
-    // the capture failed.
+    // the capture failed. A run that ends before the screenshot was taken (a closed window, a
+    // signal, a quit) says so and ends with `platform::interrupted_status`.
     // `with_delayed_screenshot` waits the delay (seconds, from the call) first; a delay of 0 or
     // less is none.
     ViewTreeApp& with_screenshot(std::string path);
@@ -84,13 +92,15 @@ public:
     // multisampling level waits, when the last frame asked for another (an animation) and
     // when a frame asked for at a later instant (the next second of a clock) is due.
     bool needs_redraw() override;
+    void on_loop_exit(const platform::LoopExit& exit) override;
 
-    // The status the process should end with: the highest of the one an Exit action asked for
-    // and 1 when a sequence that was to end the program (the command line's screenshot among
-    // them) failed; 0 otherwise.
+    // The status the process should end with: the highest of the one an Exit action asked for,
+    // 1 when a sequence that was to end the program (the command line's screenshot among
+    // them) failed, the status of a screenshot run cut short and the one the application asked
+    // for at its exit; 0 otherwise.
     int exit_status() const {
         const int requested = frame_driver_ ? frame_driver_->exit_status() : 0;
-        return std::max(requested, sequence_failed_ ? 1 : 0);
+        return std::max({requested, sequence_failed_ ? 1 : 0, exit_status_at_loop_end_});
     }
 
     ViewTree* tree() { return tree_ ? &*tree_ : nullptr; }
@@ -126,6 +136,9 @@ private:
     std::shared_ptr<InputIndicatorManager> input_indicators_;
     // A SemOp sequence that was to end the program failed.
     bool sequence_failed_ = false;
+    // The command line's screenshot, until its sequence has finished.
+    std::optional<std::string> screenshot_path_;
+    int exit_status_at_loop_end_ = 0;
     // The frame that captures taken by stable actions read, while those actions run.
     platform::ZelkorPlatform* capture_platform_ = nullptr;
     std::unique_ptr<zelkshot::ZelkshotCapture> zelkshot_capture_;

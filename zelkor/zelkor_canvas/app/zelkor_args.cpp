@@ -15,7 +15,6 @@ namespace zelkor::canvas {
 namespace {
 
 constexpr const char* COMMAND_NAME = "zelkor_canvas";
-constexpr const char* VERSION = "0.1.0";
 
 std::string trim(std::string_view text) {
     std::size_t begin = 0;
@@ -70,7 +69,8 @@ std::string usage_line(const std::string& exe) {
 
 // ---- Command line ----
 
-std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::string> argv) {
+std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::string> argv,
+                                                      const ArgsPresentation& presentation) {
     const std::string exe = argv.empty() ? std::string(COMMAND_NAME)
                                          : std::filesystem::path(argv[0]).filename().string();
     ZelkorArgs args;
@@ -78,7 +78,10 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
     // The framework's options are recognised wherever they stand; every other argument (the
     // application's own, such as "--capture <id>") is passed on in order, unparsed.
     app.allow_extras(true);
-    app.set_version_flag("-V,--version", fmt::format("{} {}", COMMAND_NAME, VERSION));
+    app.set_version_flag("-V,--version",
+                         fmt::format("{} {}", presentation.name, presentation.version));
+    // One listing: no option is hidden from "--help" that "--help-all" would add.
+    app.set_help_all_flag("--help-all", "Print this help message and exit");
     const auto once = CLI::MultiOptionPolicy::Throw;
 
     app.add_option("-l,--log-level", args.log_level,
@@ -110,9 +113,10 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
                 const double seconds = std::strtod(value.c_str(), &end);
                 // An empty or partly numeric text is no delay, not a delay of 0.
                 const bool whole = !value.empty() && end == value.c_str() + value.size();
-                if (!whole || !std::isfinite(seconds) ||
-                    std::abs(seconds) > MAX_SCREENSHOT_DELAY_SECONDS) {
-                    return fmt::format("the delay must be a finite number of seconds up to {}",
+                // A negative wait is no wait the caller could have meant.
+                if (!whole || !std::isfinite(seconds) || seconds < 0.0 ||
+                    seconds > MAX_SCREENSHOT_DELAY_SECONDS) {
+                    return fmt::format("the delay must be a number of seconds from 0 to {}",
                                        MAX_SCREENSHOT_DELAY_SECONDS);
                 }
                 return {};
@@ -157,6 +161,10 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
                  "badges)")
         ->multi_option_policy(once);
 
+    for (const std::string& name : presentation.ignored_options) {
+        if (CLI::Option* option = app.get_option_no_throw(name)) option->group("");
+    }
+
     std::vector<std::string> rest;
     for (std::size_t i = argv.size(); i > 1; --i) rest.push_back(argv[i - 1]);
     try {
@@ -164,7 +172,7 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
     } catch (const CLI::CallForHelp&) {
         return std::unexpected(ArgsExit{0, app.help(), {}});
     } catch (const CLI::CallForAllHelp&) {
-        return std::unexpected(ArgsExit{0, app.help("", CLI::AppFormatMode::All), {}});
+        return std::unexpected(ArgsExit{0, app.help(), {}});
     } catch (const CLI::CallForVersion& e) {
         return std::unexpected(ArgsExit{0, std::string(e.what()) + "\n", {}});
     } catch (const CLI::ParseError& e) {
@@ -180,6 +188,11 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
     if (specimen_option->count() > 0) args.specimen = specimen;
     if (dimensions_option->count() > 0) args.dimensions = dimensions;
     args.screenshot_delay = static_cast<float>(delay);
+    for (const std::string& name : presentation.ignored_options) {
+        if (const CLI::Option* option = app.get_option_no_throw(name); option && option->count()) {
+            args.ignored.push_back(name);
+        }
+    }
     args.trailing = app.remaining();
     // "--" only separates; what follows it is the application's.
     if (auto separator = std::find(args.trailing.begin(), args.trailing.end(), "--");

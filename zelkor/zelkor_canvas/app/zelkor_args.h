@@ -32,10 +32,24 @@ struct ZelkorArgs {
     // options, such as "--capture <id>"), in order and unparsed; the framework's options are
     // taken out wherever they stand. Everything after "--" is the application's.
     std::vector<std::string> trailing;
+    // The options given that the application ignores (`ArgsPresentation::ignored_options`), by
+    // long name, in the order the presentation lists them.
+    std::vector<std::string> ignored;
 
     // Parses the process's arguments. Prints and ends the process on "--help" and "--version"
     // (status 0) and on a command-line error (status 2).
     static ZelkorArgs parse_args(int argc, const char* const* argv);
+};
+
+// How an application presents the shared command line. Every option is accepted by every
+// application; those an application does nothing with are left out of its "--help", and the
+// ones given are named in `ZelkorArgs::ignored` so that it can say so.
+struct ArgsPresentation {
+    // The "--version" line: "{name} {version}".
+    std::string name = "zelkor_canvas";
+    std::string version = "0.1.0";
+    // Long names ("--theme") of the options the application ignores.
+    std::vector<std::string> ignored_options;
 };
 
 // What ends the process instead of a parse: the status and the texts for standard output and
@@ -46,8 +60,10 @@ struct ArgsExit {
     std::string err;
 };
 
-// The whole parse without printing or exiting; `argv[0]` is the executable's path.
-std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::string> argv);
+// The whole parse without printing or exiting; `argv[0]` is the executable's path. "--help",
+// "-h" and "--help-all" all ask for the help listing.
+std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::string> argv,
+                                                      const ArgsPresentation& presentation = {});
 
 // The level text that the switches choose: "trace" when `trace` is set, else "debug" when
 // `verbose` is set, else `log_level` unchanged.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <thread>
 
 #include "zelkor/zelkor_base/animation_frame.h"
@@ -19,6 +20,50 @@ namespace zelkor::canvas::platform {
 namespace {
 
 std::atomic<bool> g_loop_running{false};
+
+// The termination signal received while the loop runs; 0 for none. Written by the handler
+// only, read by the loop.
+volatile std::sig_atomic_t g_signal = 0;
+
+constexpr std::array<int, 2> TERMINATION_SIGNALS = {SIGINT, SIGTERM};
+
+extern "C" void on_termination_signal(int signal) {
+    if (g_signal != 0) {
+        // The orderly end is already under way and has not finished: a second request is
+        // served as the system would serve it.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_signal = signal;
+}
+
+// Serves SIGINT and SIGTERM for the life of one loop, then puts back what was there (SDL's
+// own handlers, which would only post a quit event that no one tells from a closed window).
+class TerminationSignals {
+public:
+    TerminationSignals() {
+        g_signal = 0;
+        for (std::size_t i = 0; i < TERMINATION_SIGNALS.size(); ++i) {
+            struct sigaction action {};
+            action.sa_handler = on_termination_signal;
+            sigemptyset(&action.sa_mask);
+            sigaction(TERMINATION_SIGNALS[i], &action, &previous_[i]);
+        }
+    }
+    ~TerminationSignals() {
+        for (std::size_t i = 0; i < TERMINATION_SIGNALS.size(); ++i) {
+            sigaction(TERMINATION_SIGNALS[i], &previous_[i], nullptr);
+        }
+    }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    static int received() { return g_signal; }
+
+private:
+    std::array<struct sigaction, TERMINATION_SIGNALS.size()> previous_{};
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -77,15 +122,14 @@ public:
 
     std::expected<void, PlatformError> run() {
         if (auto opened = resume(); !opened) return opened;
-        if (exit_requested_) return {};
-        while (!exit_requested_) {
+        while (!ended()) {
             SDL_Event event;
-            while (!exit_requested_ && SDL_PollEvent(&event)) handle(event);
-            if (exit_requested_) break;
+            while (!ended() && SDL_PollEvent(&event)) handle(event);
+            if (ended()) break;
             if (!app_.needs_redraw()) {
                 // Nothing changed: drawing would repeat the last frame. Sleep until an event,
-                // waking now and then for what changes without one (another thread's request),
-                // and in time for a frame asked for at a later instant.
+                // waking now and then for what changes without one (another thread's request,
+                // a signal), and in time for a frame asked for at a later instant.
                 if (SDL_WaitEventTimeout(&event, idle_wait_ms())) handle(event);
                 continue;
             }
@@ -93,6 +137,7 @@ public:
             platform_.request_redraw();
             if (platform_.take_redraw_request()) redraw();
         }
+        if (initialized_) app_.on_loop_exit(exit_);
         return {};
     }
 
@@ -105,7 +150,7 @@ private:
         // What arrived while the window was being made is dropped, except a close request.
         SDL_Event early;
         while (SDL_PollEvent(&early)) handle(early);
-        if (!initialized_ && !exit_requested_) {
+        if (!initialized_ && !ended()) {
             const auto start = Clock::now();
             app_.init(platform_);
             log::info("[STARTUP] app.init() took {}", base::debug(Clock::now() - start));
@@ -147,13 +192,30 @@ private:
             app_.on_resize(resized->first, resized->second, platform_);
         }
         if (app_.should_exit()) {
-            exit_requested_ = true;
+            end(LoopEnd::Requested);
             return;
         }
         if (frame_interval_ > Clock::duration::zero()) {
             const auto next = start + frame_interval_;
             if (Clock::now() < next) std::this_thread::sleep_until(next);
         }
+    }
+
+    // The loop ends at the first of: a close, the application's exit, a signal.
+    bool ended() {
+        if (!exit_requested_) {
+            if (const int signal = TerminationSignals::received(); signal != 0) {
+                exit_ = LoopExit{LoopEnd::Signal, signal};
+                exit_requested_ = true;
+            }
+        }
+        return exit_requested_;
+    }
+
+    void end(LoopEnd cause) {
+        if (exit_requested_) return;
+        exit_ = LoopExit{cause, 0};
+        exit_requested_ = true;
     }
 
     WindowMetrics metrics() const {
@@ -218,11 +280,11 @@ private:
 
     void handle(const SDL_Event& event) {
         if (event.type == SDL_QUIT) {
-            exit_requested_ = true;
+            end(LoopEnd::Closed);
             return;
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            exit_requested_ = true;
+            end(LoopEnd::Closed);
             return;
         }
         // Nothing reaches an application that is not initialised yet.
@@ -264,12 +326,39 @@ private:
     InputTranslator translator_;
     bool initialized_ = false;
     bool exit_requested_ = false;
+    LoopExit exit_;
     bool occluded_ = false;
     Clock::duration frame_interval_{};
     std::array<SDL_Cursor*, 11> cursors_{};
 };
 
 }  // namespace
+
+std::string describe(const LoopExit& exit) {
+    switch (exit.cause) {
+        case LoopEnd::Requested:
+            return "the program's own exit";
+        case LoopEnd::Closed:
+            return "the window was closed";
+        case LoopEnd::Signal:
+            if (exit.signal == SIGINT) return "SIGINT";
+            if (exit.signal == SIGTERM) return "SIGTERM";
+            return fmt::format("signal {}", exit.signal);
+    }
+    return "the program's own exit";
+}
+
+int interrupted_status(const LoopExit& exit) {
+    switch (exit.cause) {
+        case LoopEnd::Requested:
+            return 0;
+        case LoopEnd::Closed:
+            return 1;
+        case LoopEnd::Signal:
+            return 128 + exit.signal;
+    }
+    return 1;
+}
 
 std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config) {
     if (g_loop_running.exchange(true)) {
@@ -293,6 +382,7 @@ std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config)
     platform.create_window(config);
     std::expected<void, PlatformError> result;
     {
+        const TerminationSignals signals;
         AppRunner runner(app, platform);
         result = runner.run();
     }

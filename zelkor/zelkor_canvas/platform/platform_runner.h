@@ -10,8 +10,11 @@
 // events. While the application wants no frame the loop sleeps until an event arrives.
 namespace zelkor::canvas::platform {
 
-// Runs the event loop until the window is closed or the application asks to exit. Creates the
-// window and the GPU state first; when either cannot be made, the loop does not start and the
+// Runs the event loop until the window is closed, the application asks to exit or the process
+// receives SIGINT or SIGTERM; then tells the application why (`App::on_loop_exit`). While the
+// loop runs, the first of those signals ends it in an orderly way (the application may save
+// what it holds); a second one ends the process at once, as it would have without the loop. Creates
+// the window and the GPU state first; when either cannot be made, the loop does not start and the
 // error is returned (the caller ends the process with "Application error: {}" and status 1).
 // One loop per process at a time; a second concurrent call is an `EventLoop` error. The caller
 // keeps the application and may read its state after the loop ended.

@@ -95,6 +95,30 @@ inline std::expected<RenderTarget, SurfaceError> get_render_target(ZelkorPlatfor
     return platform.acquire_render_target();
 }
 
+// Why the event loop ended.
+enum class LoopEnd : std::uint8_t {
+    // The application's own exit check (a quit command, a finished run).
+    Requested,
+    // The window's close button, or the window system asking the program to quit.
+    Closed,
+    // A termination signal: SIGINT (Ctrl+C in a terminal) or SIGTERM.
+    Signal,
+};
+
+struct LoopExit {
+    LoopEnd cause = LoopEnd::Requested;
+    // The signal's number when `cause` is Signal, else 0.
+    int signal = 0;
+};
+
+// "the window was closed", "SIGTERM", "SIGINT", "the program's own exit": what a message
+// names as the reason a run ended.
+std::string describe(const LoopExit& exit);
+
+// The exit status conventional for an interrupted run: 128 + the signal's number for a
+// signal, 1 for a closed window, 0 for the program's own exit.
+int interrupted_status(const LoopExit& exit);
+
 // What the runner drives. Each call receives the platform; all run on the main thread.
 class App {
 public:
@@ -121,6 +145,8 @@ public:
     // would show the same picture as the last, so the runner waits for the next event instead
     // of drawing. An application that cannot tell draws every turn.
     virtual bool needs_redraw() { return true; }
+    // Once, when the loop has ended for good (the window still exists): why it ended.
+    virtual void on_loop_exit(const LoopExit& exit) { (void)exit; }
 };
 
 }  // namespace zelkor::canvas::platform

@@ -73,36 +73,8 @@ protected:
     }
     void move_to(zelkor::canvas::Point p) { tree.handle_mouse_move(p.x, p.y); }
     void release() { release_left(tree); }
-    // A chain of neighbouring cells facing the camera, starting from the one nearest the
-    // middle of the board view; shorter when the neighbourhood runs out.
     std::vector<std::size_t> visible_chain(std::size_t length) const {
-        const auto board = content().board.borrow();
-        const zelkor::canvas::Rect view = content().viewport->get();
-        std::size_t start = 0;
-        float best = 1e30f;
-        for (std::size_t i = 0; i < board->cells.size(); ++i) {
-            if (!on_screen(i)) continue;
-            const auto p = cell_point(i);
-            const float dx = p.x - (view.x + view.width / 2);
-            const float dy = p.y - (view.y + view.height / 2);
-            if (dx * dx + dy * dy < best) {
-                best = dx * dx + dy * dy;
-                start = i;
-            }
-        }
-        std::vector<std::size_t> chain{start};
-        while (chain.size() < length) {
-            bool extended = false;
-            for (std::size_t next : board->sorted_neighbors(chain.back())) {
-                if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
-                if (!on_screen(next)) continue;
-                chain.push_back(next);
-                extended = true;
-                break;
-            }
-            if (!extended) break;
-        }
-        return chain;
+        return testing::visible_chain(content(), length);
     }
 
     // Writes the word's letters along the cells.

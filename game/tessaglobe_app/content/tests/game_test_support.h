@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +81,41 @@ inline bool cell_faces_camera(const TessaglobeContent& content, std::size_t cell
     const auto normal = zelkor::scene3d::Mat4::transform_direction(view, {c.x, c.y, c.z});
     // The centre faces the camera when its normal points back towards the eye.
     return zelkor::scene3d::dot(normal, in_view) < -0.35f * zelkor::scene3d::length(in_view);
+}
+
+// A chain of neighbouring cells facing the camera, starting from the one nearest the middle of
+// the board view; shorter when the neighbourhood runs out.
+inline std::vector<std::size_t> visible_chain(const TessaglobeContent& content,
+                                              std::size_t length) {
+    const std::size_t cells = content.board.borrow()->cells.size();
+    const zelkor::canvas::Rect view = content.viewport->get();
+    std::size_t start = 0;
+    float best = 1e30f;
+    for (std::size_t i = 0; i < cells; ++i) {
+        if (!cell_faces_camera(content, i)) continue;
+        const auto p = project_cell(content, i);
+        const float dx = p.x - (view.x + view.width / 2);
+        const float dy = p.y - (view.y + view.height / 2);
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            start = i;
+        }
+    }
+    std::vector<std::size_t> chain{start};
+    while (chain.size() < length) {
+        bool extended = false;
+        std::vector<std::size_t> neighbours =
+            content.board.borrow()->sorted_neighbors(chain.back());
+        for (std::size_t next : neighbours) {
+            if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;
+            if (!cell_faces_camera(content, next)) continue;
+            chain.push_back(next);
+            extended = true;
+            break;
+        }
+        if (!extended) break;
+    }
+    return chain;
 }
 
 // A left press at the point (the pointer moves there first) and its release, through the

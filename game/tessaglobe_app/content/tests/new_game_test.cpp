@@ -33,7 +33,11 @@ TEST_F(NewGameTest, TheNextFrameStartsTheLastRequestedSize) {
 
     EXPECT_EQ(cells(), 362u);
     EXPECT_FALSE(content().pending_new_game.get());
-    EXPECT_EQ(scroll_texts(), std::vector<std::string>{"New Game \u2014 362 cells"});
+    // The played game was saved first, and the player is told so after the new game's line.
+    const auto texts = scroll_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "New Game \u2014 362 cells");
+    EXPECT_TRUE(texts[0].starts_with("Game log saved: game_")) << texts[0];
     EXPECT_EQ(content().game.borrow()->coins, 500u);
     EXPECT_EQ(content().game.borrow()->score, 0u);
     EXPECT_TRUE(content().selection.borrow()->path.empty());

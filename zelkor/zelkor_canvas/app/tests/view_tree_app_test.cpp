@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
+#include "zelkor/zelkor_base/tests/fresh_process.h"
 #include "zelkor/zelkor_canvas/app/demo/demo_app.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
@@ -76,6 +78,7 @@ public:
         driver.on_resize(w, h, p);
     }
     bool should_exit() const override { return driver.should_exit() || force_exit; }
+    void on_loop_exit(const platform::LoopExit& exit) override { driver.on_loop_exit(exit); }
     // Most tests act after numbered frames, so frames go on unless the test lets the driver
     // decide.
     bool needs_redraw() override { return !idle_skips || driver.needs_redraw(); }
@@ -234,6 +237,52 @@ TEST_F(DemoDriver, AZelkshotThatCannotBeSavedFailsTheRun) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(driver.exit_status(), 1);
     EXPECT_NE(out.find("[ViewTreeApp] Failed to save zelkshot: IO error: "), std::string::npos);
+}
+
+// A screenshot run that ends before its screenshot (a signal during the delay, a closed
+// window) says what it did not write and never ends with status 0.
+TEST_F(DemoDriver, AScreenshotRunCutShortSaysSoAndFails) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        int status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"SIGINT", [] { std::raise(SIGINT); }, 130, "(SIGINT)"},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, 143, "(SIGTERM)"},
+        {"closed",
+         [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         },
+         1, "(the window was closed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Its own process: the unfinished sequence stays behind in the thread's runner.
+        testing_support::in_fresh_process([&] {
+            ViewTreeApp fresh(std::make_unique<demo::DemoApp>());
+            fresh.set_dynamic_window_sizing(false);
+            fresh.with_frame_hooks(demo::demo_frame_hooks());
+            const fs::path shot = folder / fmt::format("{}.png", c.what);
+            fresh.with_delayed_screenshot(shot.string(), 600.0f);
+            Harness harness(fresh);
+            harness.after_frame = [&](std::uint64_t frame) {
+                if (frame == 2) c.end();
+                if (frame > 50) harness.force_exit = true;
+            };
+            log::Capture capture;
+            ASSERT_TRUE(platform::run_app(harness, demo_window()));
+            EXPECT_LT(fresh.frame_counter(), 10u);
+            EXPECT_EQ(fresh.exit_status(), c.status);
+            EXPECT_TRUE(capture.contains(fmt::format(
+                "[ViewTreeApp] Run ended before the screenshot was taken {}: {} was not written",
+                c.reason, shot.string())));
+            EXPECT_FALSE(fs::exists(shot));
+        });
+    }
 }
 
 TEST_F(DemoDriver, ChordQuitEndsTheLoopAfterTheNextFrame) {

@@ -81,6 +81,9 @@ TEST(ZelkorArgs, CommandLineErrorsEndWithStatusTwo) {
         {"--screenshot-delay", "nan"},
         {"--screenshot-delay", "inf"},
         {"--screenshot-delay", "1e30"},
+        {"--screenshot-delay", "-5"},
+        {"--screenshot-delay", "-0.5"},
+        {"--screenshot-delay=-1"},
         {"--theme", "dark", "--theme", "light"},
         {"-v", "-v"},
     };
@@ -92,7 +95,8 @@ TEST(ZelkorArgs, CommandLineErrorsEndWithStatusTwo) {
         EXPECT_NE(args.error().err.find("Usage: lexorb [OPTIONS]"), std::string::npos)
             << args.error().err;
     }
-    EXPECT_TRUE(parse({"--screenshot-delay", "-1"}));
+    EXPECT_FLOAT_EQ(parse({"--screenshot-delay", "0"})->screenshot_delay, 0.0f);
+    EXPECT_FLOAT_EQ(parse({"--screenshot-delay", "1e9"})->screenshot_delay, 1.0e9f);
 }
 
 TEST(ZelkorArgs, HelpAndVersionEndWithStatusZero) {
@@ -112,6 +116,10 @@ TEST(ZelkorArgs, HelpAndVersionEndWithStatusZero) {
         EXPECT_NE(text.find(fragment), std::string::npos) << fragment;
     }
     EXPECT_EQ(parse({"-h"}).error().status, 0);
+    auto all = parse({"--help-all"});
+    ASSERT_FALSE(all);
+    EXPECT_EQ(all.error().status, 0);
+    EXPECT_EQ(all.error().out, text);
 
     auto version = parse({"--version"});
     ASSERT_FALSE(version);
@@ -179,6 +187,28 @@ TEST_F(Tracing, AValidFilterVariableWins) {
     // An unreadable variable is no error: the command line decides.
     setenv("SPDLOG_LEVEL", "noisy", 1);
     EXPECT_EQ(init_tracing(*parse({"-v"})), log::Level::Debug);
+}
+
+TEST(ZelkorArgs, AnApplicationListsOnlyTheOptionsItActsOn) {
+    const ArgsPresentation presentation{
+        .name = "Lexorb", .version = "0.1.5", .ignored_options = {"--theme", "--semop"}};
+    const auto parse_as_game = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "/opt/bin/lexorb");
+        return parse_zelkor_args(args, presentation);
+    };
+    const std::string help = parse_as_game({"--help"}).error().out;
+    EXPECT_EQ(help.find("--theme"), std::string::npos) << help;
+    EXPECT_EQ(help.find("--semop"), std::string::npos) << help;
+    EXPECT_NE(help.find("--screenshot-delay"), std::string::npos) << help;
+    EXPECT_NE(help.find("--sequence"), std::string::npos) << help;
+    EXPECT_EQ(parse_as_game({"-V"}).error().out, "Lexorb 0.1.5\n");
+
+    // Still accepted, and named when given.
+    auto given = parse_as_game({"--semop", "x:y", "--theme", "dark", "-v"});
+    ASSERT_TRUE(given) << given.error().err;
+    EXPECT_EQ(given->theme, "dark");
+    EXPECT_EQ(given->ignored, (std::vector<std::string>{"--theme", "--semop"}));
+    EXPECT_TRUE(parse_as_game({"-v"})->ignored.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -47,6 +48,7 @@ public:
         resizes.emplace_back(width, height);
     }
     bool should_exit() const override { return frames >= exit_after; }
+    void on_loop_exit(const LoopExit& exit) override { exits.push_back(exit); }
 
     int init_calls = 0;
     int updates = 0;
@@ -56,6 +58,7 @@ public:
     double scale_at_init = 0.0;
     std::vector<ViewEvent> events;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizes;
+    std::vector<LoopExit> exits;
     std::function<void(int)> on_frame;
 };
 
@@ -117,6 +120,50 @@ TEST(PlatformRunner, PushedInputArrivesTranslatedAndACloseRequestEndsTheLoop) {
     EXPECT_TRUE(std::holds_alternative<view_event::KeyUp>(app.events[1]));
 }
 
+// However the loop ends, the application hears why once, after its last frame. A signal is
+// served by the loop only while it runs: the handlers in place before are back afterwards.
+TEST(PlatformRunner, TheApplicationIsToldWhyTheLoopEnded) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        LoopEnd cause;
+        int signal;
+        const char* described;
+        int status;
+    };
+    const auto push_quit = [] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    };
+    const Case cases[] = {
+        {"its own exit", nullptr, LoopEnd::Requested, 0, "the program's own exit", 0},
+        {"a close request", push_quit, LoopEnd::Closed, 0, "the window was closed", 1},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, LoopEnd::Signal, SIGTERM, "SIGTERM", 143},
+        {"SIGINT", [] { std::raise(SIGINT); }, LoopEnd::Signal, SIGINT, "SIGINT", 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct sigaction before {};
+        sigaction(SIGTERM, nullptr, &before);
+        RecordingApp app;
+        app.exit_after = c.end ? 50 : 3;
+        app.on_frame = [&](int frame) {
+            if (frame == 2 && c.end) c.end();
+        };
+        ASSERT_TRUE(run_app(app, small_window()));
+        ASSERT_EQ(app.exits.size(), 1u);
+        EXPECT_EQ(app.exits[0].cause, c.cause);
+        EXPECT_EQ(app.exits[0].signal, c.signal);
+        EXPECT_EQ(describe(app.exits[0]), c.described);
+        EXPECT_EQ(interrupted_status(app.exits[0]), c.status);
+        EXPECT_LE(app.frames, 3);
+        struct sigaction after {};
+        sigaction(SIGTERM, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler);
+    }
+}
+
 TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {
     // Its own process: an earlier case's run leaves the event subsystem and its queue behind,
     // and the key pushed here must be the first event the loop ever sees.
@@ -134,6 +181,7 @@ TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {
         RecordingApp closed;
         ASSERT_TRUE(run_app(closed, small_window()));
         EXPECT_EQ(closed.init_calls, 0);
+        EXPECT_TRUE(closed.exits.empty());  // nothing ran that could be cut short
         EXPECT_EQ(closed.frames, 0);
     });
 }

@@ -1,0 +1,204 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "game/tessaglobe_app/content/tests/csv_reader.h"
+#include "game/tessaglobe_app/content/tests/shell/shell_game.h"
+#include "zelkor/zelkor_canvas/app/view_tree_app.h"
+#include "zelkor/zelkor_canvas/platform/platform_runner.h"
+
+// However the player quits (Ctrl+Q, closing the window, SIGINT or SIGTERM, the application
+// menu's Quit), a game with an action that was not saved is saved on the way out, where Done
+// saves it. Played and ended for real: SDL events into the platform runner's loop.
+namespace tessaglobe::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace platform = zelkor::canvas::platform;
+
+// Forwards the runner's calls to the driver and lets the test act after each frame.
+class Harness : public platform::App {
+public:
+    explicit Harness(zelkor::canvas::ViewTreeApp& driver) : driver(driver) {}
+    void init(platform::ZelkorPlatform& p) override { driver.init(p); }
+    void update(platform::ZelkorPlatform& p) override { driver.update(p); }
+    void render(platform::ZelkorPlatform& p) override {
+        driver.render(p);
+        if (after_frame) after_frame(++frames);
+    }
+    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent& e,
+                                         platform::ZelkorPlatform& p) override {
+        return driver.on_event(e, p);
+    }
+    void on_resize(std::uint32_t w, std::uint32_t h, platform::ZelkorPlatform& p) override {
+        driver.on_resize(w, h, p);
+    }
+    bool should_exit() const override { return driver.should_exit() || frames > 400; }
+    void on_loop_exit(const platform::LoopExit& exit) override { driver.on_loop_exit(exit); }
+
+    zelkor::canvas::ViewTreeApp& driver;
+    std::function<void(int)> after_frame;
+    int frames = 0;
+};
+
+void push_key(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    SDL_PushEvent(&e);
+}
+
+void push_mouse(Uint32 type, zelkor::canvas::Point p) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<int>(p.x);
+        e.motion.y = static_cast<int>(p.y);
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(p.x);
+        e.button.y = static_cast<int>(p.y);
+    }
+    SDL_PushEvent(&e);
+}
+
+std::vector<fs::path> saved_logs(const fs::path& home) {
+    std::vector<fs::path> out;
+    const fs::path folder = home / "Documents" / "Lexorb";
+    if (!fs::exists(folder)) return out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".csv") out.push_back(entry.path());
+    }
+    return out;
+}
+
+class QuitSaves : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zelkor::canvas::init_system_colors();
+        zelkor::canvas::initialize_reactive_bridge();
+        (void)zelkor::canvas::theme::init_theme_system(
+            zelkor::app_kit::create_tintora_theme("dark"));
+    }
+
+    // Runs the game in a real window: a drag over three tiles and S (a Swap Ends), then
+    // `quit` once the action is in the log. Answers the loop's result and the game's status.
+    int play_and_quit(const std::function<void()>& quit, std::string* out = nullptr) {
+        auto owned = std::make_unique<TessaglobeApp>(
+            TessaglobeContent::create(3, zelkor::base::Random::from_seed(21)));
+        TessaglobeApp* game = owned.get();
+        zelkor::canvas::ViewTreeApp driver(std::move(owned));
+        driver.set_dynamic_window_sizing(false);
+        Harness harness(driver);
+        int acted_at = 0;
+        harness.after_frame = [&](int frame) {
+            const TessaglobeContent& content = game->game_content;
+            if (frame == 3) {
+                const auto chain = visible_chain(content, 3);
+                push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
+                push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
+                for (std::size_t cell : chain) {
+                    push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
+                }
+                push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, chain.back()));
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_S);
+                push_key(SDL_KEYUP, SDL_SCANCODE_S);
+            }
+            if (acted_at == 0 && frame > 3 && !content.game_log.borrow()->entries.empty()) {
+                acted_at = frame;
+                quit();
+            }
+        };
+        platform::WindowConfig window;
+        window.title = "quit test";
+        window.width = 1000;
+        window.height = 700;
+        ::testing::internal::CaptureStdout();
+        const auto ran = platform::run_app(harness, window);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        if (out) *out = printed;
+        EXPECT_TRUE(ran);
+        EXPECT_GT(acted_at, 0) << "the Swap Ends never reached the game";
+        return driver.exit_status();
+    }
+
+    TemporaryHome home_;
+};
+
+TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
+    struct Case {
+        const char* what;
+        std::function<void()> quit;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q",
+         [] {
+             push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+             push_key(SDL_KEYDOWN, SDL_SCANCODE_Q);
+         }},
+        {"the window closed",
+         [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"SIGINT", [] { std::raise(SIGINT); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& file : saved_logs(home_.path())) fs::remove(file);
+        std::string printed;
+        // A game ended by its player, however, ends well.
+        EXPECT_EQ(play_and_quit(c.quit, &printed), 0);
+        const auto logs = saved_logs(home_.path());
+        ASSERT_EQ(logs.size(), 1u);
+        const auto rows = read_csv(read_file(logs[0]));
+        ASSERT_TRUE(rows) << rows.error();
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_EQ(rows->at(1).at(17), "SwapEnds");
+        // Logging shares standard output; the player's line stands on its own.
+        EXPECT_NE(printed.find("\nGame log saved to: " + logs[0].string() + "\n"),
+                  std::string::npos)
+            << printed;
+    }
+}
+
+// The application menu's Quit ends the program at once; the game is saved before it.
+class MenuQuitSaves : public ShellGame {};
+
+TEST_F(MenuQuitSaves, QuitFromTheApplicationMenuSavesTheUnsavedGameFirst) {
+    const auto chain = visible_chain(content(), 3);
+    press_left(tree, project_cell(content(), chain[0]));
+    for (std::size_t cell : chain) {
+        const auto p = project_cell(content(), cell);
+        tree.handle_mouse_move(p.x, p.y);
+    }
+    release_left(tree);
+    frame();
+    key(zelkor::canvas::KeyCode::KeyS);
+    ASSERT_EQ(content().game_log.borrow()->entries.size(), 1u);
+
+    const auto bar = first_view_named("MenuBarView");
+    ASSERT_TRUE(bar);
+    click(state<zelkor::menu::MenuBarViewState>(*bar)->title_ids()[0]);
+    ASSERT_EQ(popups().size(), 1u);
+    const auto rows = tree.children(popups()[0]);
+    ASSERT_EQ(rows.size(), 3u);  // About, a separator, Quit
+    ::testing::internal::CaptureStdout();
+    click(rows[2]);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quits, std::vector<int>{0});
+    const auto logs = saved_logs(home_.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(printed.find("Game log saved to: " + logs[0].string() + "\n"), std::string::npos)
+        << printed;
+}
+
+}  // namespace
+}  // namespace tessaglobe::app::testing
