@@ -182,6 +182,8 @@ UiSignals UiSignals::create(SharedKeyBindings key_bindings) {
         .randomize_enabled = create_signal(false),
         .word_valid = create_signal(false),
         .game_over = create_signal(false),
+        .can_undo = create_signal(false),
+        .can_redo = create_signal(false),
         .key_bindings = std::move(key_bindings),
     };
 }

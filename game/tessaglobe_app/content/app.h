@@ -87,6 +87,10 @@ struct UiSignals {
     // Raised when an end of game is confirmed, lowered by a new game; while raised the board
     // takes no selection gestures.
     zelkor::reactive::RwSignal<bool> game_over;
+    // Whether the history holds something to undo or to redo: the Edit menu's Undo and Redo
+    // are enabled by them.
+    zelkor::reactive::RwSignal<bool> can_undo;
+    zelkor::reactive::RwSignal<bool> can_redo;
     // Read for the action captions.
     SharedKeyBindings key_bindings;
 

@@ -196,6 +196,7 @@ void GameHandlers::on_release() {
     if (now == g.before) return;
     content_.history.borrow_mut()->push_already_executed(
         std::make_unique<SelectionCommand>(std::move(now), g.before, content_.selection));
+    refresh_history_flags(content_, ui_);
 }
 
 }  // namespace tessaglobe::app

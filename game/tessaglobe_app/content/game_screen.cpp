@@ -89,10 +89,11 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                      })
                      .with_on_before_render(
                          [handlers](const zelkor::scene3d::SharedScene&) { handlers->tick(); })
-                     // Ctrl+Z and the Edit menu reach the game's history while the board has
-                     // the focus, rather than passing it by.
-                     .with_focus_commands({zelkor::canvas::command_ids::EDIT_UNDO,
-                                           zelkor::canvas::command_ids::EDIT_REDO},
+                     // Ctrl+Z and the Edit menu reach the game's history wherever the focus
+                     // sits: the board is the window's home view.
+                     .with_keyboard_home()
+                     .with_focus_commands({{zelkor::canvas::command_ids::EDIT_UNDO, ui.can_undo},
+                                           {zelkor::canvas::command_ids::EDIT_REDO, ui.can_redo}},
                                           [handlers](const zelkor::canvas::CommandId& id) {
                                               if (id == zelkor::canvas::command_ids::EDIT_UNDO) {
                                                   handlers->undo();

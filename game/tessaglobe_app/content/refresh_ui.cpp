@@ -166,6 +166,14 @@ void refresh_ui(const TessaglobeContent& content, const HighlightMaterials& high
 
     update_action_signals(ui, selection.path.size(), content.game.borrow()->coins);
     rebuild_selection_connectors(content, selection.path);
+    refresh_history_flags(content, ui);
+}
+
+void refresh_history_flags(const TessaglobeContent& content, const UiSignals& ui) {
+    const auto history = content.history.borrow();
+    // Written only when they change: the Edit menu's rows repaint on every write.
+    if (ui.can_undo.get_untracked() != history->can_undo()) ui.can_undo.set(history->can_undo());
+    if (ui.can_redo.get_untracked() != history->can_redo()) ui.can_redo.set(history->can_redo());
 }
 
 }  // namespace tessaglobe::app

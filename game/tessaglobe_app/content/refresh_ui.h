@@ -39,8 +39,12 @@ std::optional<NodeId> add_connector(SceneGraph& scene, const zelkor::scene3d::Sh
 
 // Brings up to date: the highlight overlays of the selected cells (first, middle, last), the
 // current word and whether it is a dictionary word, the captions, costs and enabled flags of
-// the five tile actions, and the connectors along the selection path.
+// the five tile actions, the connectors along the selection path and the history's flags.
 void refresh_ui(const TessaglobeContent& content, const HighlightMaterials& highlights,
                 const UiSignals& ui);
+
+// Whether the history can undo and redo, into `can_undo` and `can_redo`; for a change of the
+// history alone (a finished selection gesture), which leaves the rest as it was.
+void refresh_history_flags(const TessaglobeContent& content, const UiSignals& ui);
 
 }  // namespace tessaglobe::app

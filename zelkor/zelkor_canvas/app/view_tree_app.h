@@ -87,6 +87,10 @@ public:
         return desired_window_size_;
     }
     bool should_exit() const override;
+    // The view tree's pending pointer shape, through the frame driver.
+    std::optional<platform::CursorShape> take_cursor_request() override {
+        return frame_driver_ ? frame_driver_->take_cursor_request() : std::nullopt;
+    }
     // True until two frames are shown, after input or a resize, while the tree has work
     // pending (signals, invalidations, stable actions, a sequence), an exit or a new
     // multisampling level waits, when the last frame asked for another (an animation) and

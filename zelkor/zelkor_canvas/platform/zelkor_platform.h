@@ -9,6 +9,7 @@
 
 #include "zelkor/zelkor_canvas/gpu/device.h"
 #include "zelkor/zelkor_canvas/gpu/gpu_types.h"
+#include "zelkor/zelkor_canvas/view_tree/cursor_shape.h"
 #include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
 
@@ -33,19 +34,7 @@ struct WindowConfig {
 };
 
 // The pointer shapes an application may ask for.
-enum class CursorShape : std::uint8_t {
-    Default,
-    Pointer,
-    Text,
-    Crosshair,
-    Move,
-    NotAllowed,
-    Wait,
-    ResizeHorizontal,
-    ResizeVertical,
-    ResizeDiagonalNwse,
-    ResizeDiagonalNesw,
-};
+using CursorShape = canvas::CursorShape;
 
 // Why the frame's target could not be had.
 enum class SurfaceError : std::uint8_t { Timeout, Outdated, Lost, OutOfMemory, Other };

@@ -43,6 +43,9 @@ std::size_t FrameDriver::drain() {
     reactive::flush_sync();
     const std::size_t structural = tree_.flush_structural_effects_scoped();
     if (structural > 0) report_structural_effects_ran(structural);
+    // A menu or dialog closed by that flush gives the keyboard back before queued commands
+    // (an Edit menu's Undo) are dispatched.
+    tree_.settle_focus();
     process_pending_view_updates();
     process_layout_invalidation_queue();
     process_paint_invalidation_queue();
@@ -223,6 +226,10 @@ FrameDriver::ChordOutcome FrameDriver::route_command_chord(const view_event::Key
         return ChordOutcome::MenuShortcut;
     }
     return ChordOutcome::None;
+}
+
+std::optional<CursorShape> FrameDriver::take_cursor_request() {
+    return tree_.take_cursor_request();
 }
 
 void FrameDriver::deliver_to_tree(const ViewEvent& event) {

@@ -9,6 +9,7 @@
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/cursor_shape.h"
 #include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
@@ -82,7 +83,8 @@ public:
 
     // Starts a frame: counts it and notes its time.
     void begin_frame();
-    // The reactive flush, the structural flush and the bridge's drains, then the native menu
+    // The reactive flush, the structural flush, the focus settled on the tree's home view when
+    // nothing holds it, and the bridge's drains, then the native menu
     // actions. Returns how many structural effects ran.
     std::size_t drain();
     // Lays the tree out when needed; always ends the transactions' pending-layout marks. The
@@ -129,6 +131,9 @@ public:
     // the tree's event dispatch; none of them lays the tree out. A click is not passed on: the
     // tree makes its own when a release ends a press on the same view.
     void deliver_to_tree(const ViewEvent& event);
+    // The tree's pending pointer shape, taken (leaving none) for the platform after a pointer
+    // move.
+    std::optional<CursorShape> take_cursor_request();
 
     // ---- State ----
 

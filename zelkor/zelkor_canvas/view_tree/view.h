@@ -17,6 +17,7 @@
 #include "zelkor/zelkor_canvas/semops/semop.h"
 #include "zelkor/zelkor_canvas/semops/semop_descriptor.h"
 #include "zelkor/zelkor_canvas/semops/semop_result.h"
+#include "zelkor/zelkor_canvas/view_tree/cursor_shape.h"
 #include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
@@ -130,6 +131,9 @@ public:
     virtual float transform_scale() const { return 1.0f; }
     virtual Point transform_translate() const { return {}; }
     virtual std::optional<FocusFrameConfig> focus_frame_config() const { return std::nullopt; }
+    // The pointer's shape over the view; none leaves it to the view's ancestors (and the
+    // default arrow over views that none of them shapes).
+    virtual std::optional<CursorShape> cursor() const { return std::nullopt; }
 
     // The description as its concrete type, or null.
     template <typename T>

@@ -258,6 +258,8 @@ void ViewTree::forget_view(ViewId id) {
     if (pressed_ == id) pressed_.reset();
     if (mouse_capture_ == id) mouse_capture_.reset();
     if (command_target_ == id) command_target_.reset();
+    if (home_view_ == id) home_view_.reset();
+    if (menu_bar_ == id) menu_bar_.reset();
     floating_.erase(id);
     mouse_transparent_.remove(id);
     // What the bridge keeps names views of the tree it serves (another tree's ids may be

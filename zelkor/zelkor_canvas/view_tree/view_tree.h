@@ -223,6 +223,13 @@ public:
     void set_mouse_transparent(ViewId id, bool transparent);
     bool is_mouse_transparent(ViewId id) const;
 
+    // A pointer shape for the window, kept until the platform takes it after the next pointer
+    // move; a later request replaces an earlier one. The tree asks for the shape of the view
+    // under the pointer (`View::cursor`) whenever the pointer enters another shape; a state
+    // may ask for one of its own through its context.
+    void request_cursor(CursorShape shape) { pending_cursor_ = shape; }
+    std::optional<CursorShape> take_cursor_request() { return std::exchange(pending_cursor_, {}); }
+
     std::optional<ViewId> hovered() const { return hovered_; }
     std::optional<ViewId> pressed() const { return pressed_; }
     std::optional<ViewId> mouse_capture() const { return mouse_capture_; }
@@ -244,6 +251,27 @@ public:
     std::optional<ViewId> command_target() const { return command_target_; }
     // A copy of the focus stack.
     FocusStack focus_stack() const { return focus_stack_.get(); }
+
+    // The view the keyboard belongs to when nothing else claims it (a game's board, a
+    // document). While no focus frame is active (a modal dialog keeps its keys to itself):
+    // it takes the focus whenever nothing holds it (`settle_focus`); it stands in as the edit
+    // commands' provider for a focused view that provides none, so an Edit menu shows what it
+    // can do while a button or an open menu has the focus; and the commands the command
+    // target leaves unhandled reach it. While, in addition, the focus lies outside the
+    // floating overlays (an open menu keeps its keys), the key presses and characters that
+    // the focused view and its ancestors leave unused are offered to it. Only stored: mount
+    // hooks set it while the state table is in use.
+    void set_home_view(std::optional<ViewId> id) { home_view_ = id; }
+    std::optional<ViewId> home_view() const { return home_view_; }
+    // The window's menu bar: an Alt key press that neither the focus path nor the home view
+    // used goes to it (under the home view's conditions), so its access keys work wherever
+    // the focus sits.
+    void set_menu_bar(std::optional<ViewId> id) { menu_bar_ = id; }
+    std::optional<ViewId> menu_bar() const { return menu_bar_; }
+    // Gives the home view the focus when nothing holds it and no focus frame is active;
+    // whether the focus moved. The frame driver calls it after every structural flush, so the
+    // focus comes back once a menu or a dialog has closed.
+    bool settle_focus();
 
     // ---- Overlays ----
 
@@ -304,9 +332,20 @@ private:
     void remove_view_subtree_inner(ViewId id);
     std::optional<ViewId> hit_test_recursive(ViewId id, float x, float y, Point offset,
                                              float scale) const;
+    // The shape of the nearest view at or above `hit` that has one; the arrow without.
+    CursorShape cursor_over(std::optional<ViewId> hit) const;
+    void follow_pointer_shape(std::optional<ViewId> hit);
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
-    void update_command_provider(ViewId target);
+    // The target's provider, else the home view's (see `set_home_view`), else none.
+    void update_command_provider(std::optional<ViewId> target);
+    bool register_provider_of(ViewId id);
+    bool focus_frame_active() const { return focus_stack_.borrow()->active_frame() != nullptr; }
+    // The view or one of its ancestors is a floating overlay.
+    bool in_floating_overlay(ViewId id) const;
+    // A key press or character that the focus path in `offered` left unused goes to the home
+    // view, then (Alt presses) to the menu bar.
+    void offer_unused_key(const ViewEvent& event, const std::vector<ViewId>& offered);
     void paint_view(ViewId id, ImmediateRenderer& renderer, gpu::Device* device,
                     const gpu::Queue* queue, Point parent_origin, std::uint32_t surface_width,
                     std::uint32_t surface_height,
@@ -339,8 +378,13 @@ private:
     std::optional<ViewId> mouse_capture_;
     std::optional<ViewId> pressed_;
     Point mouse_position_;
+    std::optional<CursorShape> pending_cursor_;
+    // The shape last asked for by following the pointer.
+    CursorShape pointer_shape_ = CursorShape::Default;
     std::optional<ViewId> focused_;
     std::optional<ViewId> command_target_;
+    std::optional<ViewId> home_view_;
+    std::optional<ViewId> menu_bar_;
     base::SharedCell<FocusStack> focus_stack_;
     Size viewport_size_;
     unsigned measure_depth_ = 0;

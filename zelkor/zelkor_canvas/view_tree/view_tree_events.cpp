@@ -1,4 +1,5 @@
 // Event dispatch, hit testing and mouse capture.
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -152,9 +153,28 @@ void ViewTree::dispatch_event(const ViewEvent& event) {
     }
 
     // Bubble until a view consumes the event.
+    const bool keyboard = std::holds_alternative<ev::KeyDown>(event) ||
+                          std::holds_alternative<ev::KeyUp>(event) ||
+                          std::holds_alternative<ev::CharacterInput>(event);
+    std::vector<ViewId> offered;
     for (std::optional<ViewId> at = target; at;) {
         if (dispatch_event_to_view(*at, event) == EventResult::Handled) return;
+        if (keyboard) offered.push_back(*at);
         at = parent(*at);
+    }
+    if (keyboard) offer_unused_key(event, offered);
+}
+
+void ViewTree::offer_unused_key(const ViewEvent& event, const std::vector<ViewId>& offered) {
+    if (focus_frame_active() || (focused_ && in_floating_overlay(*focused_))) return;
+    const auto offer = [&](std::optional<ViewId> to) {
+        if (!to || !contains(*to)) return false;
+        if (std::find(offered.begin(), offered.end(), *to) != offered.end()) return false;
+        return dispatch_event_to_view(*to, event) == EventResult::Handled;
+    };
+    if (offer(home_view_)) return;
+    if (const auto* key = std::get_if<ev::KeyDown>(&event); key && key->alt && !key->cmd) {
+        offer(menu_bar_);
     }
 }
 
@@ -226,6 +246,22 @@ std::optional<AbsoluteViewInfo> ViewTree::get_absolute_view_info(ViewId id) cons
     return AbsoluteViewInfo{x, y, own->width * scale, own->height * scale, scale};
 }
 
+CursorShape ViewTree::cursor_over(std::optional<ViewId> hit) const {
+    for (std::optional<ViewId> at = hit; at; at = parent(*at)) {
+        if (const View* view = get_view(*at)) {
+            if (auto shape = view->cursor()) return *shape;
+        }
+    }
+    return CursorShape::Default;
+}
+
+void ViewTree::follow_pointer_shape(std::optional<ViewId> hit) {
+    const CursorShape shape = cursor_over(hit);
+    if (shape == pointer_shape_) return;
+    pointer_shape_ = shape;
+    request_cursor(shape);
+}
+
 EventResult ViewTree::handle_mouse_move(float x, float y) {
     mouse_position_ = {x, y};
     const auto local = [&](const AbsoluteViewInfo& info) {
@@ -238,6 +274,8 @@ EventResult ViewTree::handle_mouse_move(float x, float y) {
         return dispatch_event_to_view(*mouse_capture_, ev::MouseMove{lx, ly});
     }
     const std::optional<ViewId> hit = hit_test(x, y);
+    // A drag keeps the shape it started with: only an uncaptured pointer follows the views.
+    follow_pointer_shape(hit);
     if (!hit) {
         if (hovered_) {
             const ViewId left = *hovered_;
@@ -360,13 +398,23 @@ EventResult ViewTree::dispatch_command(CommandId id) {
             }
         }
     }
+    EventResult result = EventResult::NotHandled;
     if (command_target_) {
         const View* view = get_view(*command_target_);
         if (view && view->event_config().mask.keyboard) {
-            return dispatch_event_to_view(*command_target_, ev::Command{id});
+            result = dispatch_event_to_view(*command_target_, ev::Command{id});
         }
     }
-    return EventResult::NotHandled;
+    // What the command target (a button, an open menu) leaves goes to the home view, whose
+    // provider the edit flags show meanwhile.
+    if (result == EventResult::NotHandled && home_view_ && home_view_ != command_target_ &&
+        !focus_frame_active()) {
+        const View* view = get_view(*home_view_);
+        if (view && view->event_config().mask.keyboard) {
+            result = dispatch_event_to_view(*home_view_, ev::Command{id});
+        }
+    }
+    return result;
 }
 
 void ViewTree::set_mouse_transparent(ViewId id, bool transparent) {

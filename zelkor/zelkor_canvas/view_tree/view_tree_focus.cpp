@@ -13,17 +13,43 @@ void ViewTree::send_focus_event(std::optional<ViewId> id, const ViewEvent& event
     if (id) dispatch_event_to_view(*id, event);
 }
 
-void ViewTree::update_command_provider(ViewId target) {
+bool ViewTree::register_provider_of(ViewId id) {
     FocusCommandRegistry& registry = focus_command_registry();
     // The state is lent for the call: registering runs the mirroring effects at once.
     bool registered = false;
-    with_state_lent(target, [&](ViewState& state, ViewContext&) {
+    with_state_lent(id, [&](ViewState& state, ViewContext&) {
         if (const FocusCommandProvider* provider = state.as_focus_command_provider()) {
-            registry.register_provider(*provider, target, this);
+            registry.register_provider(*provider, id, this);
             registered = true;
         }
     });
-    if (!registered) registry.clear_provider();
+    return registered;
+}
+
+void ViewTree::update_command_provider(std::optional<ViewId> target) {
+    if (target && register_provider_of(*target)) return;
+    FocusCommandRegistry& registry = focus_command_registry();
+    if (home_view_ && home_view_ != target && contains(*home_view_) && !focus_frame_active()) {
+        // Already mirrored: nothing to redo (and its state may be lent out right now).
+        if (registry.provider_view() == home_view_) return;
+        if (register_provider_of(*home_view_)) return;
+    }
+    registry.clear_provider();
+}
+
+bool ViewTree::in_floating_overlay(ViewId id) const {
+    for (std::optional<ViewId> at = id; at; at = parent(*at)) {
+        if (floating_.contains(*at)) return true;
+    }
+    return false;
+}
+
+bool ViewTree::settle_focus() {
+    if (focused_ || !home_view_ || !contains(*home_view_) || is_suspended(*home_view_) ||
+        focus_frame_active()) {
+        return false;
+    }
+    return set_focus(*home_view_);
 }
 
 bool ViewTree::set_focus(std::optional<ViewId> target) {
@@ -32,7 +58,7 @@ bool ViewTree::set_focus(std::optional<ViewId> target) {
         send_focus_event(focused_, ev::Blur{});
         focused_.reset();
         command_target_.reset();
-        focus_command_registry().clear_provider();
+        update_command_provider(std::nullopt);
         return true;
     }
     const View* view = get_view(*target);

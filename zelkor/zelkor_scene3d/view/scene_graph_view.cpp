@@ -68,10 +68,14 @@ SceneGraphView SceneGraphView::with_pressed_keys(
     options_.pressed_keys = std::move(keys);
     return std::move(*this);
 }
-SceneGraphView SceneGraphView::with_focus_commands(std::vector<canvas::CommandId> commands,
+SceneGraphView SceneGraphView::with_focus_commands(std::vector<FocusCommand> commands,
                                                    CommandCallback callback) && {
     options_.focus_commands = std::move(commands);
     options_.on_command = std::make_shared<CommandCallback>(std::move(callback));
+    return std::move(*this);
+}
+SceneGraphView SceneGraphView::with_keyboard_home() && {
+    options_.keyboard_home = true;
     return std::move(*this);
 }
 SceneGraphView SceneGraphView::with_viewport_absolute_bounds(
@@ -118,6 +122,10 @@ SceneGraphViewState::SceneGraphViewState(SceneGraphView::Options options)
     : options_(std::move(options)) {}
 
 SceneGraphViewState::~SceneGraphViewState() = default;
+
+void SceneGraphViewState::on_mount(canvas::ViewContext& ctx) {
+    if (options_.keyboard_home) ctx.tree.set_home_view(ctx.view_id);
+}
 
 void SceneGraphViewState::record_render_ops(canvas::PaintContext& paint) {
     const auto [width, height] = paint.size;
@@ -213,10 +221,12 @@ EventResult SceneGraphViewState::on_event(const canvas::ViewEvent& event,
 EventResult SceneGraphViewState::on_command(const canvas::CommandId& id) {
     if (!options_.on_command) return EventResult::NotHandled;
     const auto& listed = options_.focus_commands;
-    if (std::none_of(listed.begin(), listed.end(),
-                     [&](const canvas::CommandId& c) { return c.text() == id.text(); })) {
-        return EventResult::NotHandled;
-    }
+    const auto it = std::find_if(
+        listed.begin(), listed.end(),
+        [&](const SceneGraphView::FocusCommand& c) { return c.id.text() == id.text(); });
+    // A command that cannot run now is still this view's: it is taken and does nothing.
+    if (it == listed.end()) return EventResult::NotHandled;
+    if (!it->enabled.get_untracked()) return EventResult::Handled;
     return (*options_.on_command)(id);
 }
 
@@ -229,13 +239,15 @@ canvas::FocusCommandProvider* SceneGraphViewState::as_focus_command_provider_mut
 }
 
 std::vector<canvas::CommandId> SceneGraphViewState::supported_commands() const {
-    return options_.focus_commands;
+    std::vector<canvas::CommandId> ids;
+    for (const SceneGraphView::FocusCommand& c : options_.focus_commands) ids.push_back(c.id);
+    return ids;
 }
 
 std::optional<reactive::MaybeReadSignal<bool>> SceneGraphViewState::command_enabled(
     canvas::CommandId id) const {
-    for (const canvas::CommandId& c : options_.focus_commands) {
-        if (c.text() == id.text()) return reactive::MaybeReadSignal<bool>(true);
+    for (const SceneGraphView::FocusCommand& c : options_.focus_commands) {
+        if (c.id.text() == id.text()) return c.enabled;
     }
     return std::nullopt;
 }

@@ -83,6 +83,12 @@ public:
         std::function<KeyResponse(canvas::KeyCode key, bool shift, bool ctrl, bool alt, bool cmd)>;
     // Handled when the application carried out a command offered to the focused view.
     using CommandCallback = std::function<canvas::EventResult(const canvas::CommandId&)>;
+    // A command the view answers while it has the focus, and whether it can run now (an Edit
+    // menu's item follows it).
+    struct FocusCommand {
+        canvas::CommandId id;
+        reactive::MaybeReadSignal<bool> enabled{true};
+    };
 
     // Everything the view and its state share.
     struct Options {
@@ -98,8 +104,11 @@ public:
         std::shared_ptr<base::SharedCell<std::set<canvas::KeyCode>>> pressed_keys;
         std::shared_ptr<base::SharedCell<canvas::Rect>> viewport_bounds;
         // Commands (edit.undo, say) the view answers while it has the focus.
-        std::vector<canvas::CommandId> focus_commands;
+        std::vector<FocusCommand> focus_commands;
         std::shared_ptr<CommandCallback> on_command;
+        // The tree's home view once mounted: the keyboard comes back to it (see
+        // `ViewTree::set_home_view`).
+        bool keyboard_home = false;
         // The game offers presses to its mouse callback and has panning off.
         bool offer_presses = false;
         bool pan_enabled = false;
@@ -120,8 +129,11 @@ public:
         std::shared_ptr<base::SharedCell<std::set<canvas::KeyCode>>> keys) &&;
     // Makes the focused view the provider of the commands: their key chords and menu items
     // reach the callback instead of passing the view by.
-    SceneGraphView with_focus_commands(std::vector<canvas::CommandId> commands,
+    SceneGraphView with_focus_commands(std::vector<FocusCommand> commands,
                                        CommandCallback callback) &&;
+    // Makes the view its tree's home view: the focus starts on it and comes back to it, and the
+    // keys and commands that the focused view leaves unused reach it.
+    SceneGraphView with_keyboard_home() &&;
     // Receives the view's absolute bounds on every paint.
     SceneGraphView with_viewport_absolute_bounds(
         std::shared_ptr<base::SharedCell<canvas::Rect>> bounds) &&;
@@ -150,7 +162,7 @@ public:
     explicit SceneGraphViewState(SceneGraphView::Options options);
     ~SceneGraphViewState() override;
 
-    void on_mount(canvas::ViewContext&) override {}
+    void on_mount(canvas::ViewContext& ctx) override;
     canvas::EventResult on_event(const canvas::ViewEvent& event, canvas::ViewContext& ctx) override;
     void record_render_ops(canvas::PaintContext& paint) override;
     const canvas::FocusCommandProvider* as_focus_command_provider() const override;

@@ -90,6 +90,11 @@ public:
     float flex_shrink() const override { return fits_by_ellipsis() ? 1.0f : 0.0f; }
     float flex_grow() const override { return flex_grow_value; }
     bool wants_events() const override { return selectable.get(); }
+    // A selectable text shows the text cursor.
+    std::optional<canvas::CursorShape> cursor() const override {
+        if (!selectable.get_untracked()) return std::nullopt;
+        return canvas::CursorShape::Text;
+    }
     canvas::EventConfig event_config() const override;
 };
 

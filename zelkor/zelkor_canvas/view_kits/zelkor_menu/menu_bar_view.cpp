@@ -485,6 +485,8 @@ MenuBarViewState::~MenuBarViewState() {
 void MenuBarViewState::on_mount(canvas::ViewContext& ctx) {
     const std::shared_ptr<Core> core = core_;
     core->view_id = ctx.view_id;
+    // Alt with a title's access key reaches the bar wherever the focus sits.
+    ctx.tree.set_menu_bar(ctx.view_id);
     core->coordinator = std::make_shared<MenuBarCoordinator>(ctx.view_id, core->titles.size());
     const auto effect = [&](auto body) {
         core->effects.push_back(reactive::suspend_effect(

@@ -98,6 +98,7 @@ struct EventView : View {
     bool overflow = false;
     float scale = 1.0f;
     Point translate;
+    std::optional<CursorShape> pointer;
 
     std::unique_ptr<ViewState> create_state() const override {
         return std::make_unique<EventState>(behaviour);
@@ -112,6 +113,7 @@ struct EventView : View {
     }
     float transform_scale() const override { return scale; }
     Point transform_translate() const override { return translate; }
+    std::optional<CursorShape> cursor() const override { return pointer; }
 };
 
 inline EventConfig mouse_events() {

@@ -108,6 +108,7 @@ protected:
         return tree.children(tree.children(*outer).back());
     }
     zelkor::canvas::ViewId swap_ends_button() const { return actions_column()[1]; }
+    zelkor::canvas::ViewId done_button() const { return actions_column()[7]; }
     zelkor::canvas::ViewId screenshot_button() const { return actions_column()[8]; }
     zelkor::canvas::ViewId play_button() const { return actions_column()[9]; }
     std::vector<zelkor::canvas::ViewId> menu_titles() {
@@ -147,6 +148,22 @@ protected:
         driver.route_event(ev::MouseMove{x, y});
         driver.route_event(ev::MouseDown{{left, x, y}});
         driver.route_event(ev::MouseUp{{left, x, y}});
+        frame();
+    }
+    // A drag over neighbouring cells as the shell hands it on: a press on the first, a move
+    // over every further one and a release, then a frame.
+    void route_drag(const std::vector<std::size_t>& cells) {
+        namespace ev = zelkor::canvas::view_event;
+        const auto left = zelkor::canvas::MouseButton::left();
+        const auto first = cell_point(cells.front());
+        driver.route_event(ev::MouseMove{first.x, first.y});
+        driver.route_event(ev::MouseDown{{left, first.x, first.y}});
+        zelkor::canvas::Point at = first;
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            at = cell_point(cells[i]);
+            driver.route_event(ev::MouseMove{at.x, at.y});
+        }
+        driver.route_event(ev::MouseUp{{left, at.x, at.y}});
         frame();
     }
     void key(zelkor::canvas::KeyCode code, bool shift = false, bool cmd = false, bool alt = false) {
