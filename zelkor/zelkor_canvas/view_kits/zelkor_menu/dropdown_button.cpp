@@ -403,10 +403,17 @@ void DropdownButtonState::on_mount(canvas::ViewContext& ctx) {
         {}, [core] { reactive::suspend_effect([&] { core->build_inner_button(); }); }));
 
     if (core->is_title()) {
+        // The pointer coming onto a title during a session moves the session there. Only a
+        // change of the hover runs this: a session that starts (from an access key) while the
+        // pointer rests on another title opens the menu it was asked for.
         effect([core] {
-            if (core->hovered.get() && core->coordinator->is_session_active()) {
-                core->coordinator->request_session(core->view_id);
+            if (!core->hovered.get()) return;
+            bool active = false;
+            {
+                reactive::SuspendEffectGuard untracked;
+                active = core->coordinator->is_session_active();
             }
+            if (active) core->coordinator->request_session(core->view_id);
         });
         return;
     }

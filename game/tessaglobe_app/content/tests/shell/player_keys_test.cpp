@@ -151,6 +151,24 @@ TEST_F(PlayerKeys, AltAccessKeysOpenTheMenusWhateverHasTheFocus) {
     }
 }
 
+// The pointer resting on the Game title (it opened and closed that menu) does not turn Alt+E
+// into the Game menu; moving onto another title during the session still moves it there.
+TEST_F(PlayerKeys, AnAccessKeyOpensItsMenuWhereverThePointerRests) {
+    const auto titles = menu_titles();
+    route_click(titles[1]);
+    key(KeyCode::Escape);
+    frame();
+    ASSERT_TRUE(popups().empty());
+    key(KeyCode::KeyE, false, false, true);
+    EXPECT_EQ(open_menu(), 2u);
+    const auto theme = bounds(titles[3]);
+    driver.route_event(zelkor::canvas::view_event::MouseMove{theme.x + theme.width / 2,
+                                                             theme.y + theme.height / 2});
+    frame();
+    frame();
+    EXPECT_EQ(open_menu(), 3u);
+}
+
 // The Edit menu's Undo and Redo do what Ctrl+Z and Ctrl+Shift+Z do, and are enabled exactly
 // while the history can undo or redo, whatever has the focus.
 TEST_F(PlayerKeys, TheEditMenusUndoAndRedoFollowTheHistory) {
