@@ -142,6 +142,9 @@ TEST(PlatformRunner, TheApplicationIsToldWhyTheLoopEnded) {
         {"SIGTERM", [] { std::raise(SIGTERM); }, LoopEnd::Signal, SIGTERM, "SIGTERM", 143},
         {"SIGINT", [] { std::raise(SIGINT); }, LoopEnd::Signal, SIGINT, "SIGINT", 130},
     };
+    // SDL puts in its own SIGINT and SIGTERM handlers when its event subsystem first starts;
+    // started here, they are what the runner finds and must put back, whichever case runs first.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         struct sigaction before {};
