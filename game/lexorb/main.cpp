@@ -16,6 +16,7 @@
 #include "game/tessaglobe_app/version.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/heap_pages.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/zelkor_args.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
@@ -46,6 +47,8 @@ bool asks_for_help(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the window and its renderers allocate their targets.
+    zelkor::base::prepare_heap();
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
 

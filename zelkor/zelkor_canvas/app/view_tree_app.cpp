@@ -1,12 +1,11 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/debug_format.h"
+#include "zelkor/zelkor_base/heap_pages.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
@@ -279,7 +278,7 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         // targets; the scratch memory that takes (some 34 MB on the software rasteriser) is
         // freed by then but stays in the allocator's heap, resident, until it is handed back.
         // After the present, so the frame itself waits for none of it.
-        ::malloc_trim(0);
+        base::trim_heap();
     }
 }
 
