@@ -14,10 +14,12 @@
 // and with a shadow map and the same soft-shadow filter ("floor_*_cpu_ms").
 // Fifty new games started from the Game menu's start-up size report the resident memory and
 // the live views and effects after the 1st, 10th, 25th and 50th (goal: flat).
-// The game program's start-up to its first presented frame (goal: 400 ms) is timed from the
-// spawn, with the moments its log marks on the way: the word list loaded, the GPU state made,
-// the application initialised; once with the driver's shader cache and once without it, as on
-// a machine's very first start.
+// The game program's start-up to its first presented frame (goal: 300 ms on an idle machine)
+// is timed from the spawn, with the moments its log marks on the way: its first log line, the
+// window opened, the GPU state made, the application initialised, and the word list loaded
+// (after the first frame); once with a warm shader cache of the benchmark's own and once
+// without any, as on a machine's very first start. "first_frame_cpu_ms" is the game's CPU
+// time by its first frame: run with LP_NUM_THREADS=0 for a figure that load hardly moves.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -35,6 +37,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -450,12 +453,25 @@ struct StartupMark {
     const char* counter;
     const char* text;
 };
-constexpr std::array<StartupMark, 4> STARTUP_MARKS{{
-    {"words_loaded_ms", "Dictionary loaded:"},
+// "logging_ms" is the program's first log line: the process made, its libraries loaded and
+// relocated, its static objects built; "window_ms" the window opened (the platform layer and
+// the rasteriser loaded). The game's own "took" lines say nothing of either.
+constexpr std::array<StartupMark, 6> STARTUP_MARKS{{
+    {"logging_ms", "Tracing initialized"},
+    {"window_ms", "[Platform] Window created"},
     {"gpu_ready_ms", "[STARTUP] GPU state creation took"},
     {"app_ready_ms", "[STARTUP] app.init() took"},
     {"first_frame_ms", "[STARTUP] render frame 1 took"},
+    {"words_loaded_ms", "Dictionary loaded:"},
 }};
+// The mark the start-up is timed to.
+constexpr std::size_t FIRST_FRAME_MARK = [] {
+    for (std::size_t i = 0; i < STARTUP_MARKS.size(); ++i) {
+        if (std::string_view(STARTUP_MARKS[i].counter) == "first_frame_ms") return i;
+    }
+    return STARTUP_MARKS.size();
+}();
+static_assert(FIRST_FRAME_MARK < STARTUP_MARKS.size());
 
 // CPU time (user and system, all threads) a process has used so far, in milliseconds.
 std::optional<double> process_cpu_ms(pid_t pid) {
@@ -481,15 +497,25 @@ std::optional<double> process_rss_mib(pid_t pid) {
 
 struct StartupFigures {
     // Milliseconds from the spawn to each mark; none for a mark never seen.
-    std::vector<std::optional<double>> times = std::vector<std::optional<double>>(4);
+    std::vector<std::optional<double>> times =
+        std::vector<std::optional<double>>(STARTUP_MARKS.size());
     // The game's CPU time when its first frame was logged, and its resident set once the
     // frame's scratch memory had time to be handed back.
     std::optional<double> first_frame_cpu_ms;
     std::optional<double> settled_rss_mib;
 };
 
+// The driver's shader cache of the warm runs: a folder of the benchmark's own that outlives
+// it, so that "warm" means what a player's second start finds. A fresh HOME would otherwise
+// move the driver's cache into that HOME, empty at every run.
+std::string bench_shader_cache_dir() {
+    return (std::filesystem::temp_directory_path() / "lexorb-bench-shader-cache").string();
+}
+
 // Spawns the game with its log on a pipe, in a fresh HOME, and answers the time
 // from the spawn to each mark (none for a mark never seen); the game is then asked to quit.
+// With `shader_cache`, the driver keeps its compiled programs in the benchmark's own folder;
+// without, it compiles every program as on a machine's very first start.
 StartupFigures time_game_startup(bool shader_cache) {
     StartupFigures figures;
     auto& times = figures.times;
@@ -499,15 +525,19 @@ StartupFigures time_game_startup(bool shader_cache) {
     std::vector<std::string> variables{std::string("HOME=") + home};
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable(*entry);
-        if (variable.starts_with("HOME=") || variable.starts_with("MESA_SHADER_CACHE_DISABLE=") ||
-            variable.starts_with("SDL_VIDEODRIVER=")) {
+        if (variable.starts_with("HOME=") || variable.starts_with("MESA_SHADER_CACHE_") ||
+            variable.starts_with("MESA_GLSL_CACHE_") || variable.starts_with("SDL_VIDEODRIVER=")) {
             continue;
         }
         variables.emplace_back(variable);
     }
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     variables.push_back(std::string("SDL_VIDEODRIVER=") + (driver ? driver : "offscreen"));
-    if (!shader_cache) variables.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
+    if (shader_cache) {
+        variables.push_back("MESA_SHADER_CACHE_DIR=" + bench_shader_cache_dir());
+    } else {
+        variables.emplace_back("MESA_SHADER_CACHE_DISABLE=true");
+    }
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -521,7 +551,7 @@ StartupFigures time_game_startup(bool shader_cache) {
             for (std::size_t i = 0; i < STARTUP_MARKS.size(); ++i) {
                 if (times[i] || log.find(STARTUP_MARKS[i].text) == std::string::npos) continue;
                 times[i] = std::chrono::duration<double, std::milli>(now - game->start()).count();
-                if (i + 1 == STARTUP_MARKS.size()) {
+                if (i == FIRST_FRAME_MARK) {
                     figures.first_frame_cpu_ms = process_cpu_ms(game->pid());
                 }
                 ++seen;
@@ -543,17 +573,19 @@ void BM_GameStartupToFirstFrame(benchmark::State& state) {
     std::vector<double> sums(STARTUP_MARKS.size(), 0.0);
     double cpu = 0.0;
     double rss = 0.0;
+    // One start that is not counted fills the cache (a no-op when an earlier run did).
+    if (shader_cache) time_game_startup(true);
     for (auto _ : state) {
         const auto figures = time_game_startup(shader_cache);
         const auto& times = figures.times;
-        if (!times.back()) {
+        if (!times[FIRST_FRAME_MARK]) {
             state.SkipWithError("the game never presented a frame");
             return;
         }
         for (std::size_t i = 0; i < times.size(); ++i) sums[i] += times[i].value_or(0.0);
         cpu += figures.first_frame_cpu_ms.value_or(0.0);
         rss += figures.settled_rss_mib.value_or(0.0);
-        state.SetIterationTime(*times.back() / 1e3);
+        state.SetIterationTime(*times[FIRST_FRAME_MARK] / 1e3);
     }
     const double n = static_cast<double>(state.iterations());
     for (std::size_t i = 0; i < sums.size(); ++i) {
