@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "game/tessaglobe_app/actions.h"
-#include "game/tessaglobe_app/command_history.h"
-#include "game/tessaglobe_app/game_log.h"
-#include "game/tessaglobe_app/world_state.h"
+#include "game/tessaglobe_app/rules/actions.h"
+#include "game/tessaglobe_app/rules/command_history.h"
+#include "game/tessaglobe_app/rules/game_log.h"
+#include "game/tessaglobe_app/rules/world_state.h"
 #include "game/tessaglobe_core/tessaglobe.h"
 #include "game/tessaglobe_words/letter_distribution.h"
 #include "zelkor/zelkor_base/random.h"

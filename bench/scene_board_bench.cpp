@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "game/tessaglobe_app/board_meshes.h"
-#include "game/tessaglobe_app/cell_picking.h"
-#include "game/tessaglobe_app/letter_nodes.h"
+#include "game/tessaglobe_app/board3d/board_meshes.h"
+#include "game/tessaglobe_app/board3d/cell_picking.h"
+#include "game/tessaglobe_app/board3d/letter_nodes.h"
 #include "zelkor/zelkor_base/random.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "game/tessaglobe_app/content/app.h"
 #include "game/tessaglobe_app/content/game_screen.h"
-#include "game/tessaglobe_app/pedagogy.h"
-#include "game/tessaglobe_app/run_modes.h"
-#include "game/tessaglobe_app/version.h"
+#include "game/tessaglobe_app/content/run_modes.h"
+#include "game/tessaglobe_app/rules/version.h"
+#include "game/tessaglobe_app/tutorial/markdown.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/heap_pages.h"

@@ -9,7 +9,7 @@
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/game_menu.h"
 #include "game/tessaglobe_app/content/game_screen.h"
-#include "game/tessaglobe_app/run_modes.h"
+#include "game/tessaglobe_app/content/run_modes.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <variant>
 
-#include "game/tessaglobe_app/cell_picking.h"
+#include "game/tessaglobe_app/board3d/cell_picking.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"

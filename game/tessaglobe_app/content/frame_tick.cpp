@@ -5,10 +5,10 @@
 
 #include <chrono>
 
+#include "game/tessaglobe_app/board3d/letter_nodes.h"
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/content/tutorial_actions.h"
-#include "game/tessaglobe_app/letter_nodes.h"
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"

@@ -23,10 +23,10 @@
 #include <system_error>
 #include <variant>
 
+#include "game/tessaglobe_app/board3d/letter_nodes.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
-#include "game/tessaglobe_app/game_log.h"
-#include "game/tessaglobe_app/letter_nodes.h"
-#include "game/tessaglobe_app/play_rules.h"
+#include "game/tessaglobe_app/rules/game_log.h"
+#include "game/tessaglobe_app/rules/play_rules.h"
 #include "game/tessaglobe_words/word_properties.h"
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/log.h"

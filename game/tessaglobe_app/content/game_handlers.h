@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "game/tessaglobe_app/board_meshes.h"
+#include "game/tessaglobe_app/board3d/board_meshes.h"
 #include "game/tessaglobe_app/content/app.h"
-#include "game/tessaglobe_app/key_bindings.h"
-#include "game/tessaglobe_app/tutorial_engine.h"
+#include "game/tessaglobe_app/rules/key_bindings.h"
+#include "game/tessaglobe_app/tutorial/engine.h"
 #include "zelkor/zelkor_canvas/commands/key_code.h"
 #include "zelkor/zelkor_scene3d/view/scene_graph_view.h"
 

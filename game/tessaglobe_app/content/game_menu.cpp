@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/tessaglobe_app/content/game_handlers.h"
-#include "game/tessaglobe_app/game_log.h"
+#include "game/tessaglobe_app/rules/game_log.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/platform/clipboard.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/template_menubar.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "game/tessaglobe_app/actions.h"
-#include "game/tessaglobe_app/key_bindings.h"
+#include "game/tessaglobe_app/rules/actions.h"
+#include "game/tessaglobe_app/rules/key_bindings.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/utf8.h"
 

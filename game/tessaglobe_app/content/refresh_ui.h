@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "game/tessaglobe_app/board_meshes.h"
+#include "game/tessaglobe_app/board3d/board_meshes.h"
 #include "game/tessaglobe_app/content/app.h"
-#include "game/tessaglobe_app/world_state.h"
+#include "game/tessaglobe_app/rules/world_state.h"
 #include "game/tessaglobe_core/tessaglobe.h"
 #include "zelkor/zelkor_scene3d/scene_math.h"
 

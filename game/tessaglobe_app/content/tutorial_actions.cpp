@@ -6,12 +6,12 @@
 #include <memory>
 #include <utility>
 
-#include "game/tessaglobe_app/actions.h"
-#include "game/tessaglobe_app/camera_toolbar.h"
+#include "game/tessaglobe_app/board3d/letter_nodes.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
-#include "game/tessaglobe_app/game_log.h"
-#include "game/tessaglobe_app/letter_nodes.h"
-#include "game/tessaglobe_app/tutorial_capture.h"
+#include "game/tessaglobe_app/overlays/camera_toolbar.h"
+#include "game/tessaglobe_app/rules/actions.h"
+#include "game/tessaglobe_app/rules/game_log.h"
+#include "game/tessaglobe_app/tutorial/capture.h"
 #include "zelkor/zelkor_base/random.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"

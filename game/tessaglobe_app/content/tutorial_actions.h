@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/tessaglobe_app/board_meshes.h"
+#include "game/tessaglobe_app/board3d/board_meshes.h"
 #include "game/tessaglobe_app/content/app.h"
-#include "game/tessaglobe_app/pedagogy_runner.h"
+#include "game/tessaglobe_app/tutorial/runner.h"
 
 // The game's side of a tutorial recording: every action of the tutorial runner performed on
 // the live game content, exactly as the game's own records allow, without input handling,

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/tessaglobe_app/tutorial_engine.h"
+#include "game/tessaglobe_app/tutorial/engine.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // The interactive tutorial's sidebar: a panel at the side of the game screen with the

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
-#include "game/tessaglobe_app/hud_overlay.h"
+#include "game/tessaglobe_app/overlays/hud_overlay.h"
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 

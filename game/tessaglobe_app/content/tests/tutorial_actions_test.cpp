@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "game/tessaglobe_app/run_modes.h"
+#include "game/tessaglobe_app/content/run_modes.h"
 #include "game/tessaglobe_app/tests/frame_png.h"
 #include "game/tessaglobe_app/tests/temp_folder.h"
-#include "game/tessaglobe_app/tutorial_data.h"
+#include "game/tessaglobe_app/tutorial/demo_chains.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_scene3d/camera.h"

@@ -8,7 +8,7 @@
 
 #include "game/tessaglobe_app/content/tests/csv_reader.h"
 #include "game/tessaglobe_app/content/tests/shell/shell_game.h"
-#include "game/tessaglobe_app/game_log.h"
+#include "game/tessaglobe_app/rules/game_log.h"
 #include "zelkor/zelkor_base/random.h"
 
 namespace tessaglobe::app::testing {
