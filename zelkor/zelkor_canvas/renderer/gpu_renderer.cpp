@@ -120,6 +120,39 @@ BatchInstance flat_instance(CornerOrder order) {
     return instance;
 }
 
+// The pixels a shape's draw may touch, in physical pixels, both ends included: its drawn
+// quad's bounds with one pixel to spare on every side for rounding and multisampled coverage.
+// A shape whose bounds are not finite may touch any pixel.
+struct PixelBox {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+
+    static PixelBox of(float x0, float y0, float x1, float y1, float scale_x, float scale_y) {
+        constexpr double LIMIT = 1e15;
+        const double values[4] = {
+            static_cast<double>(x0) * scale_x, static_cast<double>(y0) * scale_y,
+            static_cast<double>(x1) * scale_x, static_cast<double>(y1) * scale_y};
+        for (double v : values) {
+            if (!(std::abs(v) < LIMIT))
+                return {INT64_MIN / 2, INT64_MIN / 2, INT64_MAX / 2, INT64_MAX / 2};
+        }
+        return {static_cast<std::int64_t>(std::floor(values[0])) - 1,
+                static_cast<std::int64_t>(std::floor(values[1])) - 1,
+                static_cast<std::int64_t>(std::ceil(values[2])) + 1,
+                static_cast<std::int64_t>(std::ceil(values[3])) + 1};
+    }
+    bool overlaps(const PixelBox& other) const {
+        return left <= other.right && other.left <= right && top <= other.bottom &&
+               other.top <= bottom;
+    }
+};
+
+// How many earlier shapes a shape is compared with before it starts a batch of its own rather
+// than join one: bounds the work of a frame of thousands of overlapping shapes.
+constexpr std::size_t JOIN_COMPARISONS = 4096;
+
 // The blur program's uniform block (std140, 32 bytes).
 struct BlurUniforms {
     float direction[2];
@@ -178,10 +211,15 @@ struct GpuRenderer::LayerState {
     std::vector<Rect> clips;
     std::size_t open_clips = 0;
     std::vector<TextArea> text;
-    // The open batch of shapes, their kind, and the atlas page of an icon batch.
-    std::vector<BatchInstance> batch;
-    BatchKind batch_kind = BatchKind::Flat;
-    std::optional<std::uint32_t> batch_page;
+    // The open batches of shapes, drawn in this order when the run ends: a kind, the atlas
+    // page of an icon batch, the instances and the pixels each may touch.
+    struct Batch {
+        BatchKind kind = BatchKind::Flat;
+        std::optional<std::uint32_t> page;
+        std::vector<BatchInstance> instances;
+        std::vector<PixelBox> boxes;
+    };
+    std::vector<Batch> batches;
     const Pipelines* pipelines = nullptr;
     std::uint32_t samples = 1;  // of the pass being played into
 };
@@ -807,12 +845,12 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, CommandLayer layer) {
     const bool batched = batching_ == DrawBatching::Batched;
     for (const RenderCommand& command : layer) {
         if (batched) {
-            if (batch_command(pass, state, command)) continue;
-            // Everything else draws (or changes the scissor) in order after the open batch.
+            if (batch_command(state, command)) continue;
+            // Everything else draws (or changes the scissor) in order after the open batches.
             if (!std::holds_alternative<commands::DrawText>(command) &&
                 !std::holds_alternative<commands::DrawTextRun>(command) &&
                 !std::holds_alternative<commands::DrawZoomedTextRun>(command)) {
-                flush_batch(pass, state);
+                flush_batches(pass, state);
             }
         }
         std::visit(
@@ -890,13 +928,12 @@ void GpuRenderer::execute_layer(gpu::RenderPass& pass, CommandLayer layer) {
             command);
     }
 
-    flush_batch(pass, state);
+    flush_batches(pass, state);
     for (; state.open_clips > 0; --state.open_clips) pop_scissor(pass);
     if (!state.text.empty()) draw_layer_text(pass, state);
 }
 
-bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
-                                const RenderCommand& command) {
+bool GpuRenderer::batch_command(LayerState& state, const RenderCommand& command) {
     auto corners = [](BatchInstance& b, float x0, float y0, float x1, float y1, float x2, float y2,
                       float x3, float y3) {
         b.points01[0] = x0;
@@ -908,15 +945,37 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         b.points23[2] = x3;
         b.points23[3] = y3;
     };
-    // The batch ends where the kind changes, and an icon batch where the atlas page does.
-    auto add = [&](BatchKind kind, const BatchInstance& instance,
+    const float scale_x = static_cast<float>(surface_width_) / logical_width_;
+    const float scale_y = static_cast<float>(surface_height_) / logical_height_;
+    auto bounds = [&](std::initializer_list<float> xs, std::initializer_list<float> ys) {
+        return PixelBox::of(std::min(xs), std::min(ys), std::max(xs), std::max(ys), scale_x,
+                            scale_y);
+    };
+    // A shape joins the last open batch of its kind (and atlas page) when it touches no pixel
+    // of a shape drawn after that batch began: drawn earlier, it blends over the very same
+    // pixels as in its place in the drawing order. Otherwise it starts a batch of its own.
+    auto add = [&](BatchKind kind, const BatchInstance& instance, const PixelBox& box,
                    std::optional<std::uint32_t> page = std::nullopt) {
-        if (!state.batch.empty() && (state.batch_kind != kind || state.batch_page != page)) {
-            flush_batch(pass, state);
+        auto& batches = state.batches;
+        auto same = std::find_if(batches.rbegin(), batches.rend(), [&](const LayerState::Batch& b) {
+            return b.kind == kind && b.page == page;
+        });
+        if (same != batches.rend()) {
+            std::size_t compared = 0;
+            bool clear = true;
+            for (auto later = same.base(); later != batches.end() && clear; ++later) {
+                compared += later->boxes.size();
+                clear = compared <= JOIN_COMPARISONS &&
+                        std::none_of(later->boxes.begin(), later->boxes.end(),
+                                     [&](const PixelBox& b) { return b.overlaps(box); });
+            }
+            if (clear) {
+                same->instances.push_back(instance);
+                same->boxes.push_back(box);
+                return true;
+            }
         }
-        state.batch_kind = kind;
-        state.batch_page = page;
-        state.batch.push_back(instance);
+        batches.push_back({kind, page, {instance}, {box}});
         return true;
     };
     if (const auto* c = std::get_if<commands::DrawRect>(&command)) {
@@ -925,7 +984,7 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         corners(b, c->x, c->y, c->x + c->width, c->y, c->x, c->y + c->height, c->x + c->width,
                 c->y + c->height);
         put_color(b.fill, c->color);
-        return add(BatchKind::Flat, b);
+        return add(BatchKind::Flat, b, bounds({c->x, c->x + c->width}, {c->y, c->y + c->height}));
     }
     if (const auto* c = std::get_if<commands::DrawRoundedRect>(&command)) {
         BatchInstance b{};
@@ -945,7 +1004,14 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         b.radii[3] = c->radius_bottom_right;
         put_color(b.border_color, c->border_color);
         b.extra[0] = c->border_width;
-        return add(BatchKind::Rounded, b);
+        // The drawn quad lies within the rectangle grown by the shadow's full reach.
+        const float reach = std::max(std::abs(c->shadow_offset_x), std::abs(c->shadow_offset_y)) +
+                            2.0f * c->shadow_blur;
+        const float x1 = c->x + c->width;
+        const float y1 = c->y + c->height;
+        return add(
+            BatchKind::Rounded, b,
+            bounds({c->x, x1, c->x - reach, x1 + reach}, {c->y, y1, c->y - reach, y1 + reach}));
     }
     if (const auto* c = std::get_if<commands::DrawLineSegment>(&command)) {
         const float dx = c->x2 - c->x1;
@@ -958,13 +1024,16 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         corners(b, c->x1 + ox, c->y1 + oy, c->x1 - ox, c->y1 - oy, c->x2 + ox, c->y2 + oy,
                 c->x2 - ox, c->y2 - oy);
         put_color(b.fill, c->color);
-        return add(BatchKind::Flat, b);
+        return add(BatchKind::Flat, b,
+                   bounds({c->x1 + ox, c->x1 - ox, c->x2 + ox, c->x2 - ox},
+                          {c->y1 + oy, c->y1 - oy, c->y2 + oy, c->y2 - oy}));
     }
     if (const auto* c = std::get_if<commands::DrawQuad>(&command)) {
         BatchInstance b = flat_instance(CornerOrder::Quad);
         corners(b, c->x1, c->y1, c->x2, c->y2, c->x3, c->y3, c->x4, c->y4);
         put_color(b.fill, c->color);
-        return add(BatchKind::Flat, b);
+        return add(BatchKind::Flat, b,
+                   bounds({c->x1, c->x2, c->x3, c->x4}, {c->y1, c->y2, c->y3, c->y4}));
     }
     if (const auto* c = std::get_if<commands::DrawSvgIcon>(&command)) {
         if (!(c->size > 0.0f)) return true;
@@ -982,24 +1051,25 @@ bool GpuRenderer::batch_command(gpu::RenderPass& pass, LayerState& state,
         b.points23[1] = static_cast<float>(slot->y) / page;
         b.points23[2] = n / page;
         b.points23[3] = n / page;
-        return add(BatchKind::Icon, b, slot->page);
+        return add(BatchKind::Icon, b, bounds({c->x, c->x + c->size}, {c->y, c->y + c->size}),
+                   slot->page);
     }
     return false;
 }
 
-void GpuRenderer::flush_batch(gpu::RenderPass& pass, LayerState& state) {
-    if (state.batch.empty()) return;
-    const std::span<const BatchInstance> instances(state.batch);
-    auto slice = vertices_.push(
-        {reinterpret_cast<const std::uint8_t*>(instances.data()), instances.size_bytes()});
-    pass.set_pipeline(state.pipelines->batch[static_cast<std::size_t>(state.batch_kind)]);
-    pass.set_bind_group(0, state.logical_transform);
-    if (state.batch_page) pass.set_bind_group(1, icon_page_group(*state.batch_page));
-    pass.set_vertex_buffer(0, slice.buffer, slice.offset);
-    pass.draw(6, static_cast<std::uint32_t>(state.batch.size()));
-    count_gpu_draw();
-    state.batch.clear();
-    state.batch_page.reset();
+void GpuRenderer::flush_batches(gpu::RenderPass& pass, LayerState& state) {
+    for (const LayerState::Batch& batch : state.batches) {
+        const std::span<const BatchInstance> instances(batch.instances);
+        auto slice = vertices_.push(
+            {reinterpret_cast<const std::uint8_t*>(instances.data()), instances.size_bytes()});
+        pass.set_pipeline(state.pipelines->batch[static_cast<std::size_t>(batch.kind)]);
+        pass.set_bind_group(0, state.logical_transform);
+        if (batch.page) pass.set_bind_group(1, icon_page_group(*batch.page));
+        pass.set_vertex_buffer(0, slice.buffer, slice.offset);
+        pass.draw(6, static_cast<std::uint32_t>(instances.size()));
+        count_gpu_draw();
+    }
+    state.batches.clear();
 }
 
 // ---- Layer text ----

@@ -45,10 +45,12 @@ struct DrawCounters {
     std::uint64_t gpu_draws = 0;
 };
 
-// How a layer's shapes reach the GPU. Batched plays each run of shapes of one kind (see
-// BatchKind) that no scissor change, texture draw or glass panel interrupts as one instanced
-// draw; PerCommand issues one draw per command. Both give the same pixels; PerCommand stays as
-// a reference and a debugging aid.
+// How a layer's shapes reach the GPU. Batched gathers the shapes between two scissor
+// changes, texture draws or glass panels into instanced draws, one per run of a kind (see
+// BatchKind); a shape joins an earlier run of its kind when it touches no pixel of the shapes
+// drawn since, so interleaved kinds that do not overlap still share draws. PerCommand issues
+// one draw per command. Both give the same pixels; PerCommand stays as a reference and a
+// debugging aid.
 enum class DrawBatching : std::uint8_t { Batched, PerCommand };
 
 // Whether a frame redraws only what changed since the frame drawn last into the same surface
@@ -58,8 +60,8 @@ enum class FrameRedraw : std::uint8_t { Changes, Whole };
 
 // The kinds of shape a batch holds, each drawn by a program of its own, so that the rasteriser
 // runs only that kind's maths for a fragment: flat rectangles, lines and quads; rounded
-// rectangles with border and shadow; icons from one atlas page. A batch ends where the kind
-// changes in drawing order. Text is drawn after a layer's shapes by the glyph program.
+// rectangles with border and shadow; icons from one atlas page. Text is drawn after a layer's
+// shapes by the glyph program.
 enum class BatchKind : std::uint8_t { Flat, Rounded, Icon };
 inline constexpr std::size_t BATCH_KIND_COUNT = 3;
 
@@ -218,10 +220,10 @@ private:
     // (the error is logged).
     const IconSlot* icon_slot(const commands::DrawSvgIcon& command);
     const std::shared_ptr<gpu::BindGroup>& icon_page_group(std::uint32_t page);
-    // Adds a shape to the layer's open batch; false for commands that are not batched.
-    bool batch_command(gpu::RenderPass& pass, LayerState& state, const RenderCommand& command);
-    // Draws the open batch, if any, as one instanced draw.
-    void flush_batch(gpu::RenderPass& pass, LayerState& state);
+    // Adds a shape to one of the layer's open batches; false for commands that are not batched.
+    bool batch_command(LayerState& state, const RenderCommand& command);
+    // Draws the open batches in order, one instanced draw each.
+    void flush_batches(gpu::RenderPass& pass, LayerState& state);
     void count_gpu_draw();
     void execute_image(gpu::RenderPass& pass, LayerState& state,
                        const commands::DrawImage& command);

@@ -580,30 +580,75 @@ void record_mixed_frame(ImmediateRenderer& r) {
     }
 }
 
+// Rows of cells, each a rectangle, a rounded rectangle casting its shadow 6 px down, an icon,
+// a line, a line across that shadow and a quad: the kinds alternate in drawing order, and each
+// shape lies a pixel or two beyond the reach of the shapes before it or just inside it, at
+// fractional positions and a DPI scale of 1.5. The line across the shadow must stay above it.
+void record_grid_frame(ImmediateRenderer& r) {
+    for (int i = 0; i < 24; ++i) {
+        const float x = static_cast<float>(i % 4) * 33.0f + 0.4f;
+        const float y = static_cast<float>(i / 4) * 24.0f + 0.7f;
+        const Color color{(i % 7) / 7.0f, (i % 5) / 5.0f, (i % 3) / 3.0f, i % 2 ? 1.0f : 0.6f};
+        r.draw_rect(color, x, y, 6, 6);
+        // Blur 1 and offset 6 reach 8 past the rectangle.
+        r.draw_rect_with_shadow(color, {0, 0, 0, 1}, {0, 0, 0, 0.8f}, x + 10, y, 6, 6, 2, 1, 0, 6,
+                                1, 0);
+        r.draw_svg_icon("heroicons-solid:star", color, x + (i % 3 == 0 ? 17.0f : 20.5f), y, 6);
+        r.push_command(commands::DrawLineSegment{x + 28, y, x + 30, y + 6, 1.5f, color});
+        r.push_command(commands::DrawLineSegment{x + 9, y + 10, x + 17, y + 10, 1.0f, WHITE});
+        r.push_command(commands::DrawQuad{color, x, y + 8, x + 6, y + 8, x + 6, y + 13, x, y + 12});
+    }
+}
+
 TEST_F(Renderer, BatchedShapesMatchOneDrawPerCommand) {
-    resize(200, 150, 1.0f);
-    std::vector<gpu::ReadbackImage> images;
-    std::vector<std::uint64_t> draws;
-    for (DrawBatching batching : {DrawBatching::PerCommand, DrawBatching::Batched}) {
-        renderer->set_draw_batching(batching);
-        renderer->reset_draw_counters();
-        record_mixed_frame(*renderer);
-        images.push_back(frame());
-        draws.push_back(renderer->draw_counters().gpu_draws);
-    }
-    ASSERT_EQ(images[0].width, images[1].width);
-    // Same triangles, same colour maths, same blending: the images are identical.
-    int differing = 0;
-    for (std::uint32_t y = 0; y < images[0].height; ++y) {
-        for (std::uint32_t x = 0; x < images[0].width; ++x) {
-            differing += std::memcmp(images[0].texel(x, y), images[1].texel(x, y), 4) != 0;
+    struct Case {
+        const char* name;
+        void (*record)(ImmediateRenderer&);
+        float scale;
+    };
+    const Case cases[] = {
+        {"interleaved and overlapping", record_mixed_frame, 1.0f},
+        {"interleaved side by side", record_grid_frame, 1.5f},
+        {"a line across a shadow cast away from its rectangle",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_rect_with_shadow(BLUE, BLUE, {0, 0, 0, 0.8f}, 20, 0, 10, 10, 2, 0, 0, 10, 1, 0);
+             r.push_command(commands::DrawLineSegment{19, 15, 31, 15, 1.0f, WHITE});
+         },
+         1.0f},
+    };
+    // Both frames record the same commands: a frame that redraws only what changed would
+    // draw nothing the second time and compare the first image with itself.
+    renderer->set_frame_redraw(FrameRedraw::Whole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resize(200, 150, c.scale);
+        std::vector<gpu::ReadbackImage> images;
+        std::vector<std::uint64_t> draws;
+        for (DrawBatching batching : {DrawBatching::PerCommand, DrawBatching::Batched}) {
+            renderer->set_draw_batching(batching);
+            renderer->reset_draw_counters();
+            c.record(*renderer);
+            images.push_back(frame());
+            draws.push_back(renderer->draw_counters().gpu_draws);
         }
+        ASSERT_EQ(images[0].width, images[1].width);
+        // Same triangles, same colour maths, same blending, and a shape drawn out of order
+        // only where it shares no pixel with what it passed: the images are identical.
+        int differing = 0;
+        for (std::uint32_t y = 0; y < images[0].height; ++y) {
+            for (std::uint32_t x = 0; x < images[0].width; ++x) {
+                differing += std::memcmp(images[0].texel(x, y), images[1].texel(x, y), 4) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // The kinds change at almost every command, yet shapes join the runs of their kind,
+        // and text is drawn once a layer.
+        if (draws[0] > 10) {
+            EXPECT_LT(draws[1], draws[0]) << draws[1] << " batched against " << draws[0];
+        }
+        EXPECT_EQ(device->error_count(), 0u);
     }
-    EXPECT_EQ(differing, 0);
-    // The kinds change at almost every command here, but runs of flat shapes, which text does
-    // not interrupt, still share draws, and text is drawn once a layer.
-    EXPECT_LT(draws[1], draws[0]) << draws[1] << " batched against " << draws[0];
-    EXPECT_EQ(device->error_count(), 0u);
 }
 
 TEST_F(Renderer, ShaderResolveMatchesTheBlitResolve) {
@@ -614,6 +659,8 @@ TEST_F(Renderer, ShaderResolveMatchesTheBlitResolve) {
     // many pixels are partly covered.
     resize(200, 150, 1.0f);
     ASSERT_GT(renderer->sample_count(), 1u);
+    // The second frame records the same commands: it must be drawn, not found unchanged.
+    renderer->set_frame_redraw(FrameRedraw::Whole);
     std::vector<gpu::ReadbackImage> images;
     for (auto method : {gpu::MultisampleResolve::Blit, gpu::MultisampleResolve::Shader}) {
         device->set_multisample_resolve(method);
@@ -637,7 +684,7 @@ TEST_F(Renderer, ShaderResolveMatchesTheBlitResolve) {
     EXPECT_EQ(device->error_count(), 0u);
 }
 
-TEST_F(Renderer, BatchesEndAtKindChangesScissorChangesAndTextureDraws) {
+TEST_F(Renderer, BatchesEndAtOverlapsScissorChangesAndTextureDraws) {
     struct Case {
         const char* name;
         std::function<void(ImmediateRenderer&)> record;
@@ -686,6 +733,30 @@ TEST_F(Renderer, BatchesEndAtKindChangesScissorChangesAndTextureDraws) {
              r.draw_text("b", FontConfig{}, 10, 0, WHITE, 64, 64);
          },
          2},
+        {"a shape joins the run of its kind when it touches nothing drawn since",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_svg_icon("heroicons-solid:star", BLUE, 20, 20, 16);
+             r.draw_rect(RED, 50, 50, 4, 4);
+             r.draw_svg_icon("heroicons-solid:star", RED, 0, 40, 16);
+         },
+         2},
+        {"a shape that overlaps a later kind starts a run of its own",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             r.draw_svg_icon("heroicons-solid:star", BLUE, 0, 0, 16);
+             r.draw_rect(RED, 2, 2, 4, 4);
+         },
+         3},
+        {"a shadow's reach counts as drawn",
+         [](ImmediateRenderer& r) {
+             r.draw_rect(RED, 0, 0, 4, 4);
+             // Blur 4 reaches 8 past the rectangle: to x = 48.
+             r.draw_rect_with_shadow(RED, BLUE, WHITE, 30, 30, 10, 10, 3, 1, 0, 0, 4, 0);
+             r.draw_rect(RED, 46, 30, 2, 2);
+             r.draw_rect(RED, 60, 30, 2, 2);
+         },
+         3},
         {"a layer boundary ends the batch",
          [](ImmediateRenderer& r) {
              r.draw_rect(RED, 0, 0, 4, 4);
