@@ -47,6 +47,7 @@
 #include "game/tessaglobe_app/content/game_handlers.h"
 #include "game/tessaglobe_app/content/game_menu.h"
 #include "game/tessaglobe_app/content/game_screen.h"
+#include "zelkor/zelkor_base/heap_pages.h"
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
@@ -69,6 +70,9 @@ namespace canvas = zelkor::canvas;
 
 constexpr float W = 1500.0f;
 constexpr float H = 900.0f;
+
+// The game prepares its heap before it opens a window; the frames here allocate as its do.
+const bool HEAP_PREPARED = zelkor::base::prepare_heap().has_value();
 
 // The game screen in a tree with its frame driver, as the shell runs it.
 struct Screen {
