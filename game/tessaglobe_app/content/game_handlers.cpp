@@ -24,6 +24,7 @@
 #include <variant>
 
 #include "game/tessaglobe_app/board3d/letter_nodes.h"
+#include "game/tessaglobe_app/content/board_updates.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/rules/game_log.h"
 #include "game/tessaglobe_app/rules/play_rules.h"
@@ -46,39 +47,6 @@ constexpr std::string_view END_GAME_MESSAGE =
     "Are you sure you want to end the game? This cannot be undone.";
 // How long a Screenshot click waits for its file before it reports a failure.
 constexpr std::uint32_t SCREENSHOT_WAIT_FRAMES = 120;
-
-// The tutorial code of a button's action; Randomize has none and is never gated.
-std::optional<PlayerActionCode> tutorial_code(WordActionKind kind) {
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            return PlayerActionCode::SwapEnds;
-        case WordActionKind::Reverse:
-            return PlayerActionCode::Reverse;
-        case WordActionKind::CycleForward:
-            return PlayerActionCode::CycleForward;
-        case WordActionKind::CycleBackward:
-            return PlayerActionCode::CycleBackward;
-        case WordActionKind::Randomize:
-            break;
-    }
-    return std::nullopt;
-}
-
-std::string_view message_name(WordActionKind kind) {
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            return "Swap Ends";
-        case WordActionKind::Reverse:
-            return "Reverse";
-        case WordActionKind::CycleForward:
-            return "Cycle Fwd";
-        case WordActionKind::CycleBackward:
-            return "Cycle Bwd";
-        case WordActionKind::Randomize:
-            return "Randomize";
-    }
-    return "";
-}
 
 std::optional<std::size_t> dock_slot(KeyCode key) {
     static constexpr std::array<KeyCode, 10> DIGITS = {
@@ -135,26 +103,6 @@ void GameHandlers::post_breakdown(const words::ScoreBreakdown& breakdown, std::u
     content_.score_scroll.borrow_mut()->push_breakdown(breakdown, spent);
 }
 
-void GameHandlers::rebuild_meshes() {
-    const auto board = content_.board.borrow();
-    const auto world = content_.world.borrow();
-    auto scene = content_.scene.borrow_mut();
-    auto groups = content_.token_group_nodes.borrow_mut();
-    rebuild_hex_meshes(*board, *world, *scene, content_.board_nodes.get(), *groups,
-                       content_.glow_strength.get());
-}
-
-void GameHandlers::update_symbols(std::span<const std::size_t> cells) {
-    const auto board = content_.board.borrow();
-    const auto world = content_.world.borrow();
-    auto scene = content_.scene.borrow_mut();
-    auto letters = content_.letter_nodes.borrow_mut();
-    for (std::size_t cell : cells) {
-        update_cell_symbol(*scene, *letters, *content_.symbol_atlas, content_.letter_material,
-                           *world, *board, cell);
-    }
-}
-
 void GameHandlers::refresh() {
     refresh_ui(content_, highlights_, ui_);
 }
@@ -187,10 +135,10 @@ bool GameHandlers::redo() {
 }
 
 void GameHandlers::after_history_change() {
-    rebuild_meshes();
+    rebuild_board_meshes(content_);
     std::vector<std::size_t> all(content_.board.borrow()->cells.size());
     std::iota(all.begin(), all.end(), std::size_t{0});
-    update_symbols(all);
+    update_symbols(content_, all);
     content_.token_dock.borrow()->invalidate();
     refresh();
     zelkor::canvas::request_global_repaint();
@@ -210,8 +158,7 @@ KeyResponse GameHandlers::on_key(KeyCode key, bool shift, bool /*ctrl*/, bool /*
     }
     const auto action = content_.key_bindings.borrow()->action_for(key);
     if (action && content_.selection.borrow()->path.size() >= 2) {
-        const auto kind = static_cast<WordActionKind>(static_cast<std::uint8_t>(*action));
-        if (apply_tile_action(kind)) return KeyResponse::Used;
+        if (apply_tile_action(tile_action(*action).kind)) return KeyResponse::Used;
     }
     if (const auto slot = dock_slot(key)) {
         return use_token_slot(*slot) ? KeyResponse::Used : KeyResponse::Unused;
@@ -222,7 +169,7 @@ KeyResponse GameHandlers::on_key(KeyCode key, bool shift, bool /*ctrl*/, bool /*
 // ---- Tile actions ----
 
 void GameHandlers::run_tile_action(WordActionKind kind) {
-    const auto code = tutorial_code(kind);
+    const auto code = tile_action(kind).tutorial_code;
     // The tutorial hears of an action only once it has happened: a refused action (too few
     // coins, a locked tile) must not move the lesson on.
     if (code && pass_tutorial_gate(*content_.tutorial_engine, *code) == GateDecision::Refuse) {
@@ -234,40 +181,17 @@ void GameHandlers::run_tile_action(WordActionKind kind) {
 }
 
 bool GameHandlers::apply_tile_action(WordActionKind kind) {
-    std::vector<std::size_t> path = content_.selection.borrow()->path;
-    const std::size_t n = path.size();
-    if (n < 2) return false;
-    const std::uint32_t cost = action_cost(kind, n);
-
-    std::unique_ptr<TileActionCommand> command;
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            command = std::make_unique<SwapEndsCommand>(content_.world, content_.game, path);
-            break;
-        case WordActionKind::Reverse:
-            command = std::make_unique<ReverseCommand>(content_.world, content_.game, path);
-            break;
-        case WordActionKind::CycleForward:
-            command = std::make_unique<CycleForwardCommand>(content_.world, content_.game, path);
-            break;
-        case WordActionKind::CycleBackward:
-            command = std::make_unique<CycleBackwardCommand>(content_.world, content_.game, path);
-            break;
-        case WordActionKind::Randomize:
-            command = std::make_unique<RandomizeCommand>(
-                content_.world, content_.game, content_.rng, content_.letter_distribution, path);
-            break;
+    std::vector<std::size_t> chain = content_.selection.borrow()->path;
+    std::optional<TileActionOutcome> outcome;
+    {
+        auto history = content_.history.borrow_mut();
+        auto log = content_.game_log.borrow_mut();
+        outcome = perform_tile_action(tile_action_records(content_), *history, *log,
+                                      LogEntry::Recorded, kind, std::move(chain));
     }
-    std::vector<std::size_t> changed = command->selection();
-    if (kind == WordActionKind::SwapEnds) changed = {changed.front(), changed.back()};
-    if (!content_.history.borrow_mut()->execute(std::move(command))) return false;
-
-    content_.game_log.borrow_mut()->record(
-        ActionEvent{.selection_len = n, .coin_cost = cost, .action = kind});
-    post_message(fmt::format("{} \u2014 {}C", message_name(kind), cost));
-    update_symbols(changed);
-    // Randomize deals letters only; the tiles themselves stay as they were.
-    if (kind != WordActionKind::Randomize) rebuild_meshes();
+    if (!outcome) return false;
+    post_message(outcome->message);
+    show_tile_change(content_, outcome->touched, outcome->change);
     refresh();
     zelkor::canvas::request_global_repaint();
     return true;
@@ -276,56 +200,18 @@ bool GameHandlers::apply_tile_action(WordActionKind kind) {
 // ---- Tokens ----
 
 bool GameHandlers::use_token_slot(std::size_t slot) {
-    std::optional<TokenKind> kind;
+    const std::optional<TokenKind> kind = content_.tokens.borrow()->slots[slot];
+    if (!kind) return false;
+    const std::vector<std::size_t> chain = content_.selection.borrow()->path;
+    std::optional<TokenUseOutcome> outcome;
     {
-        const auto inventory = content_.tokens.borrow();
-        kind = inventory->slots[slot];
-        if (!kind || inventory->count(*kind) == 0) return false;
+        auto history = content_.history.borrow_mut();
+        auto log = content_.game_log.borrow_mut();
+        outcome = use_token(token_use_records(content_), *history, *log, *kind, chain);
     }
-    const std::vector<std::size_t> path = content_.selection.borrow()->path;
-    const std::size_t needed = *kind == TokenKind::MagicSwap ? 2 : 1;
-    if (path.size() < needed) return false;
-
-    std::optional<std::uint32_t> atm_amount;
-    std::vector<std::size_t> changed;
-    bool rebuild = false;
-    std::string message;
-    std::unique_ptr<zelkor::canvas::UndoableCommand> command;
-    switch (*kind) {
-        case TokenKind::MagicSwap:
-            command = std::make_unique<MagicSwapCommand>(content_.world, content_.tokens, path);
-            changed = {path.front(), path.back()};
-            message = "Magic Swap";
-            break;
-        case TokenKind::DoublePlay:
-            command =
-                std::make_unique<DoublePlayCommand>(content_.world, content_.tokens, path.front());
-            changed = {path.front()};
-            rebuild = true;
-            message = "Double Play";
-            break;
-        case TokenKind::TriplePlay:
-            command =
-                std::make_unique<TriplePlayCommand>(content_.world, content_.tokens, path.front());
-            changed = {path.front()};
-            rebuild = true;
-            message = "Triple Play";
-            break;
-        case TokenKind::Atm: {
-            auto atm = std::make_unique<AtmCommand>(content_.game, content_.tokens, content_.rng);
-            atm_amount = atm->amount();
-            message = fmt::format("ATM \u2014 +{}C", *atm_amount);
-            command = std::move(atm);
-            break;
-        }
-    }
-    if (!content_.history.borrow_mut()->execute(std::move(command))) return false;
-
-    post_message(std::move(message));
-    if (rebuild) rebuild_meshes();
-    update_symbols(changed);
-    content_.game_log.borrow_mut()->record(TokenUseEvent{.kind = *kind, .amount = atm_amount});
-    content_.tokens.borrow_mut()->spend_token(*kind);
+    if (!outcome) return false;
+    post_message(outcome->message);
+    show_tile_change(content_, outcome->touched, outcome->change);
     content_.token_dock.borrow()->invalidate();
     refresh();
     zelkor::canvas::request_global_repaint();
@@ -393,8 +279,8 @@ void GameHandlers::play_word() {
         content_.glow.borrow_mut()->trigger(group);
     }
 
-    rebuild_meshes();
-    update_symbols(path);
+    rebuild_board_meshes(content_);
+    update_symbols(content_, path);
 
     if (path.size() >= 2) {
         const auto board = content_.board.borrow();

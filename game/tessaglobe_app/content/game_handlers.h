@@ -140,9 +140,6 @@ private:
     void on_move(const zelkor::scene3d::scene_mouse::Move& move);
     void on_release();
 
-    // Rebuilds every board mesh from the world state.
-    void rebuild_meshes();
-    void update_symbols(std::span<const std::size_t> cells);
     void refresh();
 
     TessaglobeContent content_;

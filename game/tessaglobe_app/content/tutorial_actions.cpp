@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/tessaglobe_app/board3d/letter_nodes.h"
+#include "game/tessaglobe_app/content/board_updates.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/overlays/camera_toolbar.h"
 #include "game/tessaglobe_app/rules/actions.h"
@@ -33,66 +34,24 @@ zelkor::base::Random& thread_random() {
     return rng;
 }
 
-void update_symbols(const TessaglobeContent& c, const std::vector<std::size_t>& cells) {
-    auto scene = c.scene.borrow_mut();
-    auto letters = c.letter_nodes.borrow_mut();
-    const auto world = c.world.borrow();
-    const auto board = c.board.borrow();
-    for (std::size_t cell : cells) {
-        update_cell_symbol(*scene, *letters, *c.symbol_atlas, c.letter_material, *world, *board,
-                           cell);
-    }
-}
-
-void rebuild_meshes(const TessaglobeContent& c) {
-    const float glow = c.glow_strength.get();
-    const BoardNodes nodes = c.board_nodes.get();
-    auto scene = c.scene.borrow_mut();
-    auto groups = c.token_group_nodes.borrow_mut();
-    const auto world = c.world.borrow();
-    const auto board = c.board.borrow();
-    rebuild_hex_meshes(*board, *world, *scene, nodes, *groups, glow);
-}
-
-void rebuild_symbols(const TessaglobeContent& c) {
-    auto scene = c.scene.borrow_mut();
-    auto letters = c.letter_nodes.borrow_mut();
-    const auto world = c.world.borrow();
-    const auto board = c.board.borrow();
-    rebuild_all_symbols(*scene, *board, *world, *letters, *c.symbol_atlas, c.letter_material);
-}
-
 // The toolbar's handle of the running camera move; the toolbar itself is not held meanwhile.
 SharedCameraAnimation camera_animation(const TessaglobeContent& c) {
     return c.camera_toolbar.borrow()->animation;
 }
 
+// A demo action is charged and can be undone like the player's, but is not logged, and only
+// its letters are redrawn.
 void word_action(const TutorialActionTarget& t, WordActionKind kind) {
     const auto& c = t.content;
-    std::vector<std::size_t> path = c.selection.borrow()->path;
-    if (path.size() < 2) return;
-    CommandHistory::CommandPtr command;
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            command = std::make_unique<SwapEndsCommand>(c.world, c.game, path);
-            break;
-        case WordActionKind::Reverse:
-            command = std::make_unique<ReverseCommand>(c.world, c.game, path);
-            break;
-        case WordActionKind::CycleForward:
-            command = std::make_unique<CycleForwardCommand>(c.world, c.game, path);
-            break;
-        case WordActionKind::CycleBackward:
-            command = std::make_unique<CycleBackwardCommand>(c.world, c.game, path);
-            break;
-        case WordActionKind::Randomize:
-            command = std::make_unique<RandomizeCommand>(c.world, c.game, c.rng,
-                                                         c.letter_distribution, path);
-            break;
+    std::vector<std::size_t> chain = c.selection.borrow()->path;
+    std::optional<TileActionOutcome> outcome;
+    {
+        auto history = c.history.borrow_mut();
+        auto log = c.game_log.borrow_mut();
+        outcome = perform_tile_action(tile_action_records(c), *history, *log, LogEntry::Unrecorded,
+                                      kind, std::move(chain));
     }
-    if (!c.history.borrow_mut()->execute(std::move(command))) return;
-    if (kind == WordActionKind::SwapEnds) path = {path.front(), path.back()};
-    update_symbols(c, path);
+    if (outcome) update_symbols(c, outcome->touched);
 }
 
 void play_word(const TutorialActionTarget& t) {
@@ -150,7 +109,7 @@ void play_word(const TutorialActionTarget& t) {
         c.glow.borrow_mut()->trigger(group);
     }
 
-    rebuild_meshes(c);
+    rebuild_board_meshes(c);
     update_symbols(c, path);
     c.selection.borrow_mut()->clear();
 }
@@ -170,7 +129,7 @@ void reset_world(const TutorialActionTarget& t) {
     // The commands kept so far name tiles of the world just replaced; undoing one would write
     // the old tiles and refund the old game's coins into the new one.
     c.history.borrow_mut()->clear();
-    rebuild_meshes(c);
+    rebuild_board_meshes(c);
     rebuild_symbols(c);
     refresh_ui(c, t.highlights, t.ui);
 }
@@ -182,7 +141,7 @@ void mark_extra_plays(const TessaglobeContent& c, std::size_t cell, std::uint8_t
         world->set_extra_plays(cell, plays);
         world->set_height(cell, height);
     }
-    rebuild_meshes(c);
+    rebuild_board_meshes(c);
     rebuild_symbols(c);
 }
 
@@ -195,7 +154,7 @@ void execute_tutorial_action(const PedagogyAction& action, const TutorialActionT
             [&](const pa::SetLetter& a) {
                 c.world.borrow_mut()->set_letter(
                     a.cell, TilePayload::letter(static_cast<unsigned char>(a.letter)));
-                update_symbols(c, {a.cell});
+                update_symbols(c, std::vector<std::size_t>{a.cell});
             },
             [&](const pa::AddToSelection& a) {
                 auto selection = c.selection.borrow_mut();
@@ -222,7 +181,7 @@ void execute_tutorial_action(const PedagogyAction& action, const TutorialActionT
             [&](const pa::MarkDoublePlay& a) { mark_extra_plays(c, a.cell, 1, -PLAY_HEIGHT_STEP); },
             [&](const pa::RefreshUi&) { refresh_ui(c, t.highlights, t.ui); },
             [&](const pa::RebuildBoard&) {
-                rebuild_meshes(c);
+                rebuild_board_meshes(c);
                 rebuild_symbols(c);
             },
             [&](const pa::ResetWorld&) { reset_world(t); },

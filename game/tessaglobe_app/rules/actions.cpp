@@ -3,53 +3,24 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
 
+#include "game/tessaglobe_app/rules/action_table.h"
 #include "zelkor/zelkor_base/invariant.h"
 
 namespace tessaglobe::app {
 
 using zelkor::canvas::UndoCommandResult;
 
-namespace {
-
-std::uint32_t saturate(std::uint64_t value) {
-    return static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(value, std::numeric_limits<std::uint32_t>::max()));
-}
-
-}  // namespace
-
 std::string_view action_type_name(WordActionKind kind) {
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            return "SwapEnds";
-        case WordActionKind::Reverse:
-            return "Reverse";
-        case WordActionKind::CycleForward:
-            return "CycleForward";
-        case WordActionKind::CycleBackward:
-            return "CycleBackward";
-        case WordActionKind::Randomize:
-            return "Randomize";
-    }
-    return "?";
+    return tile_action(kind).type_name;
 }
 
 std::uint32_t action_cost(WordActionKind kind, std::size_t n) {
-    const std::uint64_t len = n;
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            return len < 2 ? 0 : saturate(2 * len - 3);
-        case WordActionKind::Reverse:
-            return saturate(len * (len == 0 ? 0 : len - 1) / 2);
-        case WordActionKind::CycleForward:
-        case WordActionKind::CycleBackward:
-            return len == 0 ? 0 : saturate(len - 1);
-        case WordActionKind::Randomize:
-            return saturate(3 * len);
-    }
-    return 0;
+    return tile_action(kind).cost(n);
+}
+
+std::string_view action_label(WordActionKind kind) {
+    return tile_action(kind).label;
 }
 
 // ---- Shared steps ----
@@ -89,22 +60,6 @@ UndoCommandResult TileActionCommand::undo() {
     game->coins += cost_;
     game->spent_since_last_play -= std::min(game->spent_since_last_play, cost_);
     return UndoCommandResult::success();
-}
-
-std::string_view action_label(WordActionKind kind) {
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            return "Swap Ends";
-        case WordActionKind::Reverse:
-            return "Reverse";
-        case WordActionKind::CycleForward:
-            return "Cycle Forward";
-        case WordActionKind::CycleBackward:
-            return "Cycle Backward";
-        case WordActionKind::Randomize:
-            return "Randomize";
-    }
-    return "?";
 }
 
 std::string TileActionCommand::description() const {
@@ -156,38 +111,29 @@ void ChainMoveCommand::restore(WorldState& world) const {
     for (std::size_t i = 0; i < selection_.size(); ++i) world.set_tile(selection_[i], snapshot_[i]);
 }
 
+// Every record moves to the position the action's row says; Reverse and both Cycles differ in
+// that row only.
+void ChainMoveCommand::apply(WorldState& world) {
+    const auto records = current(world);
+    const std::size_t n = records.size();
+    const auto source = tile_action(kind_).source;
+    for (std::size_t k = 0; k < n; ++k) world.set_tile(selection_[k], records[source(k, n)]);
+}
+
 ReverseCommand::ReverseCommand(SharedWorld world, SharedGame game,
                                std::vector<std::size_t> selection)
     : ChainMoveCommand(WordActionKind::Reverse, std::move(world), std::move(game),
                        std::move(selection)) {}
-
-void ReverseCommand::apply(WorldState& world) {
-    const auto records = current(world);
-    const std::size_t n = records.size();
-    for (std::size_t k = 0; k < n; ++k) world.set_tile(selection_[k], records[n - 1 - k]);
-}
 
 CycleForwardCommand::CycleForwardCommand(SharedWorld world, SharedGame game,
                                          std::vector<std::size_t> selection)
     : ChainMoveCommand(WordActionKind::CycleForward, std::move(world), std::move(game),
                        std::move(selection)) {}
 
-void CycleForwardCommand::apply(WorldState& world) {
-    const auto records = current(world);
-    const std::size_t n = records.size();
-    for (std::size_t j = 0; j < n; ++j) world.set_tile(selection_[j], records[(j + n - 1) % n]);
-}
-
 CycleBackwardCommand::CycleBackwardCommand(SharedWorld world, SharedGame game,
                                            std::vector<std::size_t> selection)
     : ChainMoveCommand(WordActionKind::CycleBackward, std::move(world), std::move(game),
                        std::move(selection)) {}
-
-void CycleBackwardCommand::apply(WorldState& world) {
-    const auto records = current(world);
-    const std::size_t n = records.size();
-    for (std::size_t j = 0; j < n; ++j) world.set_tile(selection_[j], records[(j + 1) % n]);
-}
 
 // ---- Randomize ----
 

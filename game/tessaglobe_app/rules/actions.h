@@ -95,6 +95,7 @@ class ChainMoveCommand : public TileActionCommand {
 protected:
     ChainMoveCommand(WordActionKind kind, SharedWorld world, SharedGame game,
                      std::vector<std::size_t> selection);
+    void apply(WorldState& world) override;
     void restore(WorldState& world) const override;
     std::vector<TileRecord> current(const WorldState& world) const;
 
@@ -105,27 +106,18 @@ protected:
 class ReverseCommand final : public ChainMoveCommand {
 public:
     ReverseCommand(SharedWorld world, SharedGame game, std::vector<std::size_t> selection);
-
-private:
-    void apply(WorldState& world) override;
 };
 
 // Every record moves one cell further along the chain; the last moves to the first.
 class CycleForwardCommand final : public ChainMoveCommand {
 public:
     CycleForwardCommand(SharedWorld world, SharedGame game, std::vector<std::size_t> selection);
-
-private:
-    void apply(WorldState& world) override;
 };
 
 // Every record moves one cell back; the first moves to the last.
 class CycleBackwardCommand final : public ChainMoveCommand {
 public:
     CycleBackwardCommand(SharedWorld world, SharedGame game, std::vector<std::size_t> selection);
-
-private:
-    void apply(WorldState& world) override;
 };
 
 // Deals fresh letters to the chain from the game's shared generator; groups, extra plays and

@@ -2,22 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "game/tessaglobe_app/rules/action_table.h"
+
 namespace tessaglobe::app {
 
 using zelkor::canvas::KeyCode;
 
 std::string_view caption_name(GameAction action) {
-    switch (action) {
-        case GameAction::SwapEnds:
-            return "Swap Ends";
-        case GameAction::Reverse:
-            return "Reverse";
-        case GameAction::CycleForward:
-            return "Cycle Fwd";
-        case GameAction::CycleBackward:
-            return "Cycle Bwd";
-    }
-    return "?";
+    return tile_action(action).caption;
 }
 
 char key_caption_char(KeyCode key) {
@@ -35,10 +27,9 @@ char key_caption_char(KeyCode key) {
 }
 
 KeyBindings::KeyBindings() {
-    bind(KeyCode::KeyS, GameAction::SwapEnds);
-    bind(KeyCode::KeyR, GameAction::Reverse);
-    bind(KeyCode::KeyW, GameAction::CycleForward);
-    bind(KeyCode::KeyQ, GameAction::CycleBackward);
+    for (const TileActionEntry& entry : tile_actions()) {
+        if (entry.key_action && entry.default_key) bind(*entry.default_key, *entry.key_action);
+    }
 }
 
 void KeyBindings::bind(KeyCode key, GameAction action) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "game/tessaglobe_app/rules/action_table.h"
 #include "game/tessaglobe_app/rules/tokens.h"
 #include "game/tessaglobe_app/rules/world_state.h"
 #include "game/tessaglobe_app/tutorial/scripts.h"
@@ -36,15 +37,6 @@ struct TutorialDefinition {
 // A copy of the board the tutorial may restore when it ends.
 struct WorldStateSnapshot {
     WorldState world;
-};
-
-// What the player did, as the buttons report it.
-enum class PlayerActionCode : std::uint8_t {
-    PlayWord = 0,
-    Reverse = 1,
-    SwapEnds = 2,
-    CycleForward = 3,
-    CycleBackward = 4,
 };
 
 namespace tutorial_phase {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "game/tessaglobe_app/rules/action_table.h"
 #include "game/tessaglobe_app/rules/atomic_file.h"
 #include "game/tessaglobe_app/tutorial/animation.h"
 #include "zelkor/zelkor_base/log.h"
@@ -89,23 +90,12 @@ private:
     std::map<Key, char> letters_;
 };
 
+// The keys move as the action moves the tiles; Randomize moves none.
 void permute(std::vector<Key>& keys, WordActionKind kind) {
-    switch (kind) {
-        case WordActionKind::SwapEnds:
-            if (keys.size() >= 2) std::swap(keys.front(), keys.back());
-            break;
-        case WordActionKind::Reverse:
-            std::reverse(keys.begin(), keys.end());
-            break;
-        case WordActionKind::CycleForward:
-            if (!keys.empty()) std::rotate(keys.begin(), keys.end() - 1, keys.end());
-            break;
-        case WordActionKind::CycleBackward:
-            if (!keys.empty()) std::rotate(keys.begin(), keys.begin() + 1, keys.end());
-            break;
-        case WordActionKind::Randomize:
-            break;
-    }
+    const auto source = tile_action(kind).source;
+    if (source == nullptr || keys.empty()) return;
+    const std::vector<Key> before = keys;
+    for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = before[source(k, keys.size())];
 }
 
 // The step line of a select drag, or none for a drag of no cells.
@@ -370,10 +360,13 @@ std::vector<BeatInput> beat_inputs(const PedagogyScript& script) {
                            [&](const demo::ClearSelection&) { selection.clear(); },
                            [&](const demo::PlayWord&) { selection.clear(); },
                            [&](const demo::WordAction& a) {
-                               static constexpr const char* KEYS[] = {"s", "r", "w", "q"};
-                               if (a.kind == WordActionKind::Randomize) return;
-                               input.keyboard_event = pedagogy::KeyboardEvent::make(
-                                   KEYS[static_cast<std::size_t>(a.kind)], action_label(a.kind));
+                               // The frame shows the key a new game gives the action.
+                               const TileActionEntry& entry = tile_action(a.kind);
+                               if (!entry.default_key) return;
+                               const char key = static_cast<char>(
+                                   std::tolower(key_caption_char(*entry.default_key)));
+                               input.keyboard_event =
+                                   pedagogy::KeyboardEvent::make(std::string(1, key), entry.label);
                                permute(selection, a.kind);
                            },
                            [](const auto&) {},
