@@ -1,11 +1,13 @@
 #include "game/tessaglobe_app/tutorial/animation.h"
 
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <gd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -17,9 +19,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// libgd is loaded when the first animation is written. Linked into the program, it and the
+// image codecs it brings (some thirty-five libraries) were mapped at every start of the game,
+// some 40 ms before its first log line, for the few runs that record lessons.
+struct Gd {
+    decltype(&gdImageCreateFromPng) create_from_png = nullptr;
+    decltype(&gdImageCreateTrueColor) create_true_color = nullptr;
+    decltype(&gdImageAlphaBlending) alpha_blending = nullptr;
+    decltype(&gdImageCopyResampled) copy_resampled = nullptr;
+    decltype(&gdImageCreatePaletteFromTrueColor) create_palette_from_true_color = nullptr;
+    decltype(&gdImageGifAnimBeginPtr) gif_anim_begin = nullptr;
+    decltype(&gdImageGifAnimAddPtr) gif_anim_add = nullptr;
+    decltype(&gdImageGifAnimEndPtr) gif_anim_end = nullptr;
+    decltype(&gdImageDestroy) destroy = nullptr;
+    decltype(&gdFree) free = nullptr;
+};
+
+std::expected<Gd, std::string> load_gd() {
+    // The library stays loaded for the process's life.
+    void* library = dlopen("libgd.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::unexpected(fmt::format("libgd could not be loaded: {}", dlerror()));
+    Gd gd;
+    std::string missing;
+    const auto bind = [&](auto& function, const char* name) {
+        void* symbol = dlsym(library, name);
+        if (!symbol) missing = name;
+        static_assert(sizeof function == sizeof symbol);
+        std::memcpy(&function, &symbol, sizeof function);
+    };
+    bind(gd.create_from_png, "gdImageCreateFromPng");
+    bind(gd.create_true_color, "gdImageCreateTrueColor");
+    bind(gd.alpha_blending, "gdImageAlphaBlending");
+    bind(gd.copy_resampled, "gdImageCopyResampled");
+    bind(gd.create_palette_from_true_color, "gdImageCreatePaletteFromTrueColor");
+    bind(gd.gif_anim_begin, "gdImageGifAnimBeginPtr");
+    bind(gd.gif_anim_add, "gdImageGifAnimAddPtr");
+    bind(gd.gif_anim_end, "gdImageGifAnimEndPtr");
+    bind(gd.destroy, "gdImageDestroy");
+    bind(gd.free, "gdFree");
+    if (!missing.empty()) return std::unexpected(fmt::format("libgd lacks {}", missing));
+    return gd;
+}
+
+std::expected<const Gd*, std::string> gd_library() {
+    static const std::expected<Gd, std::string> loaded = load_gd();
+    if (!loaded) return std::unexpected(loaded.error());
+    return &*loaded;
+}
+
 struct ImageFree {
+    const Gd* gd = nullptr;
     void operator()(gdImagePtr image) const {
-        if (image) gdImageDestroy(image);
+        if (image) gd->destroy(image);
     }
 };
 using Image = std::unique_ptr<gdImage, ImageFree>;
@@ -32,10 +83,10 @@ struct FileClose {
 
 // Appends one piece of libgd's in-memory output and frees it. The caller makes the call that
 // fills `size` first: as two arguments of one call, the size could be read before it is set.
-void append_gd_bytes(std::string& out, void* data, int size) {
+void append_gd_bytes(const Gd& gd, std::string& out, void* data, int size) {
     if (data && size > 0)
         out.append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-    if (data) gdFree(data);
+    if (data) gd.free(data);
 }
 
 // A manifest read back from disk names its frame files; only names the runner gives frames
@@ -48,14 +99,14 @@ std::expected<fs::path, std::string> frame_path(const fs::path& folder,
     return folder / frame.file;
 }
 
-std::expected<Image, std::string> read_png(const fs::path& path) {
+std::expected<Image, std::string> read_png(const Gd& gd, const fs::path& path) {
     errno = 0;
     std::unique_ptr<std::FILE, FileClose> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         return std::unexpected(
             fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
     }
-    Image image(gdImageCreateFromPng(file.get()));
+    Image image(gd.create_from_png(file.get()), ImageFree{&gd});
     if (!image) return std::unexpected(fmt::format("{}: not a readable PNG image", path.string()));
     return image;
 }
@@ -63,14 +114,15 @@ std::expected<Image, std::string> read_png(const fs::path& path) {
 // The frame at the animation's size with a palette of its own: an area-averaging scale (a
 // plain resample would drop two of every three pixels of a letter's edge), then median-cut
 // quantisation with error diffusion, which keeps the board's wood gradients free of bands.
-std::expected<Image, std::string> animation_frame(const gdImagePtr source, std::uint32_t width,
-                                                  std::uint32_t height) {
-    Image scaled(gdImageCreateTrueColor(static_cast<int>(width), static_cast<int>(height)));
+std::expected<Image, std::string> animation_frame(const Gd& gd, const gdImagePtr source,
+                                                  std::uint32_t width, std::uint32_t height) {
+    Image scaled(gd.create_true_color(static_cast<int>(width), static_cast<int>(height)),
+                 ImageFree{&gd});
     if (!scaled) return std::unexpected(std::string("out of memory for a scaled frame"));
-    gdImageAlphaBlending(scaled.get(), 0);
-    gdImageCopyResampled(scaled.get(), source, 0, 0, 0, 0, static_cast<int>(width),
-                         static_cast<int>(height), gdImageSX(source), gdImageSY(source));
-    Image palette(gdImageCreatePaletteFromTrueColor(scaled.get(), 1, gdMaxColors));
+    gd.alpha_blending(scaled.get(), 0);
+    gd.copy_resampled(scaled.get(), source, 0, 0, 0, 0, static_cast<int>(width),
+                      static_cast<int>(height), gdImageSX(source), gdImageSY(source));
+    Image palette(gd.create_palette_from_true_color(scaled.get(), 1, gdMaxColors), ImageFree{&gd});
     if (!palette) return std::unexpected(std::string("could not reduce a frame to 256 colours"));
     return palette;
 }
@@ -86,13 +138,16 @@ std::uint16_t gif_delay_centiseconds(std::uint32_t duration_hint_ms) {
 std::expected<std::string, std::string> encode_tutorial_gif(
     const fs::path& folder, std::span<const pedagogy::ManifestFrame> frames) {
     if (frames.empty()) return std::unexpected(std::string("no frames"));
+    const auto library = gd_library();
+    if (!library) return std::unexpected(library.error());
+    const Gd& gd = **library;
     std::string out;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto path = frame_path(folder, frames[i]);
         if (!path) return std::unexpected(path.error());
-        const auto source = read_png(*path);
+        const auto source = read_png(gd, *path);
         if (!source) return std::unexpected(source.error());
         const auto source_width = static_cast<std::uint32_t>(gdImageSX(source->get()));
         const auto source_height = static_cast<std::uint32_t>(gdImageSY(source->get()));
@@ -103,24 +158,24 @@ std::expected<std::string, std::string> encode_tutorial_gif(
                 source_width;
             height = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, scaled));
         }
-        auto frame = animation_frame(source->get(), width, height);
+        auto frame = animation_frame(gd, source->get(), width, height);
         if (!frame) return std::unexpected(fmt::format("{}: {}", path->string(), frame.error()));
         int size = 0;
         if (i == 0) {
             // No global colour table (every frame brings its own); 0 loops is "forever".
-            void* begin = gdImageGifAnimBeginPtr(frame->get(), &size, 0, 0);
-            append_gd_bytes(out, begin, size);
+            void* begin = gd.gif_anim_begin(frame->get(), &size, 0, 0);
+            append_gd_bytes(gd, out, begin, size);
         }
         // Whole frames, each with its local palette. libgd's frame-difference cropping is left
         // off: it compares frames through their palettes, which differ from frame to frame.
-        void* image = gdImageGifAnimAddPtr(frame->get(), &size, 1, 0, 0,
-                                           gif_delay_centiseconds(frames[i].duration_hint_ms),
-                                           gdDisposalNone, nullptr);
-        append_gd_bytes(out, image, size);
+        void* image = gd.gif_anim_add(frame->get(), &size, 1, 0, 0,
+                                      gif_delay_centiseconds(frames[i].duration_hint_ms),
+                                      gdDisposalNone, nullptr);
+        append_gd_bytes(gd, out, image, size);
     }
     int size = 0;
-    void* end = gdImageGifAnimEndPtr(&size);
-    append_gd_bytes(out, end, size);
+    void* end = gd.gif_anim_end(&size);
+    append_gd_bytes(gd, out, end, size);
     return out;
 }
 
