@@ -285,7 +285,9 @@ GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat
                                            {{0, ShaderStage::FRAGMENT, BindingType::Texture},
                                             {1, ShaderStage::FRAGMENT, BindingType::Sampler}}});
     glyph_sampler_ = device_->create_sampler({.label = "Glyph Atlas Sampler"});
-    // The multisampled level's pipelines are made now; other levels' on first use.
+    // The multisampled level's batch and text pipelines are made now, other levels' on first
+    // use; the per-command programs, which only DrawBatching::PerCommand draws with, when it
+    // first does.
     pipelines(sample_count());
 }
 
@@ -321,17 +323,8 @@ std::shared_ptr<gpu::RenderPipeline> GpuRenderer::make_pipeline(
 
 GpuRenderer::Pipelines& GpuRenderer::pipelines(std::uint32_t samples) {
     Pipelines& set = pipelines_[samples];
-    if (!set.rectangle) {
+    if (!set.glyph) {
         const auto blend = gpu::BlendState::alpha_blending();
-        set.rectangle = make_pipeline(
-            "Rectangle Pipeline", rectangle_module_, {transform_layout_},
-            {{24,
-              gpu::VertexStepMode::Vertex,
-              {{gpu::VertexFormat::Float32x2, 0, 0}, {gpu::VertexFormat::Float32x4, 8, 1}}}},
-            gpu::PrimitiveTopology::TriangleList, blend, samples, surface_format_);
-        set.shadow = make_pipeline(
-            "Shadow Pipeline", shadow_module_, {transform_layout_, shadow_layout_}, {},
-            gpu::PrimitiveTopology::TriangleStrip, blend, samples, surface_format_);
         set.glyph =
             make_pipeline("Glyph Pipeline", glyph_module_, {transform_layout_, texture_layout_},
                           {{32,
@@ -650,8 +643,24 @@ void GpuRenderer::pop_scissor(gpu::RenderPass& pass) {
     }
 }
 
+void GpuRenderer::ensure_per_command_pipelines(std::uint32_t samples) {
+    Pipelines& set = pipelines(samples);
+    if (set.rectangle) return;
+    const auto blend = gpu::BlendState::alpha_blending();
+    set.rectangle = make_pipeline(
+        "Rectangle Pipeline", rectangle_module_, {transform_layout_},
+        {{24,
+          gpu::VertexStepMode::Vertex,
+          {{gpu::VertexFormat::Float32x2, 0, 0}, {gpu::VertexFormat::Float32x4, 8, 1}}}},
+        gpu::PrimitiveTopology::TriangleList, blend, samples, surface_format_);
+    set.shadow =
+        make_pipeline("Shadow Pipeline", shadow_module_, {transform_layout_, shadow_layout_}, {},
+                      gpu::PrimitiveTopology::TriangleStrip, blend, samples, surface_format_);
+}
+
 void GpuRenderer::draw_colored(gpu::RenderPass& pass, LayerState& state,
                                std::span<const float> vertices) {
+    ensure_per_command_pipelines(state.samples);
     auto slice = vertices_.push(as_bytes_of(vertices));
     pass.set_pipeline(state.pipelines->rectangle);
     pass.set_bind_group(0, state.logical_transform);
@@ -704,6 +713,7 @@ void GpuRenderer::execute_rounded_rect(gpu::RenderPass& pass, LayerState& state,
         {"Shadow Bind Group",
          shadow_layout_,
          {{0, gpu::BufferBinding{slice.buffer, slice.offset, slice.size}}}});
+    ensure_per_command_pipelines(state.samples);
     pass.set_pipeline(state.pipelines->shadow);
     pass.set_bind_group(0, state.logical_transform);
     pass.set_bind_group(1, group);

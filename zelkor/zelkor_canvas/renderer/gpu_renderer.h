@@ -172,6 +172,8 @@ private:
 
     // The pipelines for passes of this many samples, made on first use.
     Pipelines& pipelines(std::uint32_t samples);
+    // The rectangle and shadow programs of one draw per command.
+    void ensure_per_command_pipelines(std::uint32_t samples);
     void ensure_texture_pipeline(std::uint32_t samples);
     void ensure_glass_pipeline(std::uint32_t samples);
     std::shared_ptr<gpu::RenderPipeline> make_pipeline(
