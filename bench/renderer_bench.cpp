@@ -15,7 +15,10 @@
 //
 // The floor beside it: the same 2,000 shapes (each command's rectangle) as one instanced draw
 // of a minimal rounded-rectangle program, cleared and resolved the same way, the least a frame
-// of this much coverage can cost on this GL.
+// of this much coverage can cost on this GL. That floor casts no shadow; with `shadows` it
+// first draws the frame's 500 soft shadows as one more instanced draw, each over the quad the
+// renderer draws it on and with the renderer's own shadow function (rounded_box.glsl), the
+// least the frame's shadow work can cost.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -26,6 +29,7 @@
 #include <mutex>
 #include <optional>
 
+#include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
 #include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
@@ -40,6 +44,11 @@ using namespace zelkor::canvas;
 constexpr std::uint32_t WIDTH = 1500;
 constexpr std::uint32_t HEIGHT = 900;
 constexpr int COMMANDS = 2000;
+// Every fourth command is a rounded rectangle with a soft shadow.
+constexpr int SHADOWED = COMMANDS / 4;
+constexpr float SHADOW_OFFSET_Y = 2;
+constexpr float SHADOW_BLUR = 6;
+constexpr Color SHADOW_COLOR{0, 0, 0, 0.3f};
 
 struct Scene {
     std::unique_ptr<gpu::HeadlessContext> context;
@@ -94,8 +103,8 @@ struct Scene {
                     renderer->draw_rect(color, x, y, 100, 24);
                     break;
                 case 1:
-                    renderer->draw_rect_with_shadow(color, {0, 0, 0, 1}, {0, 0, 0, 0.3f}, x, y, 110,
-                                                    32, 6, 1, 0, 2, 6, 0);
+                    renderer->draw_rect_with_shadow(color, {0, 0, 0, 1}, SHADOW_COLOR, x, y, 110,
+                                                    32, 6, 1, 0, SHADOW_OFFSET_Y, SHADOW_BLUR, 0);
                     break;
                 case 2: {
                     commands::DrawTextRun run;
@@ -181,11 +190,53 @@ vec4 fs_main() {
 #endif
 )";
 
+// The least program that draws the soft shadows: the renderer's quad and shadow coverage
+// (rounded_box.glsl, put in front) outside the shape's rectangle, one instance per shadow, no
+// shape or border.
+constexpr const char* SHADOW_FLOOR_PROGRAM = R"(
+layout(std140) uniform group0_binding0 {
+    vec2 viewport_size;
+    vec2 padding;
+} transform;
+flat VARYING vec4 v_rect;
+flat VARYING vec4 v_shadow;
+flat VARYING vec4 v_color;
+VARYING vec2 v_position;
+#ifdef VERTEX_STAGE
+layout(location = 0) in vec4 a_rect;
+layout(location = 1) in vec4 a_shadow;
+layout(location = 2) in vec4 a_color;
+const int CORNERS[6] = int[6](0, 1, 2, 1, 3, 2);
+void vs_main() {
+    int corner = CORNERS[gl_VertexID % 6];
+    vec4 quad = rounded_box_quad(a_rect, a_shadow, a_color.a);
+    vec2 position = mix(quad.xy, quad.zw, vec2(float(corner & 1), float(corner >> 1)));
+    gl_Position = vec4(position.x / transform.viewport_size.x * 2.0 - 1.0,
+                       1.0 - position.y / transform.viewport_size.y * 2.0, 0.0, 1.0);
+    v_rect = a_rect;
+    v_shadow = a_shadow;
+    v_color = a_color;
+    v_position = position;
+}
+#endif
+#ifdef FRAGMENT_STAGE
+vec4 fs_main() {
+    // The shape is drawn over its rectangle: no shadow to work out there.
+    if (all(greaterThan(v_position, v_rect.xy)) && all(lessThan(v_position, v_rect.xy + v_rect.zw))) {
+        return vec4(0.0);
+    }
+    return vec4(v_color.rgb, v_color.a * shadow_coverage(v_position, v_rect, v_shadow, vec4(6.0)));
+}
+#endif
+)";
+
 struct Floor {
     std::shared_ptr<gpu::Buffer> instances;
+    std::shared_ptr<gpu::Buffer> shadow_instances;
     std::shared_ptr<gpu::BindGroup> transform;
     std::map<std::uint32_t, std::shared_ptr<gpu::RenderPipeline>> pipelines;  // by samples
-    std::map<std::uint32_t, std::shared_ptr<gpu::TextureView>> targets;       // by samples
+    std::map<std::uint32_t, std::shared_ptr<gpu::RenderPipeline>> shadow_pipelines;
+    std::map<std::uint32_t, std::shared_ptr<gpu::TextureView>> targets;  // by samples
 
     explicit Floor(Scene& s) {
         auto& device = *s.context->device();
@@ -198,6 +249,17 @@ struct Floor {
         instances = device.create_buffer_init(
             "Floor Instances", gpu::BufferUsage::VERTEX,
             {reinterpret_cast<const std::uint8_t*>(data.data()), data.size() * sizeof(float)});
+        std::vector<float> shadows;
+        for (int i = 1; i < COMMANDS; i += 4) {
+            const auto rect = s.command_rect(i);
+            shadows.insert(shadows.end(),
+                           {rect[0], rect[1], rect[2], rect[3], 0, SHADOW_OFFSET_Y, SHADOW_BLUR, 0,
+                            SHADOW_COLOR.r, SHADOW_COLOR.g, SHADOW_COLOR.b, SHADOW_COLOR.a});
+        }
+        shadow_instances =
+            device.create_buffer_init("Floor Shadow Instances", gpu::BufferUsage::VERTEX,
+                                      {reinterpret_cast<const std::uint8_t*>(shadows.data()),
+                                       shadows.size() * sizeof(float)});
         const std::array<float, 4> viewport{WIDTH, HEIGHT, 0, 0};
         auto uniforms = device.create_buffer_init(
             "Floor Transform", gpu::BufferUsage::UNIFORM,
@@ -209,26 +271,38 @@ struct Floor {
         transform = device.create_bind_group(
             {"Floor Transform", layout, {{0, gpu::BufferBinding{uniforms, 0, 0}}}});
         module = device.create_shader_module("Floor Rounded Rectangles", FLOOR_PROGRAM);
+        std::string shadow_source(
+            zelkor::assets::as_text(zelkor::assets::require("shaders/rounded_box.glsl")));
+        shadow_source += SHADOW_FLOOR_PROGRAM;
+        shadow_module = device.create_shader_module("Floor Soft Shadows", std::move(shadow_source));
     }
 
-    void frame(Scene& s, std::uint32_t samples) {
-        auto& device = *s.context->device();
-        auto& pipeline = pipelines[samples];
-        if (!pipeline) {
-            gpu::RenderPipelineDescriptor d;
-            d.label = "Floor Pipeline";
-            d.bind_group_layouts = {layout};
-            d.module = module;
-            d.buffers = {
-                {32,
-                 gpu::VertexStepMode::Instance,
-                 {{gpu::VertexFormat::Float32x4, 0, 0}, {gpu::VertexFormat::Float32x4, 16, 1}}}};
-            d.topology = gpu::PrimitiveTopology::TriangleList;
-            d.sample_count = samples;
-            d.target = gpu::ColorTargetState{
-                gpu::Surface::FORMAT, gpu::BlendState::alpha_blending(), gpu::ColorWrites::ALL};
-            pipeline = device.create_render_pipeline(d);
+    // An instanced pipeline of `attributes` vec4s an instance.
+    std::shared_ptr<gpu::RenderPipeline> pipeline(Scene& s, const char* label,
+                                                  std::shared_ptr<gpu::ShaderModule> program,
+                                                  std::uint32_t attributes, std::uint32_t samples) {
+        gpu::RenderPipelineDescriptor d;
+        d.label = label;
+        d.bind_group_layouts = {layout};
+        d.module = std::move(program);
+        gpu::VertexBufferLayout buffer{attributes * 16, gpu::VertexStepMode::Instance, {}};
+        for (std::uint32_t a = 0; a < attributes; ++a) {
+            buffer.attributes.push_back({gpu::VertexFormat::Float32x4, a * 16, a});
         }
+        d.buffers = {buffer};
+        d.topology = gpu::PrimitiveTopology::TriangleList;
+        d.sample_count = samples;
+        d.target = gpu::ColorTargetState{gpu::Surface::FORMAT, gpu::BlendState::alpha_blending(),
+                                         gpu::ColorWrites::ALL};
+        return s.context->device()->create_render_pipeline(d);
+    }
+
+    void frame(Scene& s, std::uint32_t samples, bool with_shadows) {
+        auto& device = *s.context->device();
+        auto& shapes = pipelines[samples];
+        if (!shapes) shapes = pipeline(s, "Floor Pipeline", module, 2, samples);
+        auto& shadows = shadow_pipelines[samples];
+        if (!shadows) shadows = pipeline(s, "Floor Shadow Pipeline", shadow_module, 3, samples);
         auto surface_view = device.create_view(s.surface->current_texture());
         gpu::RenderPassColorAttachment color;
         color.load = gpu::LoadOp::Clear;
@@ -253,8 +327,13 @@ struct Floor {
         auto encoder = device.create_command_encoder("Floor Frame");
         {
             auto pass = encoder.begin_render_pass({"Floor Pass", color, std::nullopt});
-            pass.set_pipeline(pipeline);
             pass.set_bind_group(0, transform);
+            if (with_shadows) {
+                pass.set_pipeline(shadows);
+                pass.set_vertex_buffer(0, shadow_instances, 0);
+                pass.draw(6, SHADOWED);
+            }
+            pass.set_pipeline(shapes);
             pass.set_vertex_buffer(0, instances, 0);
             pass.draw(6, COMMANDS);
             pass.end();
@@ -265,6 +344,7 @@ struct Floor {
 private:
     std::shared_ptr<gpu::BindGroupLayout> layout;
     std::shared_ptr<gpu::ShaderModule> module;
+    std::shared_ptr<gpu::ShaderModule> shadow_module;
 };
 
 void BM_Frame2000Commands_Submit(benchmark::State& state) {
@@ -317,18 +397,21 @@ void BM_FloorRoundedRects_Finished(benchmark::State& state) {
     // Resolved as the renderer's frames are by default.
     s.context->device()->set_multisample_resolve(gpu::MultisampleResolve::Shader);
     const std::uint32_t samples = state.range(0) ? s.context->device()->clamp_sample_count(4) : 1;
-    floor.frame(s, samples);
+    const bool with_shadows = state.range(1) != 0;
+    floor.frame(s, samples, with_shadows);
     s.context->device()->wait_idle();
     for (auto _ : state) {
-        floor.frame(s, samples);
+        floor.frame(s, samples, with_shadows);
         s.context->device()->wait_idle();
     }
     state.counters["errors"] = static_cast<double>(s.context->device()->error_count());
 }
 BENCHMARK(BM_FloorRoundedRects_Finished)
-    ->ArgName("msaa4")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"msaa4", "shadows"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
