@@ -17,7 +17,7 @@
 #include "zelkor/zelkor_canvas/app/screenshot.h"
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
-#include "zelkor/zelkor_canvas/settings/msaa_settings.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 
 extern char** environ;
 

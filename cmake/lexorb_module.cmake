@@ -28,6 +28,9 @@ function(lexorb_module)
             GTest::gtest GTest::gtest_main GTest::gmock)
         target_compile_definitions(${M_NAME}_tests PRIVATE
             LEXORB_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+        # A test program: modules may add sources for test programs alone (the view tree's
+        # fresh UI context per case).
+        set_target_properties(${M_NAME}_tests PROPERTIES LEXORB_TEST_PROGRAM ON)
         # Tests that draw GPU frames carry the label "gpu": the sanitizer run checks every
         # other test for leaks, and these with leak checking off, because the leak checker's
         # tracer crashes at exit in some of them while the software rasteriser's threads wind

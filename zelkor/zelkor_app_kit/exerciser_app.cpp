@@ -15,13 +15,12 @@
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
 #include "zelkor/zelkor_canvas/platform/platform_runner.h"
 #include "zelkor/zelkor_canvas/render/theme_context.h"
-#include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
-#include "zelkor/zelkor_canvas/settings/msaa_settings.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/tintora_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/memo.h"
 
@@ -192,6 +191,8 @@ int run_exerciser_with_args(const canvas::ZelkorArgs& args,
                             const canvas::platform::WindowConfig& config,
                             std::string_view theme_name, const CreateApp& create_app) {
     canvas::init_tracing(args);
+    // The driver's UI context, installed before the start-up below fills it.
+    auto context = std::make_unique<canvas::InstalledUiContext>();
     canvas::initialize_reactive_bridge();
     // The canvas theme lives on in the thread's slot; the handle returned is not needed.
     (void)canvas::theme::init_theme_system(create_tintora_theme(theme_name));
@@ -200,7 +201,7 @@ int run_exerciser_with_args(const canvas::ZelkorArgs& args,
     if (args.show_input) canvas::init_input_indicator_system();
 
     std::unique_ptr<ExerciserApp> app = create_app();
-    canvas::ViewTreeApp driver(std::move(app));
+    canvas::ViewTreeApp driver(std::move(app), std::move(context));
     // The window keeps the configured size; the content is not measured to resize it.
     driver.set_dynamic_window_sizing(false);
     if (args.screenshot) {

@@ -14,6 +14,7 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_range_slider/range_slider.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/tintora_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/memo.h"
 
@@ -46,14 +47,17 @@ const std::array<KnobRowSpec, 6> KNOB_ROWS{{
 
 namespace {
 
-// The thread's state behind a borrow guard: every operation holds it only for its own
+// The UI context's state behind a borrow guard: every operation holds it only for its own
 // duration, so an effect that runs inside one of them and asks again stops with a message
 // instead of seeing a half-made state.
 using StateCell = base::SharedCell<std::optional<GlobalKnobEditorState>>;
 
+struct KnobEditorSlot {
+    StateCell cell;
+};
+
 StateCell& global_state() {
-    thread_local StateCell cell;
-    return cell;
+    return canvas::ui_context().part<KnobEditorSlot>().cell;
 }
 
 constexpr canvas::Color PANEL_BACKGROUND{0.12f, 0.12f, 0.14f, 1.0f};

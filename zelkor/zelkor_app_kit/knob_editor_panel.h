@@ -12,14 +12,15 @@
 #include "zelkor/zelkor_reactive/signal.h"
 
 // The knob editor: a side panel that edits the six macro knobs of the running application live.
-// One editor state per thread holds the anchors and knobs that the panel's sliders, presets and
+// One editor state per UI context holds the anchors and knobs that the panel's sliders, presets and
 // the theme-sync effect share; the theme-sync effect rebuilds a "Dynamic" theme from them after
 // every knob change and installs it in the view tree and the renderer.
 namespace zelkor::app_kit {
 
 using Builder = canvas::ViewTreeBuilder<canvas::HasRoot>;
 
-// The per-thread editor state. Created once by `init_global_knob_editor`, never removed.
+// The UI context's editor state. Created once by `init_global_knob_editor`; it goes with the
+// context.
 struct GlobalKnobEditorState {
     tintora::PaletteAnchors anchors;
     tintora::MacroKnobs knobs;
@@ -27,7 +28,7 @@ struct GlobalKnobEditorState {
     bool theme_sync_installed = false;
 };
 
-// What a panel is built from: handles shared with the thread's state, and the caller's status
+// What a panel is built from: handles shared with the context's state, and the caller's status
 // text, which the preset and reset buttons write their messages into.
 struct KnobEditorConfig {
     tintora::PaletteAnchors anchors;
@@ -57,15 +58,15 @@ struct KnobRowSpec {
 // The six knob rows in panel order, with their slider ranges.
 extern const std::array<KnobRowSpec, 6> KNOB_ROWS;
 
-// Creates the thread's state (knob signals first, then the anchors, then the hidden visible
+// Creates the context's state (knob signals first, then the anchors, then the hidden visible
 // signal) unless one exists.
 void init_global_knob_editor();
-// Nothing when the thread has no state.
+// Nothing when the context has no state.
 std::optional<KnobEditorConfig> global_knob_editor_config(reactive::RwSignal<std::string> status);
 std::optional<reactive::RwSignal<bool>> global_knob_editor_visible();
-// Installs the theme-sync effect once per thread (it runs at once); nothing without a state.
+// Installs the theme-sync effect once per context (it runs at once); nothing without a state.
 void ensure_global_theme_sync();
-// Whether this thread's theme-sync effect is installed.
+// Whether the context's theme-sync effect is installed.
 bool global_theme_sync_installed();
 
 // The effect that follows the knobs (and the anchors its palette reads) and installs a

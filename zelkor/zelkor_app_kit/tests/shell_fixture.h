@@ -21,18 +21,20 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_spacer/spacer.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
 namespace zelkor::app_kit::testing {
 
-// The knob editor, the reactive runtime and the view-tree and canvas themes are per thread:
-// a case that runs its body on a thread of its own leaves nothing behind for the next case.
-// The system colours are read once per process, on the main thread, as the shell reads them;
-// the bridge goes in first on the thread, as the shell puts it in.
+// The reactive runtime and the view-tree and canvas themes are per thread: a case that runs
+// its body on a thread of its own leaves nothing behind for the next case. The system colours
+// are read once per process, on the main thread, as the shell reads them; the thread gets a UI
+// context of its own, and the bridge goes in first, as the shell puts them in.
 inline void on_fresh_thread(const std::function<void()>& body) {
     canvas::init_system_colors();
     std::thread thread([&body] {
+        canvas::InstalledUiContext context;
         canvas::initialize_reactive_bridge();
         body();
     });

@@ -8,6 +8,7 @@
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/render/msaa_level.h"
+#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 
 // What the application driver needs of a 2D renderer: a recorder that views paint into and a
 // back end that plays the recorded frame on the GPU, layer by layer.
@@ -31,6 +32,9 @@ public:
     // per-frame resources; the command list is empty afterwards.
     virtual void render_frame(gpu::CommandEncoder& encoder,
                               const std::shared_ptr<gpu::Texture>& surface) = 0;
+    // The draws played so far, counted as the frame statistics count them; a renderer that
+    // counts none answers zeros.
+    virtual DrawCounters draw_counters() const { return {}; }
 };
 
 // The 2D renderer over the GPU layer (layers, clips, text, icons, glass, multisampling).

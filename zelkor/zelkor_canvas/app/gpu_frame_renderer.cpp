@@ -24,6 +24,7 @@ public:
                       const std::shared_ptr<gpu::Texture>& surface) override {
         renderer_.render_frame(encoder, surface);
     }
+    DrawCounters draw_counters() const override { return renderer_.draw_counters(); }
 
 private:
     GpuRenderer renderer_;

@@ -12,13 +12,10 @@
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence.h"
 #include "zelkor/zelkor_canvas/semop_exec/sequence_driver.h"
-#include "zelkor/zelkor_canvas/settings/frame_stats.h"
-#include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
-#include "zelkor/zelkor_canvas/settings/msaa_settings.h"
-#include "zelkor/zelkor_canvas/settings/native_menu_actions.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/input_hold.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
 namespace zelkor::canvas {
@@ -51,8 +48,11 @@ std::pair<std::uint32_t, std::uint32_t> WindowSizingConfig::calculate_window_siz
             std::clamp(add(content_height, extra_height), min_height, max_height)};
 }
 
-ViewTreeApp::ViewTreeApp(std::unique_ptr<ViewApp> app)
-    : app_(std::move(app)), renderer_factory_(make_gpu_frame_renderer) {
+ViewTreeApp::ViewTreeApp(std::unique_ptr<ViewApp> app, std::unique_ptr<InstalledUiContext> context)
+    : context_(std::move(context)),
+      app_(std::move(app)),
+      renderer_factory_(make_gpu_frame_renderer) {
+    if (!context_ && !ui_context_installed()) context_ = std::make_unique<InstalledUiContext>();
     log::info("[ViewTreeApp] Creating new ViewTreeApp");
     msaa_level_ = get_msaa_level();
 }
@@ -138,28 +138,9 @@ void ViewTreeApp::build_view_tree() {
     // built and mounted become their dependencies.
     frame_driver_ = std::make_unique<FrameDriver>(*tree_);
     // SemOp sequences advance once per frame; their steps and captures run as stable actions.
-    FrameDriver::Hooks hooks = sequence_driver_hooks(
-        [this](const StableAction& action) -> std::expected<void, std::string> {
-            if (!capture_platform_ || !capture_target_) {
-                return std::unexpected(std::string("No rendered frame to capture"));
-            }
-            if (const auto* z = std::get_if<StableAction::Zelkshot>(&action.kind)) {
-                // Made on the first zelkshot and kept: its targets are reused at the same size.
-                if (!zelkshot_capture_) {
-                    zelkshot_capture_ = std::make_unique<zelkshot::ZelkshotCapture>(
-                        capture_platform_->shared_device());
-                }
-                const auto [width, height] = capture_platform_->window_size();
-                return zelkshot::capture_zelkshot_to_path(
-                    *zelkshot_capture_, frame_driver_.get(), width, height,
-                    capture_platform_->scale_factor(), z->output_path);
-            }
-            const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
-            if (!shot) return std::unexpected(std::string("Unknown capture"));
-            return capture_screenshot_to_path(capture_platform_->device(),
-                                              *capture_target_->texture, shot->output_path);
-        });
-    hooks.native_menu_actions = [] { process_native_menu_actions(); };
+    // SemOp sequences advance once per frame; their steps and captures run as stable actions,
+    // the captures reading the frame `render` hands them.
+    FrameDriver::Hooks hooks = sequence_driver_hooks();
     hooks.override_with(frame_hooks_);
     frame_driver_->set_hooks(std::move(hooks));
     // Painting reads the view-tree theme; an application that installed none paints with the
@@ -255,15 +236,16 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
 
     gpu::CommandEncoder encoder =
         platform.device().create_command_encoder("Zelkor Command Encoder");
+    const DrawCounters before = renderer_->draw_counters();
     renderer_->render_frame(encoder, target->texture);
     platform.queue().submit(encoder);
+    const DrawCounters after = renderer_->draw_counters();
+    record_draws(after.draw_calls - before.draw_calls, after.vertex_count - before.vertex_count,
+                 after.gpu_draws - before.gpu_draws);
 
     if (frame_driver_) {
-        capture_platform_ = &platform;
-        capture_target_ = &*target;
-        frame_driver_->run_stable_actions();
-        capture_platform_ = nullptr;
-        capture_target_ = nullptr;
+        frame_driver_->run_stable_actions(
+            [&](const StableAction& action) { return capture_frame(platform, *target, action); });
         if (take_sequence_exit_status()) sequence_failed_ = true;
     }
     platform.present(*target);
@@ -280,6 +262,24 @@ void ViewTreeApp::render(platform::ZelkorPlatform& platform) {
         // After the present, so the frame itself waits for none of it.
         base::trim_heap();
     }
+}
+
+std::expected<void, std::string> ViewTreeApp::capture_frame(platform::ZelkorPlatform& platform,
+                                                            const platform::RenderTarget& target,
+                                                            const StableAction& action) {
+    if (const auto* z = std::get_if<StableAction::Zelkshot>(&action.kind)) {
+        // Made on the first zelkshot and kept: its targets are reused at the same size.
+        if (!zelkshot_capture_) {
+            zelkshot_capture_ =
+                std::make_unique<zelkshot::ZelkshotCapture>(platform.shared_device());
+        }
+        const auto [width, height] = platform.window_size();
+        return zelkshot::capture_zelkshot_to_path(*zelkshot_capture_, frame_driver_.get(), width,
+                                                  height, platform.scale_factor(), z->output_path);
+    }
+    const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
+    if (!shot) return std::unexpected(std::string("Unknown capture"));
+    return capture_screenshot_to_path(platform.device(), *target.texture, shot->output_path);
 }
 
 void ViewTreeApp::on_loop_exit(const platform::LoopExit& exit) {

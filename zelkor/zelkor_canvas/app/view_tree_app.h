@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,11 +14,13 @@
 #include "zelkor/zelkor_canvas/input_indicator/input_indicator.h"
 #include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_canvas/zelkshot/zelkshot_capture.h"
 
 // The framework's application driver: it owns the view tree built from an application and the
-// 2D renderer, and runs them once per frame for the platform runner.
+// 2D renderer, and runs them once per frame for the platform runner. It owns the thread's UI
+// context too, unless an owner from outside (a test fixture) installed one before it.
 namespace zelkor::canvas {
 
 // An application that can describe its views.
@@ -54,7 +57,11 @@ using FrameRendererFactory =
 
 class ViewTreeApp : public platform::App {
 public:
-    explicit ViewTreeApp(std::unique_ptr<ViewApp> app);
+    // Keeps `context` (installed by whoever made it, for the start-up that comes before the
+    // driver) for as long as the driver lives. Without one the driver uses the context installed
+    // now, or installs one of its own when there is none.
+    explicit ViewTreeApp(std::unique_ptr<ViewApp> app,
+                         std::unique_ptr<InstalledUiContext> context = nullptr);
 
     // Starts a SemOp sequence whose one step screenshots the window once the system is stable;
     // once the sequence has finished the program ends after one more frame, with status 1 when
@@ -124,7 +131,13 @@ public:
 
 private:
     void build_view_tree();
+    // Takes the Screenshot or Zelkshot action from the frame just presented on `target`.
+    std::expected<void, std::string> capture_frame(platform::ZelkorPlatform& platform,
+                                                   const platform::RenderTarget& target,
+                                                   const StableAction& action);
 
+    // First, so that it goes last: everything below may reach the context on its way out.
+    std::unique_ptr<InstalledUiContext> context_;
     std::unique_ptr<ViewApp> app_;
     std::optional<ViewTree> tree_;
     // Runs the tree's frame; declared after the tree, so it goes first.
@@ -143,10 +156,7 @@ private:
     // The command line's screenshot, until its sequence has finished.
     std::optional<std::string> screenshot_path_;
     int exit_status_at_loop_end_ = 0;
-    // The frame that captures taken by stable actions read, while those actions run.
-    platform::ZelkorPlatform* capture_platform_ = nullptr;
     std::unique_ptr<zelkshot::ZelkshotCapture> zelkshot_capture_;
-    const platform::RenderTarget* capture_target_ = nullptr;
     MsaaLevel msaa_level_ = MsaaLevel::X4;
 };
 

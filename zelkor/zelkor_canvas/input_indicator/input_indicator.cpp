@@ -8,10 +8,10 @@
 
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
-#include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
 #include "zelkor/zelkor_canvas/text/font_config.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
 

@@ -16,7 +16,6 @@
 #include "zelkor/zelkor_canvas/icons/icon_cache.h"
 #include "zelkor/zelkor_canvas/renderer/glyph_atlas.h"
 #include "zelkor/zelkor_canvas/renderer/rotated_text.h"
-#include "zelkor/zelkor_canvas/settings/frame_stats.h"
 #include "zelkor/zelkor_canvas/text/font_system.h"
 #include "zelkor/zelkor_canvas/text/measured_text_run.h"
 
@@ -229,12 +228,10 @@ struct GpuRenderer::LayerState {
 void GpuRenderer::count_draw(std::uint32_t vertices) {
     counters_.draw_calls += 1;
     counters_.vertex_count += vertices;
-    record_draw_call(vertices);
 }
 
 void GpuRenderer::count_gpu_draw() {
     counters_.gpu_draws += 1;
-    record_gpu_draw();
 }
 
 GpuRenderer::GpuRenderer(std::shared_ptr<gpu::Device> device, gpu::TextureFormat surface_format)

@@ -8,6 +8,7 @@
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 
 namespace zelkor::canvas {
 
@@ -90,24 +91,31 @@ struct SequenceRunner {
     bool step_in_flight = false;
 };
 
-thread_local std::optional<SequenceRunner> SEQUENCE_RUNNER;
-thread_local std::function<Instant()> SEQUENCE_CLOCK;
-thread_local std::optional<int> SEQUENCE_EXIT_STATUS;
+// The runner's slots, kept in the UI context: at most one sequence runs at a time.
+struct SequenceSlots {
+    std::optional<SequenceRunner> runner;
+    std::function<Instant()> clock;
+    std::optional<int> exit_status;
+};
+
+SequenceSlots& slots() {
+    return ui_context().part<SequenceSlots>();
+}
 
 Instant now() {
-    return SEQUENCE_CLOCK ? SEQUENCE_CLOCK() : std::chrono::steady_clock::now();
+    return slots().clock ? slots().clock() : std::chrono::steady_clock::now();
 }
 
 // Empties the slot first, so that the completion callback may start another sequence.
 void abort_running(std::string error) {
-    SequenceRunner runner = std::move(*SEQUENCE_RUNNER);
-    SEQUENCE_RUNNER.reset();
+    SequenceRunner runner = std::move(*slots().runner);
+    slots().runner.reset();
     const bool exits = runner.sequence.exits_when_done();
     runner.finish(false, error);
     if (exits) {
         log::error("[SequenceRunner] Sequence '{}' failed: {}; exiting with status {}",
                    runner.sequence.name(), error, FAILED_SEQUENCE_EXIT_STATUS);
-        SEQUENCE_EXIT_STATUS = FAILED_SEQUENCE_EXIT_STATUS;
+        slots().exit_status = FAILED_SEQUENCE_EXIT_STATUS;
         queue_stable_action(StableAction{StableAction::Exit{}});
     }
 }
@@ -158,7 +166,7 @@ void SemOpSequence::run() && {
 // ---- Bridge entry points ----
 
 void set_sequence_clock(std::function<Instant()> clock) {
-    SEQUENCE_CLOCK = std::move(clock);
+    slots().clock = std::move(clock);
 }
 
 void queue_sequence(SemOpSequence sequence) {
@@ -166,19 +174,19 @@ void queue_sequence(SemOpSequence sequence) {
 }
 
 void queue_sequence_with_callback(SemOpSequence sequence, SequenceCallback callback) {
-    if (SEQUENCE_RUNNER) {
+    if (slots().runner) {
         log::warn("[queue_sequence] Sequence '{}' ignored - another sequence is already running",
                   sequence.name());
         return;
     }
     log::info("[queue_sequence] Starting sequence '{}' with {} steps", sequence.name(),
               sequence.steps().size());
-    SEQUENCE_RUNNER.emplace(std::move(sequence), std::move(callback));
+    slots().runner.emplace(std::move(sequence), std::move(callback));
 }
 
 bool advance_sequence_if_ready() {
-    if (!SEQUENCE_RUNNER) return false;
-    SequenceRunner& runner = *SEQUENCE_RUNNER;
+    if (!slots().runner) return false;
+    SequenceRunner& runner = *slots().runner;
     if (runner.step_in_flight && !runner.step_txn) return true;
     if (runner.step_txn) {
         if (!is_transaction_complete(*runner.step_txn)) return true;
@@ -196,7 +204,7 @@ bool advance_sequence_if_ready() {
     std::optional<SequenceStep> step = runner.pop_next_step();
     if (!step) {
         SequenceRunner done = std::move(runner);
-        SEQUENCE_RUNNER.reset();
+        slots().runner.reset();
         done.finish(true, std::nullopt);
         if (done.sequence.exits_when_done()) {
             queue_stable_action(StableAction{StableAction::Exit{}});
@@ -221,26 +229,26 @@ bool advance_sequence_if_ready() {
 }
 
 void set_sequence_step_txn(std::uint64_t txn) {
-    if (SEQUENCE_RUNNER) SEQUENCE_RUNNER->step_txn = txn;
+    if (slots().runner) slots().runner->step_txn = txn;
 }
 
 void report_sequence_step_complete(const SequenceStep& step, bool success,
                                    std::optional<std::string> message,
                                    std::optional<nlohmann::json> value) {
-    if (!SEQUENCE_RUNNER) {
+    if (!slots().runner) {
         log::warn("[report_sequence_step_complete] No active sequence");
         return;
     }
     SequenceStepResult result;
     result.step = step;
-    result.step_index = SEQUENCE_RUNNER->current_step;
+    result.step_index = slots().runner->current_step;
     result.success = success;
     if (success) {
         result.value = std::move(value);
     } else {
         result.error = message ? *message : std::string("Unknown error");
     }
-    SEQUENCE_RUNNER->record_result(std::move(result));
+    slots().runner->record_result(std::move(result));
     if (!success) {
         log::warn("[report_sequence_step_complete] Step failed, aborting sequence: {}",
                   base::debug(message));
@@ -250,26 +258,26 @@ void report_sequence_step_complete(const SequenceStep& step, bool success,
 
 void report_capture_outcome(std::optional<std::uint64_t> txn, bool success,
                             std::optional<std::string> error) {
-    if (success || !txn || !SEQUENCE_RUNNER || SEQUENCE_RUNNER->step_txn != txn) return;
+    if (success || !txn || !slots().runner || slots().runner->step_txn != txn) return;
     const std::string message = error ? *error : std::string("Capture failed");
     // The step was reported when its capture was queued; the capture itself decides.
-    if (!SEQUENCE_RUNNER->results.empty()) {
-        SequenceStepResult& last = SEQUENCE_RUNNER->results.back();
+    if (!slots().runner->results.empty()) {
+        SequenceStepResult& last = slots().runner->results.back();
         last.success = false;
         last.error = message;
         last.value.reset();
     }
     log::warn("[SequenceRunner] Capture of step {} failed, aborting sequence: {}",
-              SEQUENCE_RUNNER->current_step, message);
+              slots().runner->current_step, message);
     abort_running(message);
 }
 
 bool has_active_sequence() {
-    return SEQUENCE_RUNNER.has_value();
+    return slots().runner.has_value();
 }
 
 std::optional<int> take_sequence_exit_status() {
-    return std::exchange(SEQUENCE_EXIT_STATUS, std::nullopt);
+    return std::exchange(slots().exit_status, std::nullopt);
 }
 
 }  // namespace zelkor::canvas

@@ -14,7 +14,7 @@
 // Scripted sequences of SemOps, run one step at a time across frames. Each executed step waits
 // until the transaction it started (its effects, tree changes, view updates, layout and
 // captures) has completed before the next step is taken; waits count frames or wall-clock
-// time on the monotonic clock. One sequence runs at a time per thread.
+// time on the monotonic clock. One sequence runs at a time per UI context.
 namespace zelkor::canvas {
 
 // "SemOp: {op} on {target}", "Wait {n} cycle(s)", "Wait {s:.1}s".

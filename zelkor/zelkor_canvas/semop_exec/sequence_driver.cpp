@@ -43,7 +43,7 @@ bool capture_stable_action(const StableAction& action, const CaptureFunction& ca
     return true;
 }
 
-FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture) {
+FrameDriver::Hooks sequence_driver_hooks(CaptureFunction standing_capture) {
     FrameDriver::Hooks hooks;
     hooks.advance_sequence = [](FrameDriver& driver) {
         // The driver's clock is lent for this one call: left installed, it would outlive the
@@ -62,8 +62,9 @@ FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture) {
     hooks.execute_semop = [](FrameDriver&, const StableAction& action) {
         execute_semop_action(action);
     };
-    hooks.capture = [capture = std::move(capture)](FrameDriver&, const StableAction& action) {
-        return capture_stable_action(action, capture);
+    hooks.capture = [standing = std::move(standing_capture)](
+                        FrameDriver&, const StableAction& action, const CaptureFunction& frame) {
+        return capture_stable_action(action, frame ? frame : standing);
     };
     return hooks;
 }

@@ -12,9 +12,6 @@
 // system is stable.
 namespace zelkor::canvas {
 
-// Takes one capture (a Screenshot or Zelkshot action); an error text when it failed.
-using CaptureFunction = std::function<std::expected<void, std::string>(const StableAction&)>;
-
 // Runs a SemOp action or a sequence step that is a SemOp, in a transaction of its own; other
 // actions are left alone.
 void execute_semop_action(const StableAction& action);
@@ -25,7 +22,8 @@ void execute_semop_action(const StableAction& action);
 bool capture_stable_action(const StableAction& action, const CaptureFunction& capture);
 
 // Hooks for a frame driver: sequence advance, the active-sequence test, SemOp execution and
-// the capture routine.
-FrameDriver::Hooks sequence_driver_hooks(CaptureFunction capture);
+// the capture routine: the frame's capture that `run_stable_actions` was given, or else
+// `standing_capture` (a headless driver's stand-in).
+FrameDriver::Hooks sequence_driver_hooks(CaptureFunction standing_capture = {});
 
 }  // namespace zelkor::canvas

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
 
@@ -22,7 +23,7 @@ void FocusCommandRegistry::stop_mirrors() {
 }
 
 void FocusCommandRegistry::register_provider(const FocusCommandProvider& provider, ViewId view,
-                                            const void* owner) {
+                                             const void* owner) {
     stop_mirrors();
     provider_view_ = view;
     provider_owner_ = owner;
@@ -65,8 +66,9 @@ std::optional<reactive::Signal<bool>> FocusCommandRegistry::command_enabled_sign
 }
 
 FocusCommandRegistry& focus_command_registry() {
-    thread_local FocusCommandRegistry registry;
-    return registry;
+    std::optional<FocusCommandRegistry>& registry = ui_context().focus_commands;
+    if (!registry) registry.emplace();
+    return *registry;
 }
 
 std::optional<reactive::Signal<bool>> command_enabled_signal(CommandId id) {

@@ -59,7 +59,7 @@ private:
     std::vector<reactive::EffectId> mirrors_;
 };
 
-// This thread's registry, created on first use.
+// The UI context's registry, created on first use.
 FocusCommandRegistry& focus_command_registry();
 std::optional<reactive::Signal<bool>> command_enabled_signal(CommandId id);
 

@@ -11,6 +11,7 @@
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/pending_updates.h"
@@ -40,18 +41,19 @@ void FrameDriver::begin_frame() {
 }
 
 std::size_t FrameDriver::drain() {
+    UiContext& ui = ui_context();
     reactive::flush_sync();
     const std::size_t structural = tree_.flush_structural_effects_scoped();
-    if (structural > 0) report_structural_effects_ran(structural);
+    if (structural > 0) report_structural_effects_ran(ui, structural);
     // A menu or dialog closed by that flush gives the keyboard back before queued commands
     // (an Edit menu's Undo) are dispatched.
     tree_.settle_focus();
-    process_pending_view_updates();
-    process_layout_invalidation_queue();
-    process_paint_invalidation_queue();
-    process_global_repaint_flag();
-    process_command_dispatch_queue();
-    if (hooks_.native_menu_actions) hooks_.native_menu_actions();
+    process_pending_view_updates(ui);
+    process_layout_invalidation_queue(ui);
+    process_paint_invalidation_queue(ui);
+    process_global_repaint_flag(ui);
+    process_command_dispatch_queue(ui);
+    process_native_menu_actions(ui);
     return structural;
 }
 
@@ -91,8 +93,8 @@ bool is_semop(const StableAction& action) {
 
 }  // namespace
 
-bool FrameDriver::offer_capture(const StableAction& action) {
-    return hooks_.capture && hooks_.capture(*this, action);
+bool FrameDriver::offer_capture(const StableAction& action, const CaptureFunction& capture) {
+    return hooks_.capture && hooks_.capture(*this, action, capture);
 }
 
 void FrameDriver::schedule_exit(std::uint64_t frame) {
@@ -103,7 +105,7 @@ bool FrameDriver::should_exit() const {
     return first_frame_presented_ && exit_at_frame_ && frame_ >= *exit_at_frame_;
 }
 
-std::size_t FrameDriver::run_stable_actions() {
+std::size_t FrameDriver::run_stable_actions(const CaptureFunction& capture) {
     if (!first_frame_presented_ || !has_pending_stable_actions()) return 0;
     const bool sequence = hooks_.has_active_sequence && hooks_.has_active_sequence();
     if (!is_system_stable() && !sequence) return 0;
@@ -131,14 +133,15 @@ std::size_t FrameDriver::run_stable_actions() {
             queue_stable_action(actions[i]);
             taken[i] = true;
         } else {
-            taken[i] = offer_capture(actions[i]);
+            taken[i] = offer_capture(actions[i], capture);
         }
     }
 
     // What the SemOps and captures queued (a SemOp's screenshot, a finished sequence's exit)
     // is captured in this frame when it can be, and otherwise waits for a later one.
     for (StableAction& later : take_pending_stable_actions()) {
-        if (deferred(later) || !offer_capture(later)) queue_stable_action(std::move(later));
+        if (deferred(later) || !offer_capture(later, capture))
+            queue_stable_action(std::move(later));
     }
 
     for (std::size_t i = 0; i < actions.size(); ++i) {
@@ -170,7 +173,7 @@ bool FrameDriver::has_pending_work() const {
 }
 
 void FrameDriver::end_frame() {
-    reset_structural_effects_counter();
+    reset_structural_effects_counter(ui_context());
     first_frame_presented_ = true;
 }
 

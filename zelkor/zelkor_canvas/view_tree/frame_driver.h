@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
@@ -23,6 +25,10 @@ namespace zelkor::canvas {
 
 class ViewTree;
 
+// Takes one capture (a Screenshot or Zelkshot action) of the frame just presented; an error
+// text when it failed.
+using CaptureFunction = std::function<std::expected<void, std::string>(const StableAction&)>;
+
 class FrameDriver {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -30,17 +36,16 @@ public:
     // What the driver cannot do itself, and the steps a caller may put in place of the tree's
     // own; every hook may be left empty.
     struct Hooks {
-        // The native menu's pending actions, after the drains.
-        std::function<void()> native_menu_actions;
         // Advances the SemOp sequence runner by one step, once a frame has been presented.
         std::function<void(FrameDriver&)> advance_sequence;
         // Whether a sequence runs: its queued actions then run without waiting for stability.
         std::function<bool()> has_active_sequence;
         // Runs one SemOp action, or one sequence step that is a SemOp.
         std::function<void(FrameDriver&, const StableAction&)> execute_semop;
-        // Offered every stable action; takes screenshots and zelkshots and answers true for
-        // them, false for every other kind.
-        std::function<bool(FrameDriver&, const StableAction&)> capture;
+        // Offered every stable action with the capture of the frame `run_stable_actions` was
+        // given (empty when it was given none); takes screenshots and zelkshots and answers
+        // true for them, false for every other kind.
+        std::function<bool(FrameDriver&, const StableAction&, const CaptureFunction&)> capture;
         // In place of the tree's painting pass; the surface size is in physical pixels.
         std::function<void(ViewTree&, ImmediateRenderer&, std::uint32_t, std::uint32_t)> paint;
         // In place of `deliver_to_tree`'s routing into the tree.
@@ -54,7 +59,6 @@ public:
             const auto take = [](auto& hook, const auto& with) {
                 if (with) hook = with;
             };
-            take(native_menu_actions, overrides.native_menu_actions);
             take(advance_sequence, overrides.advance_sequence);
             take(has_active_sequence, overrides.has_active_sequence);
             take(execute_semop, overrides.execute_semop);
@@ -84,8 +88,8 @@ public:
     // Starts a frame: counts it and notes its time.
     void begin_frame();
     // The reactive flush, the structural flush, the focus settled on the tree's home view when
-    // nothing holds it, and the bridge's drains, then the native menu
-    // actions. Returns how many structural effects ran.
+    // nothing holds it, and the drains of the UI context's queues: the bridge's, then the native
+    // menu's action. Returns how many structural effects ran.
     std::size_t drain();
     // Lays the tree out when needed; always ends the transactions' pending-layout marks. The
     // only place a frame lays the tree out: input and resizes leave it to this step.
@@ -101,7 +105,8 @@ public:
     // Of the first actions it declined: after a SemOp ran, SemOps and sequence steps are done
     // and the rest (an exit) waits for a later frame; otherwise an exit ends the run after the
     // next frame and the rest is dropped. Returns how many actions were taken from the queue.
-    std::size_t run_stable_actions();
+    // `capture` reads the frame just presented; the shell passes it for this call alone.
+    std::size_t run_stable_actions(const CaptureFunction& capture = {});
     // Ends the frame; the shell calls it once the frame is on screen.
     void end_frame();
 
@@ -160,7 +165,7 @@ public:
 private:
     // An earlier exit is kept: a later request never postpones it.
     void schedule_exit(std::uint64_t frame);
-    bool offer_capture(const StableAction& action);
+    bool offer_capture(const StableAction& action, const CaptureFunction& capture);
     EventResult dispatch_command_guarded(CommandId command);
 
     ViewTree& tree_;

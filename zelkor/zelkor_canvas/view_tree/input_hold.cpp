@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <variant>
 
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
+
 namespace zelkor::canvas {
 namespace {
-
-thread_local std::size_t HOLDS = 0;
 
 template <typename... Fs>
 struct Overloaded : Fs... {
@@ -16,15 +16,15 @@ struct Overloaded : Fs... {
 }  // namespace
 
 PlayerInputHold::PlayerInputHold() {
-    ++HOLDS;
+    ++ui_context().input_holds;
 }
 
 PlayerInputHold::~PlayerInputHold() {
-    --HOLDS;
+    --ui_context().input_holds;
 }
 
 bool player_input_held() {
-    return HOLDS > 0;
+    return ui_context().input_holds > 0;
 }
 
 bool is_player_input(const ViewEvent& event) {

@@ -6,7 +6,7 @@
 #include "zelkor/zelkor_canvas/commands/key_code.h"
 
 // The key chords of the menu bar's items with their actions, so that the shell can run a menu
-// item straight from a key press. Per UI thread, in registration order.
+// item straight from a key press. Kept in the UI context, in registration order.
 namespace zelkor::canvas {
 
 using MenuAction = std::shared_ptr<std::function<void()>>;

@@ -18,11 +18,12 @@
 // The bridge between the reactive runtime and the view tree. The tree sets the current view
 // around a view's hooks and layout; signal reads made meanwhile become dependencies of that
 // view, and every later write of those signals queues the view for an update or a re-layout.
-// The frame loop drains the queues once per frame against the live tree. All state is per UI
-// thread except the global repaint request.
+// The frame loop drains the queues once per frame against the live tree. All state is in the
+// thread's UI context (ui_context.h) except the global repaint request.
 namespace zelkor::canvas {
 
 class ViewTree;
+struct UiContext;
 
 // Which views depend on which signals. The two maps are kept in step: a pair (signal, view)
 // is in both or in neither. Emptied sets may stay.
@@ -68,7 +69,7 @@ void set_current_view(std::optional<ViewId> view);
 bool in_layout_phase();
 void set_in_layout_phase(bool in_layout);
 
-// This thread's registries, in cells so that a re-entrant use is detected rather than
+// The context's registries, in cells so that a re-entrant use is detected rather than
 // corrupting the maps.
 const base::SharedCell<LayoutDependencyRegistry>& layout_registry();
 const base::SharedCell<ViewSignalRegistry>& view_signal_registry();
@@ -120,11 +121,11 @@ std::optional<std::optional<std::uint64_t>> queued_update_transaction(ViewId vie
 
 // ---- Per-frame drains ----
 
-void process_pending_view_updates();
-void process_layout_invalidation_queue();
-void process_paint_invalidation_queue();
-void process_global_repaint_flag();
-void process_command_dispatch_queue();
+void process_pending_view_updates(UiContext& ui);
+void process_layout_invalidation_queue(UiContext& ui);
+void process_paint_invalidation_queue(UiContext& ui);
+void process_global_repaint_flag(UiContext& ui);
+void process_command_dispatch_queue(UiContext& ui);
 
 // ---- Theme and locale while painting ----
 

@@ -6,7 +6,7 @@
 // scene on a software rasteriser); a capture must never show one. A view draws its full image
 // when a capture is pending as it paints, and notes a reduced image it puts into a frame, so
 // that a capture asked for after the frame was painted (by a SemOp) waits for the next frame
-// instead of taking it. All state is per UI thread, beside the stable actions.
+// instead of taking it. All state is in the UI context, beside the stable actions.
 namespace zelkor::canvas {
 
 // A screenshot or a zelkshot.

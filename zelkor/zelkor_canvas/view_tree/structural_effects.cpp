@@ -10,6 +10,7 @@
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/tracking.h"
@@ -18,15 +19,10 @@ namespace zelkor::canvas {
 
 namespace {
 
-// The per-thread tree context with its borrow state: 0 free, > 0 readers, -1 one tree
-// operation holding it exclusively.
-struct TreeContextSlot {
-    std::optional<TreeContextInner> inner;
-    int borrows = 0;
-};
-
-thread_local TreeContextSlot TREE_CONTEXT;
-thread_local std::deque<StructuralCommand> COMMAND_QUEUE;
+// The tree context with its borrow state, and the deferred commands.
+UiContext::Structural& slot() {
+    return ui_context().structural;
+}
 
 constexpr const char* UNSET_BUG =
     "can_execute_immediately() returned true but TREE_CONTEXT is None (bug)";
@@ -46,17 +42,17 @@ std::string location_text(const std::source_location& where) {
 class ExclusiveHold {
 public:
     explicit ExclusiveHold(const char* unset_message) {
-        if (!TREE_CONTEXT.inner) base::stop(unset_message);
-        base::check(TREE_CONTEXT.borrows == 0, TREE_CONTEXT.borrows > 0
-                                                   ? "TREE_CONTEXT already borrowed"
-                                                   : "TREE_CONTEXT already mutably borrowed");
-        TREE_CONTEXT.borrows = -1;
+        if (!slot().tree_context) base::stop(unset_message);
+        base::check(slot().borrows == 0, slot().borrows > 0
+                                             ? "TREE_CONTEXT already borrowed"
+                                             : "TREE_CONTEXT already mutably borrowed");
+        slot().borrows = -1;
     }
-    ~ExclusiveHold() { TREE_CONTEXT.borrows = 0; }
+    ~ExclusiveHold() { slot().borrows = 0; }
     ExclusiveHold(const ExclusiveHold&) = delete;
     ExclusiveHold& operator=(const ExclusiveHold&) = delete;
 
-    ViewTree& tree() const { return *TREE_CONTEXT.inner->tree; }
+    ViewTree& tree() const { return *slot().tree_context->tree; }
 };
 
 // A reader's hold: it keeps the context free for further readers, and a tree operation that
@@ -64,26 +60,26 @@ public:
 class SharedHold {
 public:
     SharedHold() {
-        base::check(TREE_CONTEXT.borrows >= 0, "TREE_CONTEXT already mutably borrowed");
-        ++TREE_CONTEXT.borrows;
+        base::check(slot().borrows >= 0, "TREE_CONTEXT already mutably borrowed");
+        ++slot().borrows;
     }
-    ~SharedHold() { --TREE_CONTEXT.borrows; }
+    ~SharedHold() { --slot().borrows; }
     SharedHold(const SharedHold&) = delete;
     SharedHold& operator=(const SharedHold&) = delete;
 
-    const ViewTree& tree() const { return *TREE_CONTEXT.inner->tree; }
+    const ViewTree& tree() const { return *slot().tree_context->tree; }
 };
 
 void defer(decltype(StructuralCommand::kind) kind) {
     const std::optional<std::uint64_t> txn = get_current_txn_context();
     increment_txn_pending(txn);
-    COMMAND_QUEUE.push_back(StructuralCommand{std::move(kind), txn});
+    slot().command_queue.push_back(StructuralCommand{std::move(kind), txn});
 }
 
 std::optional<StructuralCommand> pop_command() {
-    if (COMMAND_QUEUE.empty()) return std::nullopt;
-    StructuralCommand command = std::move(COMMAND_QUEUE.front());
-    COMMAND_QUEUE.pop_front();
+    if (slot().command_queue.empty()) return std::nullopt;
+    StructuralCommand command = std::move(slot().command_queue.front());
+    slot().command_queue.pop_front();
     return command;
 }
 
@@ -165,29 +161,27 @@ void execute_command(StructuralCommand& command) {
 // ---- Context ----
 
 ContextGuard::ContextGuard(ViewTree& tree) {
-    base::check(TREE_CONTEXT.borrows == 0, TREE_CONTEXT.borrows > 0
-                                               ? "TREE_CONTEXT already borrowed"
-                                               : "TREE_CONTEXT already mutably borrowed");
-    TREE_CONTEXT.inner = TreeContextInner{&tree};
+    base::check(slot().borrows == 0, slot().borrows > 0 ? "TREE_CONTEXT already borrowed"
+                                                        : "TREE_CONTEXT already mutably borrowed");
+    slot().tree_context = TreeContextInner{&tree};
 }
 
 ContextGuard::~ContextGuard() {
-    base::check(TREE_CONTEXT.borrows == 0, TREE_CONTEXT.borrows > 0
-                                               ? "TREE_CONTEXT already borrowed"
-                                               : "TREE_CONTEXT already mutably borrowed");
-    TREE_CONTEXT.inner.reset();
+    base::check(slot().borrows == 0, slot().borrows > 0 ? "TREE_CONTEXT already borrowed"
+                                                        : "TREE_CONTEXT already mutably borrowed");
+    slot().tree_context.reset();
 }
 
 bool tree_context_is_set() {
-    return TREE_CONTEXT.inner.has_value();
+    return slot().tree_context.has_value();
 }
 
 bool tree_context_is_busy() {
-    return TREE_CONTEXT.inner.has_value() && TREE_CONTEXT.borrows < 0;
+    return slot().tree_context.has_value() && slot().borrows < 0;
 }
 
 bool can_execute_immediately() {
-    return TREE_CONTEXT.inner.has_value() && TREE_CONTEXT.borrows >= 0;
+    return slot().tree_context.has_value() && slot().borrows >= 0;
 }
 
 // ---- Transactions ----
@@ -203,11 +197,11 @@ void increment_txn_pending(std::optional<std::uint64_t> txn) {
 // ---- Deferred commands ----
 
 void clear_deferred_structural_commands() {
-    COMMAND_QUEUE.clear();
+    slot().command_queue.clear();
 }
 
 std::size_t pending_structural_command_count() {
-    return COMMAND_QUEUE.size();
+    return slot().command_queue.size();
 }
 
 void flush_command_queue() {
@@ -297,7 +291,7 @@ void set_view_bounds_in_effect(ViewId id, Rect bounds) {
 void set_focus_in_effect(ViewId id, std::source_location where) {
     if (can_execute_immediately()) {
         {
-            if (!TREE_CONTEXT.inner) stop_outside_scope("set_focus_in_effect", where);
+            if (!slot().tree_context) stop_outside_scope("set_focus_in_effect", where);
             ExclusiveHold hold(UNSET_BUG);
             hold.tree().set_focus(id);
         }
@@ -311,7 +305,7 @@ void set_focus_in_effect(ViewId id, std::source_location where) {
 std::uint64_t push_focus_frame_in_effect(ViewId anchor, ViewId target, FocusFrameConfig config,
                                          std::source_location where) {
     if (can_execute_immediately()) {
-        if (!TREE_CONTEXT.inner) stop_outside_scope("push_focus_frame_in_effect", where);
+        if (!slot().tree_context) stop_outside_scope("push_focus_frame_in_effect", where);
         ExclusiveHold hold(UNSET_BUG);
         return hold.tree().push_focus_frame(anchor, target, config);
     }
@@ -321,7 +315,7 @@ std::uint64_t push_focus_frame_in_effect(ViewId anchor, ViewId target, FocusFram
 
 bool pop_focus_frame_in_effect(ViewId anchor, std::source_location where) {
     if (can_execute_immediately()) {
-        if (!TREE_CONTEXT.inner) stop_outside_scope("pop_focus_frame_in_effect", where);
+        if (!slot().tree_context) stop_outside_scope("pop_focus_frame_in_effect", where);
         ExclusiveHold hold(UNSET_BUG);
         return hold.tree().pop_focus_frame(anchor);
     }
@@ -339,7 +333,7 @@ void set_mouse_transparent_in_effect(ViewId id, bool transparent) {
 }
 
 std::optional<Rect> get_root_bounds_in_effect(std::source_location where) {
-    if (!TREE_CONTEXT.inner) stop_outside_scope("get_root_bounds_in_effect", where);
+    if (!slot().tree_context) stop_outside_scope("get_root_bounds_in_effect", where);
     SharedHold hold;
     const ViewTree& tree = hold.tree();
     const std::optional<ViewId> root = tree.root();
@@ -348,7 +342,7 @@ std::optional<Rect> get_root_bounds_in_effect(std::source_location where) {
 }
 
 std::optional<Rect> get_view_bounds_in_effect(ViewId id, std::source_location where) {
-    if (!TREE_CONTEXT.inner) stop_outside_scope("get_view_bounds_in_effect", where);
+    if (!slot().tree_context) stop_outside_scope("get_view_bounds_in_effect", where);
     SharedHold hold;
     return hold.tree().get_bounds(id);
 }
@@ -356,7 +350,7 @@ std::optional<Rect> get_view_bounds_in_effect(ViewId id, std::source_location wh
 // ---- The scoped flush ----
 
 std::size_t flush_structural_effects_scoped(ViewTree& tree) {
-    if (TREE_CONTEXT.inner || TREE_CONTEXT.borrows != 0) {
+    if (slot().tree_context || slot().borrows != 0) {
         return reactive::flush_structural_effects();
     }
     ContextGuard guard(tree);

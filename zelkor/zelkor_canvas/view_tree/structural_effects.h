@@ -15,9 +15,9 @@
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 
 // Tree changes asked for from effect bodies. While a tree flushes its structural effects it
-// opens a per-thread context; a change asked for while that context is free runs at once,
-// through the context, and every other change (outside any flush, or from code that a running
-// tree operation called back) is queued and runs after the next reactive structural flush.
+// opens the tree context of its UI context; a change asked for while that context is free runs
+// at once, through the context, and every other change (outside any flush, or from code that a
+// running tree operation called back) is queued and runs after the next reactive structural flush.
 // Queued changes answer the null id (or 0, or false) and are counted against the transaction
 // of the work that asked for them until they have run.
 namespace zelkor::canvas {
@@ -126,7 +126,7 @@ struct StructuralCommand {
     std::optional<std::uint64_t> txn;
 };
 
-// The number of commands waiting in this thread's queue.
+// The number of commands waiting in the UI context's queue.
 std::size_t pending_structural_command_count();
 // Drops the deferred tree changes without running them (their tree is going away).
 void clear_deferred_structural_commands();

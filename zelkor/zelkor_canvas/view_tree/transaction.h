@@ -12,8 +12,10 @@
 
 // Transactions follow one piece of work (typically one automated SemOp) through everything it
 // sets off, so that a script can wait until all of it has happened; stable actions wait until
-// the whole system has settled. All state is per UI thread.
+// the whole system has settled. All state is in the thread's UI context (ui_context.h).
 namespace zelkor::canvas {
+
+struct UiContext;
 
 struct TransactionState {
     // Structural effects queued and not finished, plus deferred tree changes not yet run.
@@ -109,8 +111,8 @@ std::vector<CaptureFailure> take_capture_failures();
 
 // ---- Stability ----
 
-void report_structural_effects_ran(std::size_t count);
-void reset_structural_effects_counter();
+void report_structural_effects_ran(UiContext& ui, std::size_t count);
+void reset_structural_effects_counter(UiContext& ui);
 std::size_t structural_effects_this_frame();
 // True when at most 5 view updates wait, no layout, paint or command work is queued and no
 // structural effect ran in this frame. Reads sizes only.

@@ -61,7 +61,7 @@ struct AbsoluteViewInfo {
 
 // Called when a press outside every click-dismissable overlay closed at least one of them.
 using ClickOutsideCallback = std::shared_ptr<std::function<void()>>;
-// Per UI thread; replaces the previous callback.
+// Kept in the UI context; replaces the previous callback.
 void register_click_outside_dismiss_callback(ClickOutsideCallback callback);
 ClickOutsideCallback click_outside_dismiss_callback();
 

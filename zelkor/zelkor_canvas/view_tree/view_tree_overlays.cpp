@@ -2,23 +2,18 @@
 #include <algorithm>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 
 namespace zelkor::canvas {
 
-namespace {
-
-thread_local ClickOutsideCallback CLICK_OUTSIDE_DISMISS_CALLBACK;
-
-}  // namespace
-
 void register_click_outside_dismiss_callback(ClickOutsideCallback callback) {
-    CLICK_OUTSIDE_DISMISS_CALLBACK = std::move(callback);
+    ui_context().click_outside_dismiss = std::move(callback);
 }
 
 ClickOutsideCallback click_outside_dismiss_callback() {
-    return CLICK_OUTSIDE_DISMISS_CALLBACK;
+    return ui_context().click_outside_dismiss;
 }
 
 TransitionResult ViewTree::set_floating(ViewId id, Layer layer, std::optional<ViewId> anchor,

@@ -24,8 +24,8 @@ protected:
         zelkor::canvas::take_pending_stable_actions();
         // A stand-in for the shell's capture: every screenshot asked for is written.
         zelkor::canvas::FrameDriver::Hooks hooks;
-        hooks.capture = [](zelkor::canvas::FrameDriver&,
-                           const zelkor::canvas::StableAction& action) {
+        hooks.capture = [](zelkor::canvas::FrameDriver&, const zelkor::canvas::StableAction& action,
+                           const zelkor::canvas::CaptureFunction&) {
             const auto* shot = std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind);
             if (shot) write_file(shot->output_path, frame_png());
             return shot != nullptr;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
-#include "zelkor/zelkor_canvas/settings/input_indicator_settings.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"

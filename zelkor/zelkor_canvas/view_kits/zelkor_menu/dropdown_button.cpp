@@ -21,6 +21,7 @@
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/memo.h"
@@ -197,9 +198,13 @@ struct ActiveDropdown {
     reactive::RwSignal<bool> is_open;
 };
 
+// The open dropdown of the UI context.
+struct ActiveDropdownSlot {
+    base::SharedCell<std::optional<ActiveDropdown>> slot;
+};
+
 base::SharedCell<std::optional<ActiveDropdown>>& active_slot() {
-    thread_local base::SharedCell<std::optional<ActiveDropdown>> slot;
-    return slot;
+    return canvas::ui_context().part<ActiveDropdownSlot>().slot;
 }
 
 // Empties the slot when it names this dropdown.

@@ -20,7 +20,7 @@
 // A button that opens a list below itself. With a session coordinator it is a title of a menu
 // bar and opens nothing itself: its clicks and hovering ask the coordinator, and the bar opens
 // the menu. Without one it is a stand-alone dropdown with its own floating list of rows; at
-// most one stand-alone list is open per thread.
+// most one stand-alone list is open per UI context.
 namespace zelkor::menu {
 
 using canvas::Color;
@@ -129,7 +129,7 @@ private:
     std::shared_ptr<Core> core_;
 };
 
-// The thread's open stand-alone dropdown. Storing drops a pair already there without closing it.
+// The UI context's open stand-alone dropdown. Storing drops a pair already there without closing it.
 void set_active_standalone_dropdown(canvas::ViewId view_id, reactive::RwSignal<bool> is_open);
 // Empties the slot; the dropdown that was there, if any, closes (and the runtime flushes).
 void close_active_standalone_dropdown();

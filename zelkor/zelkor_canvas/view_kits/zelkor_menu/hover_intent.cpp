@@ -4,13 +4,19 @@
 
 #include <utility>
 
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
+
 namespace zelkor::menu {
 
 namespace {
 
+// The clock the menus of the UI context read; none reads the steady clock.
+struct MenuClockSlot {
+    MenuClock clock;
+};
+
 MenuClock& clock_slot() {
-    thread_local MenuClock clock;
-    return clock;
+    return canvas::ui_context().part<MenuClockSlot>().clock;
 }
 
 }  // namespace

@@ -4,15 +4,19 @@
 #include <memory>
 
 #include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 
 namespace zelkor::menu {
 
 namespace {
 
+struct LightDismissSlot {
+    base::SharedCell<std::optional<LightDismissSignal>> signal;
+};
+
 base::SharedCell<std::optional<LightDismissSignal>>& slot() {
-    thread_local base::SharedCell<std::optional<LightDismissSignal>> signal;
-    return signal;
+    return canvas::ui_context().part<LightDismissSlot>().signal;
 }
 
 }  // namespace

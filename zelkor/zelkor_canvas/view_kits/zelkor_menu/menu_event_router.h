@@ -5,7 +5,7 @@
 
 #include "zelkor/zelkor_reactive/signal.h"
 
-// The one order to close every open menu: a per-thread signal that the open menu surfaces
+// The one order to close every open menu: a signal of the UI context that the open menu surfaces
 // follow. Anything that must close everything writes a reason into it.
 namespace zelkor::menu {
 
@@ -19,7 +19,7 @@ enum class CloseAllReason : std::uint8_t {
 
 using LightDismissSignal = reactive::RwSignal<std::optional<CloseAllReason>>;
 
-// The thread's signal, made (holding none) on the first call; the same signal afterwards.
+// The context's signal, made (holding none) on the first call; the same signal afterwards.
 LightDismissSignal get_or_create_light_dismiss_signal();
 // The signal when it was made; never makes it.
 std::optional<LightDismissSignal> get_light_dismiss_signal();
@@ -29,7 +29,7 @@ void trigger_click_outside_dismiss();
 void install_click_outside_dismiss();
 
 namespace detail {
-// Forgets the thread's signal, as a new thread would start; for test fixtures.
+// Forgets the context's signal, as a new context would start; for test fixtures.
 void reset_light_dismiss_signal();
 }  // namespace detail
 

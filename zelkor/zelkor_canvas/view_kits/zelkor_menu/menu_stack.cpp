@@ -3,14 +3,18 @@
 #include <algorithm>
 
 #include "zelkor/zelkor_base/shared_cell.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 
 namespace zelkor::menu {
 
 namespace {
 
+struct MenuStackSlot {
+    base::SharedCell<std::vector<MenuStackEntry>> stack;
+};
+
 base::SharedCell<std::vector<MenuStackEntry>>& menu_stack() {
-    thread_local base::SharedCell<std::vector<MenuStackEntry>> stack;
-    return stack;
+    return canvas::ui_context().part<MenuStackSlot>().stack;
 }
 
 }  // namespace

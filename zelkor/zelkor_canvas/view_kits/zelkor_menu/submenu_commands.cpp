@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
+
 namespace zelkor::menu {
 
 namespace {
 
+struct NavigationQueue {
+    std::vector<NavigationCommand> queue;
+};
+
 std::vector<NavigationCommand>& command_queue() {
-    thread_local std::vector<NavigationCommand> queue;
-    return queue;
+    return canvas::ui_context().part<NavigationQueue>().queue;
 }
 
 }  // namespace

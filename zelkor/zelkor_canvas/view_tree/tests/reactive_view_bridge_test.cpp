@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/event_views.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/test_views.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
+#include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_reactive/signal.h"
 
 namespace zelkor::canvas {
@@ -212,11 +211,11 @@ TEST(BridgeWithoutTreeTest, DrainsDropWorkWithWarningsAndCountersStayBalanced) {
     set_current_transaction(t);
     signal.set(1);
     set_current_transaction(std::nullopt);
-    process_pending_view_updates();
+    process_pending_view_updates(ui_context());
     EXPECT_TRUE(capture.contains(log::Level::Warn, "VIEW_TREE_REF is None but view updates"));
     EXPECT_EQ(pending_view_update_count(), 0u);
     EXPECT_TRUE(is_transaction_complete(t));
-    process_layout_invalidation_queue();  // empty: nothing happens
+    process_layout_invalidation_queue(ui_context());  // empty: nothing happens
     EXPECT_FALSE(dispatch_command(command_ids::EDIT_COPY));
     EXPECT_TRUE(std::holds_alternative<CommandOutcome::NotHandled>(
         execute_focused_command(command_ids::EDIT_UNDO).kind));
@@ -227,7 +226,7 @@ TEST(BridgeWithoutTreeDeathTest, LayoutInvalidationsWithoutATreeStop) {
         {
             initialize_reactive_bridge();
             queue_layout_invalidation(ViewId{1, 1});
-            process_layout_invalidation_queue();
+            process_layout_invalidation_queue(ui_context());
         },
         "BUG: VIEW_TREE_REF is None but we have 1 queued layout invalidations");
 }
@@ -246,40 +245,38 @@ TEST(BridgeTreeRefTest, ADestroyedTreeIsForgotten) {
     ViewTree next;
     set_view_tree(&next);
     log::Capture capture;
-    process_command_dispatch_queue();
+    process_command_dispatch_queue(ui_context());
     EXPECT_TRUE(capture.records().empty());
 }
 
 // ---- Transactions and stability ----
 
 TEST(TransactionTest, CountersCompleteAndWarnOnUnknownIds) {
-    // Ids count from 1 on each thread: a fresh thread has handed out none.
-    std::thread([] {
-        const std::uint64_t first = begin_transaction();
-        EXPECT_EQ(first, 1u);
-        const std::uint64_t t = begin_transaction();
-        EXPECT_EQ(t, 2u);
-        increment_pending_updates(t, 3);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_FALSE(is_transaction_complete(t));
-            decrement_pending_updates(t);
-        }
-        EXPECT_TRUE(is_transaction_complete(t));
-        log::Capture capture;
+    // Ids count from 1 in each UI context: the case's fresh context has handed out none.
+    const std::uint64_t first = begin_transaction();
+    EXPECT_EQ(first, 1u);
+    const std::uint64_t t = begin_transaction();
+    EXPECT_EQ(t, 2u);
+    increment_pending_updates(t, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(is_transaction_complete(t));
         decrement_pending_updates(t);
-        EXPECT_TRUE(capture.contains(
-            log::Level::Warn, "[Transaction] txn=2 NOT FOUND for decrement_pending_updates"));
+    }
+    EXPECT_TRUE(is_transaction_complete(t));
+    log::Capture capture;
+    decrement_pending_updates(t);
+    EXPECT_TRUE(capture.contains(log::Level::Warn,
+                                 "[Transaction] txn=2 NOT FOUND for decrement_pending_updates"));
 
-        decrement_pending_actions(first);  // never below 0
-        EXPECT_EQ(transaction_state(first)->pending_actions, 0u);
-        mark_transaction_pending_layout(first);
-        EXPECT_FALSE(is_transaction_complete(first));
-        clear_all_pending_layout();
-        increment_pending_structural(first);
-        EXPECT_FALSE(is_transaction_complete(first));
-        decrement_pending_structural(first);
-        EXPECT_TRUE(is_transaction_complete(first));
-    }).join();
+    decrement_pending_actions(first);  // never below 0
+    EXPECT_EQ(transaction_state(first)->pending_actions, 0u);
+    mark_transaction_pending_layout(first);
+    EXPECT_FALSE(is_transaction_complete(first));
+    clear_all_pending_layout();
+    increment_pending_structural(first);
+    EXPECT_FALSE(is_transaction_complete(first));
+    decrement_pending_structural(first);
+    EXPECT_TRUE(is_transaction_complete(first));
 }
 
 TEST(TransactionTest, StabilityThresholds) {
@@ -296,20 +293,20 @@ TEST(TransactionTest, StabilityThresholds) {
         s.set(1);
         EXPECT_EQ(is_system_stable(), i <= 5) << i << " queued updates";
     }
-    process_pending_view_updates();
+    process_pending_view_updates(ui_context());
     EXPECT_TRUE(is_system_stable());
 
     dispatch_command(command_ids::EDIT_COPY);
     EXPECT_FALSE(is_system_stable());
-    process_command_dispatch_queue();
+    process_command_dispatch_queue(ui_context());
     queue_paint_invalidation(ViewId{1, 1});
     EXPECT_FALSE(is_system_stable());
-    process_paint_invalidation_queue();
-    report_structural_effects_ran(0);
+    process_paint_invalidation_queue(ui_context());
+    report_structural_effects_ran(ui_context(), 0);
     EXPECT_TRUE(is_system_stable());
-    report_structural_effects_ran(2);
+    report_structural_effects_ran(ui_context(), 2);
     EXPECT_FALSE(is_system_stable());
-    reset_structural_effects_counter();
+    reset_structural_effects_counter(ui_context());
     EXPECT_TRUE(is_system_stable());
 }
 
@@ -317,7 +314,7 @@ TEST_F(BridgeTest, StableActionsRunInOrderFromTheSecondFrameWhenStable) {
     root(make("root"));
     std::vector<std::string> performed;
     FrameDriver::Hooks hooks;
-    hooks.capture = [&](FrameDriver&, const StableAction& action) {
+    hooks.capture = [&](FrameDriver&, const StableAction& action, const CaptureFunction&) {
         const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
         if (shot) performed.push_back(shot->output_path);
         return shot != nullptr;
@@ -336,7 +333,7 @@ TEST_F(BridgeTest, StableActionsRunInOrderFromTheSecondFrameWhenStable) {
     driver.begin_frame();
     driver.drain();
     driver.layout();
-    report_structural_effects_ran(1);
+    report_structural_effects_ran(ui_context(), 1);
     driver.paint(renderer, 400, 300);
     EXPECT_EQ(driver.run_stable_actions(), 0u);
     driver.end_frame();
@@ -351,11 +348,11 @@ TEST_F(BridgeTest, TheFrameDriverKeepsTheFrameOrder) {
     root(make("root"));
     Strings order;
     FrameDriver::Hooks hooks;
-    hooks.native_menu_actions = [&] { order.push_back("menu"); };
+    set_native_menu_action([&] { order.push_back("menu"); });
     hooks.advance_sequence = [&](FrameDriver&) { order.push_back("sequence"); };
     hooks.has_active_sequence = [&] { return true; };
     hooks.execute_semop = [&](FrameDriver&, const StableAction&) { order.push_back("semop"); };
-    hooks.capture = [&](FrameDriver&, const StableAction&) {
+    hooks.capture = [&](FrameDriver&, const StableAction&, const CaptureFunction&) {
         order.push_back("capture");
         return false;
     };
@@ -384,7 +381,7 @@ TEST_F(BridgeTest, ActionsQueuedDuringStableWorkAreCapturedAtOnceOrQueuedAgain) 
             queue_stable_action({StableAction::ExecuteSemOp{"root", "later"}});
         }
     };
-    hooks.capture = [&](FrameDriver&, const StableAction& action) {
+    hooks.capture = [&](FrameDriver&, const StableAction& action, const CaptureFunction&) {
         const auto* shot = std::get_if<StableAction::Screenshot>(&action.kind);
         if (!shot) return false;
         done.push_back("capture " + shot->output_path);

@@ -326,7 +326,8 @@ TEST_F(SceneGraphViewTest, ReducedFramesAskForTheStillFrameAndCapturesGetTheFull
     // capture painting its own frame gets the full image of a moving scene.
     std::vector<std::string> taken;
     canvas::FrameDriver::Hooks hooks;
-    hooks.capture = [&](canvas::FrameDriver&, const canvas::StableAction& action) {
+    hooks.capture = [&](canvas::FrameDriver&, const canvas::StableAction& action,
+                        const canvas::CaptureFunction&) {
         const auto* shot = std::get_if<canvas::StableAction::Screenshot>(&action.kind);
         if (shot) taken.push_back(shot->output_path);
         return shot != nullptr;
