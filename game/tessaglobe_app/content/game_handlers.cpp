@@ -23,12 +23,11 @@
 #include <system_error>
 #include <variant>
 
-#include "game/tessaglobe_app/board3d/letter_nodes.h"
 #include "game/tessaglobe_app/content/board_updates.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
+#include "game/tessaglobe_app/content/word_play.h"
 #include "game/tessaglobe_app/rules/game_log.h"
 #include "game/tessaglobe_app/rules/play_rules.h"
-#include "game/tessaglobe_words/word_properties.h"
 #include "zelkor/zelkor_base/animation_frame.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/helpers.h"
@@ -97,10 +96,6 @@ GameHandlers::GameHandlers(TessaglobeContent content, UiSignals ui, HighlightMat
 
 void GameHandlers::post_message(std::string_view text) {
     content_.score_scroll.borrow_mut()->push_message(text);
-}
-
-void GameHandlers::post_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t spent) {
-    content_.score_scroll.borrow_mut()->push_breakdown(breakdown, spent);
 }
 
 void GameHandlers::refresh() {
@@ -225,62 +220,12 @@ void GameHandlers::play_word() {
     if (pass_tutorial_gate(engine, PlayerActionCode::PlayWord) == GateDecision::Refuse) return;
 
     const std::vector<std::size_t> path = content_.selection.borrow()->path;
-    const std::string word = current_word(*content_.world.borrow(), path);
-    if (!content_.dictionary->is_valid_word(word)) return;
-
-    // The board refuses a path that holds a locked or empty tile before anything is scored,
-    // and a play closes the undo history: nothing done before it may be replayed over the
-    // tiles it locks.
-    std::vector<TokenGroup> collected;
+    std::expected<PlayOutcome, PlayFailure> played;
     {
-        auto world = content_.world.borrow_mut();
-        auto history = content_.history.borrow_mut();
-        auto committed = commit_play(*world, *history, path);
-        if (!committed) {
-            zelkor::log::warn("Refused to play '{}': {}", word, describe(committed.error()));
-            return;
-        }
-        collected = std::move(*committed);
+        auto rng = content_.rng.borrow_mut();
+        played = play_on_board(content_, path, PlayOptions{.rng = *rng});
     }
-
-    const words::LetterDistribution& letters = *content_.letter_distribution;
-    const std::uint32_t base = letters.word_score(word);
-    const auto properties =
-        words::detect_properties(word, [&](char32_t c) { return letters.letter_value(c); });
-    std::uint32_t spent = 0;
-    std::chrono::nanoseconds since_last{0};
-    words::ScoreBreakdown breakdown;
-    {
-        auto game = content_.game.borrow_mut();
-        breakdown = words::compute_score(word, base, properties, game->property_counts);
-        spent = game->spent_since_last_play;
-        const auto now = std::chrono::steady_clock::now();
-        since_last = std::chrono::duration_cast<std::chrono::nanoseconds>(now - game->last_play_at);
-        game->record_scored_play(breakdown, now);
-    }
-    content_.game_log.borrow_mut()->record(WordEvent::from_breakdown(breakdown, since_last, spent));
-    post_breakdown(breakdown, spent);
-
-    std::size_t locked = 0;
-    {
-        const auto world = content_.world.borrow();
-        for (std::size_t cell : path) locked += world->is_locked(cell);
-    }
-    zelkor::log::info("Played '{}' for {}pts (locked {} tiles)", breakdown.word, breakdown.total,
-                      locked);
-
-    for (TokenGroup group : collected) {
-        if (!content_.token_tracker.borrow_mut()->accumulate(group)) continue;
-        const TokenKind kind = token_kind_for(group, *content_.rng.borrow_mut());
-        content_.tokens.borrow_mut()->grant_token(kind);
-        content_.game_log.borrow_mut()->record(TokenEarnedEvent{.group = group, .kind = kind});
-        post_message(fmt::format("Token earned: {}!", display_name(kind)));
-        content_.token_dock.borrow()->invalidate();
-        content_.glow.borrow_mut()->trigger(group);
-    }
-
-    rebuild_board_meshes(content_);
-    update_symbols(content_, path);
+    if (!played) return;
 
     if (path.size() >= 2) {
         const auto board = content_.board.borrow();
@@ -301,7 +246,6 @@ void GameHandlers::play_word() {
         }
     }
 
-    content_.selection.borrow_mut()->clear();
     refresh();
     zelkor::canvas::request_global_repaint();
     report_player_action(engine, PlayerActionCode::PlayWord);

@@ -88,7 +88,6 @@ public:
 
     // ---- Messages for the player, shown in the score scroll ----
     void post_message(std::string_view text);
-    void post_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t spent);
 
     // ---- The board view ----
 

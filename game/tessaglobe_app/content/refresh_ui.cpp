@@ -8,7 +8,6 @@
 #include "game/tessaglobe_app/rules/actions.h"
 #include "game/tessaglobe_app/rules/key_bindings.h"
 #include "zelkor/zelkor_base/invariant.h"
-#include "zelkor/zelkor_base/utf8.h"
 
 namespace tessaglobe::app {
 
@@ -113,15 +112,6 @@ void rebuild_selection_connectors(const TessaglobeContent& content,
 }
 
 }  // namespace
-
-std::string current_word(const WorldState& world, std::span<const std::size_t> path) {
-    std::string out;
-    for (std::size_t cell : path) {
-        if (const auto letter = world.letter(cell).as_letter())
-            zelkor::base::utf8::append(out, *letter);
-    }
-    return out;
-}
 
 std::optional<ConnectorTransform> connector_between(core::Vec3 a, core::Vec3 b,
                                                     float board_radius) {

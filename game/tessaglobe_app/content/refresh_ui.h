@@ -7,6 +7,7 @@
 
 #include "game/tessaglobe_app/board3d/board_meshes.h"
 #include "game/tessaglobe_app/content/app.h"
+#include "game/tessaglobe_app/rules/play_rules.h"
 #include "game/tessaglobe_app/rules/world_state.h"
 #include "game/tessaglobe_core/tessaglobe.h"
 #include "zelkor/zelkor_scene3d/scene_math.h"
@@ -15,10 +16,6 @@
 // calls refresh_ui: it makes every view of the selection consistent again in one pass. It only
 // writes signals and scene nodes; callers request the repaint themselves.
 namespace tessaglobe::app {
-
-// The letters of the cells in the given order, as UTF-8; cells without a letter add nothing.
-// A cell outside the world stops the program.
-std::string current_word(const WorldState& world, std::span<const std::size_t> path);
 
 // Where a connector cylinder (radius 1, height 1 along its y axis) goes to join two points.
 struct ConnectorTransform {

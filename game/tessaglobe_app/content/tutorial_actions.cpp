@@ -1,14 +1,12 @@
 #include "game/tessaglobe_app/content/tutorial_actions.h"
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <memory>
 #include <utility>
 
-#include "game/tessaglobe_app/board3d/letter_nodes.h"
 #include "game/tessaglobe_app/content/board_updates.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
+#include "game/tessaglobe_app/content/word_play.h"
 #include "game/tessaglobe_app/overlays/camera_toolbar.h"
 #include "game/tessaglobe_app/rules/actions.h"
 #include "game/tessaglobe_app/rules/game_log.h"
@@ -54,64 +52,16 @@ void word_action(const TutorialActionTarget& t, WordActionKind kind) {
     if (outcome) update_symbols(c, outcome->touched);
 }
 
+// A lesson's play scores, locks and earns as the player's does, but writes no log line, leaves
+// the played paths (and so the board's outlines) as they are, draws no connectors and draws its
+// tokens' kinds from the tutorials' own generator; the lesson refreshes the interface itself.
 void play_word(const TutorialActionTarget& t) {
     const auto& c = t.content;
     const std::vector<std::size_t> path = c.selection.borrow()->path;
-    const std::string word = current_word(*c.world.borrow(), path);
-    if (!c.dictionary->is_valid_word(word)) return;
-    // A locked or empty tile was scored already or spells nothing; such a path never scores.
-    if (c.world.borrow()->play_refusal(path)) return;
-
-    const auto& letters = *c.letter_distribution;
-    const std::uint32_t base = letters.word_score(word);
-    const auto properties =
-        words::detect_properties(word, [&](char32_t ch) { return letters.letter_value(ch); });
-    const auto now = std::chrono::steady_clock::now();
-    words::ScoreBreakdown breakdown;
-    std::uint32_t coins_spent = 0;
-    std::chrono::nanoseconds word_time{0};
-    {
-        auto game = c.game.borrow_mut();
-        breakdown = words::compute_score(word, base, properties, game->property_counts);
-        coins_spent = game->spent_since_last_play;
-        word_time = std::chrono::duration_cast<std::chrono::nanoseconds>(now - game->last_play_at);
-        game->record_scored_play(breakdown, now);
-    }
-    c.game_log.borrow_mut()->record(WordEvent::from_breakdown(breakdown, word_time, coins_spent),
-                                    now);
-    c.score_scroll.borrow_mut()->push_breakdown(breakdown, coins_spent, now);
-
-    std::vector<TokenGroup> collected;
-    {
-        auto world = c.world.borrow_mut();
-        for (std::size_t cell : path) {
-            if (const auto owed = world->extra_plays(cell); owed > 0) {
-                world->set_extra_plays(cell, static_cast<std::uint8_t>(owed - 1));
-                world->set_height(cell, world->height(cell) + PLAY_HEIGHT_STEP);
-            } else {
-                if (const auto group = world->token_group(cell)) collected.push_back(*group);
-                world->lock(cell);
-                world->set_height(cell, PLAY_HEIGHT_STEP);
-            }
-        }
-    }
-    // A play is permanent: nothing done before it may be undone over the tiles it locked.
-    c.history.borrow_mut()->clear();
-
-    for (TokenGroup group : collected) {
-        if (!c.token_tracker.borrow_mut()->accumulate(group)) continue;
-        const TokenKind kind = token_kind_for(group, thread_random());
-        c.tokens.borrow_mut()->grant_token(kind);
-        c.game_log.borrow_mut()->record(TokenEarnedEvent{group, kind});
-        c.score_scroll.borrow_mut()->push_message(
-            fmt::format("Token earned: {}!", display_name(kind)));
-        c.token_dock.borrow()->invalidate();
-        c.glow.borrow_mut()->trigger(group);
-    }
-
-    rebuild_board_meshes(c);
-    update_symbols(c, path);
-    c.selection.borrow_mut()->clear();
+    play_on_board(c, path,
+                  PlayOptions{.rng = thread_random(),
+                              .played_path = PlayedPath::Unrecorded,
+                              .log_line = PlayLogLine::Silent});
 }
 
 void reset_world(const TutorialActionTarget& t) {

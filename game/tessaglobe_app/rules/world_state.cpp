@@ -146,7 +146,7 @@ std::optional<PlayRefusal> WorldState::play_refusal(std::span<const std::size_t>
 }
 
 std::expected<std::vector<TokenGroup>, PlayRefusal> WorldState::apply_play(
-    std::span<const std::size_t> path) {
+    std::span<const std::size_t> path, PlayedPath played) {
     if (auto refusal = play_refusal(path)) return std::unexpected(*refusal);
     std::vector<TokenGroup> collected;
     for (std::size_t cell : path) {
@@ -159,7 +159,7 @@ std::expected<std::vector<TokenGroup>, PlayRefusal> WorldState::apply_play(
         lock_states_[cell] = LockState::Locked;
         heights_[cell] = PLAY_HEIGHT_STEP;
     }
-    played_paths_.emplace_back(path.begin(), path.end());
+    if (played == PlayedPath::Recorded) played_paths_.emplace_back(path.begin(), path.end());
     return collected;
 }
 

@@ -64,6 +64,9 @@ enum class PlayRefusal : std::uint8_t {
 
 std::string_view describe(PlayRefusal refusal);
 
+// Whether a played path joins the world's played paths.
+enum class PlayedPath : std::uint8_t { Recorded, Unrecorded };
+
 // The per-cell data lives in parallel arrays that are always as long as the board has cells;
 // they stay private so that no caller can break that invariant or store a lock state other
 // than 0 and 2. A cell index outside the board is a programming error and stops the program.
@@ -120,10 +123,11 @@ public:
     // The board side of a scored word. A path that play_refusal refuses changes nothing and
     // answers the refusal. Otherwise, in path order, a tile that still owes plays loses one and
     // rises by one step; any other tile locks at +0.025 and its group, if any, is collected
-    // (the group stays on the tile). The path joins the played paths. Answers the collected
-    // groups in play order.
+    // (the group stays on the tile). With PlayedPath::Recorded the path joins the played paths
+    // (the board outlines it); a lesson's demo play leaves them as they are. Answers the
+    // collected groups in play order.
     std::expected<std::vector<TokenGroup>, PlayRefusal> apply_play(
-        std::span<const std::size_t> path);
+        std::span<const std::size_t> path, PlayedPath played = PlayedPath::Recorded);
 
 private:
     void check_cell(std::size_t cell) const;

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "game/tessaglobe_app/content/tutorial_actions.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -210,6 +211,131 @@ TEST_F(PlayWordTest, APathWithALockedOrEmptyTileScoresNothing) {
         handlers->play_word();
         expect_unchanged(before, snapshot());
     }
+}
+
+// The same board before the play: "ENOTS" along the chain, to be reversed into STONE; two
+// Tactical tiles and a Fortune tile that complete a Magic Swap and an ATM (groups whose token
+// draws nothing at random); a tile that owes one play. The records move with the reversal.
+void lay_out_stone(const TessaglobeContent& content, const Path& chain) {
+    {
+        auto world = content.world.borrow_mut();
+        const std::u32string_view letters = U"ENOTS";
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            TileRecord record = world->tile(chain[i]);
+            record.payload = TilePayload::letter(letters[i]);
+            record.token_group = std::nullopt;
+            if (i <= 1) record.token_group = TokenGroup::Tactical;
+            if (i == 4) record.token_group = TokenGroup::Fortune;
+            if (i == 2) {
+                record.extra_plays = 1;
+                record.height = -PLAY_HEIGHT_STEP;
+            }
+            world->set_tile(chain[i], record);
+        }
+    }
+    auto tracker = content.token_tracker.borrow_mut();
+    tracker->progress[TokenGroup::Tactical] = 3;
+    tracker->progress[TokenGroup::Fortune] = 4;
+}
+
+// A player's play (a drag, the R key, a click on Play, all through the view tree) and a
+// lesson's play (its actions as the capture's frame tick performs them) of the same path on
+// the same board end alike: the same score and coins, the same tiles locked or still owing,
+// the same tokens earned and the same panels in the score scroll. They differ only where the
+// lesson's play is meant to: no log entry for its demo action, no played path, no connectors.
+TEST_F(PlayWordTest, APlayersPlayAndALessonsPlayOfOnePathEndAlike) {
+    const Path chain = visible_chain(5);
+    ASSERT_EQ(chain.size(), 5u);
+
+    TessaglobeContent lesson =
+        TessaglobeContent::create(level_, zelkor::base::Random::from_seed(seed_));
+    const HighlightMaterials highlights = HighlightMaterials::create();
+    const UiSignals lesson_ui = UiSignals::create(lesson.key_bindings);
+    lay_out_stone(content(), chain);
+    lay_out_stone(lesson, chain);
+
+    drag(chain);
+    key(zelkor::canvas::KeyCode::KeyR);
+    const auto outer = tree.children(root_)[0];
+    click_view(tree.children(tree.children(outer).back())[9]);  // Play
+
+    perform_tutorial_actions(
+        {pedagogy_action::SetSelection{chain}, pedagogy_action::WordAction{WordActionKind::Reverse},
+         pedagogy_action::PlayWord{}},
+        TutorialActionTarget{lesson, highlights, lesson_ui});
+
+    const TessaglobeContent& player = content();
+    {
+        const auto a = player.game.borrow();
+        const auto b = lesson.game.borrow();
+        EXPECT_EQ(a->words_played, 1u);
+        EXPECT_GT(a->score, 0u);
+        EXPECT_EQ(a->score, b->score);
+        EXPECT_EQ(a->words_played, b->words_played);
+        EXPECT_EQ(a->coins, 500u - 10u);
+        EXPECT_EQ(a->coins, b->coins);
+        EXPECT_EQ(a->property_counts, b->property_counts);
+    }
+    {
+        const auto a = player.world.borrow();
+        const auto b = lesson.world.borrow();
+        EXPECT_EQ(current_word(*a, chain), "STONE");
+        std::size_t locked = 0;
+        for (std::size_t cell = 0; cell < a->cell_count(); ++cell) {
+            SCOPED_TRACE(cell);
+            locked += a->is_locked(cell);
+            EXPECT_EQ(a->is_locked(cell), b->is_locked(cell));
+            EXPECT_EQ(a->extra_plays(cell), b->extra_plays(cell));
+            EXPECT_FLOAT_EQ(a->height(cell), b->height(cell));
+        }
+        // The tile that owed a play rose instead of locking.
+        EXPECT_EQ(locked, 4u);
+        EXPECT_EQ(a->played_paths().size(), 1u);
+        EXPECT_TRUE(b->played_paths().empty());
+    }
+    for (TokenKind kind :
+         {TokenKind::MagicSwap, TokenKind::DoublePlay, TokenKind::TriplePlay, TokenKind::Atm}) {
+        EXPECT_EQ(player.tokens.borrow()->count(kind), lesson.tokens.borrow()->count(kind));
+    }
+    EXPECT_EQ(player.tokens.borrow()->count(TokenKind::MagicSwap), 3u);
+    EXPECT_EQ(player.tokens.borrow()->count(TokenKind::Atm), 2u);
+    EXPECT_EQ(player.token_tracker.borrow()->progress, lesson.token_tracker.borrow()->progress);
+
+    // Newest first: the two tokens' messages, then the word's panel.
+    std::vector<std::string> lesson_texts;
+    for (const auto& entry : *lesson.score_scroll.borrow()->entries.borrow()) {
+        lesson_texts.push_back(entry.text);
+    }
+    const std::vector<std::string> player_texts = scroll_texts();
+    ASSERT_GE(player_texts.size(), 3u);
+    ASSERT_EQ(lesson_texts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(player_texts.begin(), player_texts.begin() + 3),
+              lesson_texts);
+    EXPECT_EQ(lesson_texts[0], "Token earned: Magic Swap!");
+    EXPECT_EQ(lesson_texts[1], "Token earned: ATM!");
+
+    // The player's log holds the reversal too; the word and the tokens are the same.
+    const auto word_and_tokens = [](const GameLog& log) {
+        std::vector<std::string> out;
+        for (const auto& entry : log.entries) {
+            if (const auto* word = std::get_if<WordEvent>(&entry.event)) {
+                out.push_back(word->word + " " + std::to_string(word->points) + " " +
+                              std::to_string(word->action_cost));
+            } else if (const auto* earned = std::get_if<TokenEarnedEvent>(&entry.event)) {
+                out.emplace_back(display_name(earned->kind));
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(player.game_log.borrow()->entries.size(), 4u);
+    EXPECT_EQ(lesson.game_log.borrow()->entries.size(), 3u);
+    EXPECT_EQ(word_and_tokens(*player.game_log.borrow()),
+              word_and_tokens(*lesson.game_log.borrow()));
+
+    EXPECT_EQ(player.played_connectors.borrow()->size(), 4u);
+    EXPECT_TRUE(lesson.played_connectors.borrow()->empty());
+    EXPECT_TRUE(player.selection.borrow()->path.empty());
+    EXPECT_TRUE(lesson.selection.borrow()->path.empty());
 }
 
 }  // namespace
