@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "game/tessaglobe_app/board3d/scene_vec.h"
 #include "game/tessaglobe_core/tessaglobe.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
@@ -33,10 +34,6 @@ namespace gpu = zelkor::canvas::gpu;
 constexpr std::uint32_t WIDTH = 1500;
 constexpr std::uint32_t HEIGHT = 900;
 
-Vec3 to_vec(tessaglobe::core::Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-
 Vec3 unit(Vec3 v) {
     return v / length(v);
 }
@@ -44,7 +41,7 @@ Vec3 unit(Vec3 v) {
 // A tile: the cell's polygon lifted off the sphere as a slab with a top face and side walls.
 Mesh tile_mesh(const tessaglobe::core::Cell& cell) {
     Mesh mesh;
-    const Vec3 normal = unit(to_vec(cell.center));
+    const Vec3 normal = unit(tessaglobe::app::to_scene(cell.center));
     const Vec3 top_center = normal * 1.04f;
     const auto corner_count = static_cast<std::uint32_t>(cell.corners.size());
     const auto vertex = [](Vec3 p, Vec3 n) {
@@ -55,14 +52,14 @@ Mesh tile_mesh(const tessaglobe::core::Cell& cell) {
     };
     mesh.vertices.push_back(vertex(top_center, normal));
     for (const auto& corner : cell.corners) {
-        mesh.vertices.push_back(vertex(unit(to_vec(corner)) * 1.04f, normal));
+        mesh.vertices.push_back(vertex(unit(tessaglobe::app::to_scene(corner)) * 1.04f, normal));
     }
     for (std::uint32_t i = 0; i < corner_count; ++i) {
         mesh.indices.insert(mesh.indices.end(), {0, 1 + i, 1 + (i + 1) % corner_count});
     }
     for (std::uint32_t i = 0; i < corner_count; ++i) {
-        const Vec3 a = unit(to_vec(cell.corners[i]));
-        const Vec3 b = unit(to_vec(cell.corners[(i + 1) % corner_count]));
+        const Vec3 a = unit(tessaglobe::app::to_scene(cell.corners[i]));
+        const Vec3 b = unit(tessaglobe::app::to_scene(cell.corners[(i + 1) % corner_count]));
         const Vec3 side = unit(cross(b - a, normal));
         const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
         mesh.vertices.push_back(vertex(a * 0.98f, side));
@@ -107,7 +104,7 @@ Board& board() {
             made.scene.add_mesh_with_material(tile_mesh(cell), wood);
             const NodeId letter =
                 made.scene.add_shared_mesh_with_material(letters[cell.index % letters.size()], ink);
-            const Vec3 n = unit(to_vec(cell.center));
+            const Vec3 n = unit(tessaglobe::app::to_scene(cell.center));
             made.scene.node(letter).position = n * 1.045f;
             made.scene.node(letter).rotation = {std::acos(n.y), std::atan2(n.x, n.z), 0.0f};
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/tessaglobe_app/board3d/scene_vec.h"
 #include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_scene3d/png_texture.h"
@@ -32,10 +33,6 @@ constexpr Rgba WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Vec4 TANGENT{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Vec3 FALLBACK_NORMAL{0.0f, 0.0f, 1.0f};
 constexpr std::array<Vec2, 4> QUAD_UV{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
-
-Vec3 to_scene(core::Vec3 v) {
-    return {v.x, v.y, v.z};
-}
 
 // ---- Geometry ----
 

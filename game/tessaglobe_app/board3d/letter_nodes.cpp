@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "game/tessaglobe_app/board3d/scene_vec.h"
 #include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_base/invariant.h"
 #include "zelkor/zelkor_base/log.h"
@@ -18,10 +19,6 @@ using zelkor::scene3d::Vec3;
 
 constexpr float LETTER_SLAB_DEPTH = 0.15f;
 constexpr float GLYPH_TOLERANCE = 0.02f;
-
-Vec3 to_scene(core::Vec3 v) {
-    return {v.x, v.y, v.z};
-}
 
 NodeId add_letter_node(SceneGraph& scene, const zelkor::scene3d::SharedMesh& mesh,
                        const Material& material, const SymbolTransform& transform) {

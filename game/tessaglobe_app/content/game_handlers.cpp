@@ -23,6 +23,7 @@
 #include <system_error>
 #include <variant>
 
+#include "game/tessaglobe_app/board3d/connectors.h"
 #include "game/tessaglobe_app/content/board_updates.h"
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/content/word_play.h"
@@ -227,22 +228,15 @@ void GameHandlers::play_word() {
     }
     if (!played) return;
 
-    if (path.size() >= 2) {
+    {
         const auto board = content_.board.borrow();
         const auto world = content_.world.borrow();
         auto scene = content_.scene.borrow_mut();
         auto connectors = content_.played_connectors.borrow_mut();
-        const auto end_point = [&](std::size_t cell) {
-            const core::Cell& c = board->cells[cell];
-            const float d = core::length(c.center - c.corners[0]);
-            return c.center * (1.0f + world->height(cell) + 0.2f * d / board->radius);
-        };
-        for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-            if (auto id = add_connector(*scene, content_.connector_mesh,
-                                        content_.played_connector_material, end_point(path[k]),
-                                        end_point(path[k + 1]), board->radius)) {
-                connectors->push_back(*id);
-            }
+        for (NodeId id :
+             add_played_connectors(*scene, content_.connector_mesh,
+                                   content_.played_connector_material, *board, *world, path)) {
+            connectors->push_back(id);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/tessaglobe_app/board3d/connectors.h"
 #include "game/tessaglobe_app/rules/actions.h"
 #include "game/tessaglobe_app/rules/key_bindings.h"
 #include "zelkor/zelkor_base/invariant.h"
@@ -12,21 +13,6 @@
 namespace tessaglobe::app {
 
 namespace {
-
-using zelkor::scene3d::Mat4;
-using zelkor::scene3d::Quat;
-
-zelkor::scene3d::Vec3 to_scene(core::Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-
-// The selection connector's end above a cell: at the height of the cell's highlight overlay,
-// which floats over the flush tile top.
-core::Vec3 overlay_point(const core::Cell& cell, float radius) {
-    zelkor::base::check(!cell.corners.empty(), "a connected cell must have corners");
-    const float d = core::length(cell.center - cell.corners[0]);
-    return cell.center * (1.0f + cell.height + 0.2f * d / radius + 0.001f);
-}
 
 // The four tile actions that have keys, in caption order.
 constexpr GameAction KEYED_ACTIONS[] = {GameAction::SwapEnds, GameAction::Reverse,
@@ -96,54 +82,12 @@ void rebuild_selection_connectors(const TessaglobeContent& content,
     for (NodeId id : *connectors) {
         if (scene->contains(id)) scene->remove_node(id);
     }
-    connectors->clear();
-    if (path.size() < 2) return;
-    const auto board = content.board.borrow();
-    for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-        zelkor::base::check(path[k] < board->cells.size() && path[k + 1] < board->cells.size(),
-                            "selected cells must lie on the board");
-        const core::Vec3 a = overlay_point(board->cells[path[k]], board->radius);
-        const core::Vec3 b = overlay_point(board->cells[path[k + 1]], board->radius);
-        if (auto id = add_connector(*scene, content.connector_mesh,
-                                    content.selection_connector_material, a, b, board->radius)) {
-            connectors->push_back(*id);
-        }
-    }
+    *connectors = add_selection_connectors(*scene, content.connector_mesh,
+                                           content.selection_connector_material,
+                                           *content.board.borrow(), path);
 }
 
 }  // namespace
-
-std::optional<ConnectorTransform> connector_between(core::Vec3 a, core::Vec3 b,
-                                                    float board_radius) {
-    const zelkor::scene3d::Vec3 ea = to_scene(a);
-    const zelkor::scene3d::Vec3 eb = to_scene(b);
-    const zelkor::scene3d::Vec3 delta = eb - ea;
-    const float length = zelkor::scene3d::length(delta);
-    if (length < 0.000001f) return std::nullopt;
-    const zelkor::scene3d::Vec3 dir = delta / length;
-    const zelkor::scene3d::Vec3 reference =
-        std::abs(dir.y) < 0.99f ? zelkor::scene3d::Vec3{0, 1, 0} : zelkor::scene3d::Vec3{1, 0, 0};
-    const zelkor::scene3d::Vec3 x =
-        zelkor::scene3d::normalize_or(cross(dir, reference), zelkor::scene3d::Vec3{}, 1e-10f);
-    const zelkor::scene3d::Vec3 z = cross(x, dir);
-    const Quat rotation = Quat::from_rotation_matrix(Mat4::from_columns(x, dir, z));
-    const float thickness = 0.006f * board_radius;
-    return ConnectorTransform{
-        (ea + eb) * 0.5f, Quat::to_euler(rotation), {thickness, length, thickness}};
-}
-
-std::optional<NodeId> add_connector(SceneGraph& scene, const zelkor::scene3d::SharedMesh& mesh,
-                                    const Material& material, core::Vec3 a, core::Vec3 b,
-                                    float board_radius) {
-    const auto transform = connector_between(a, b, board_radius);
-    if (!transform) return std::nullopt;
-    const NodeId id = scene.add_shared_mesh_with_material(mesh, material);
-    auto& node = scene.node(id);
-    node.position = transform->position;
-    node.rotation = transform->rotation;
-    node.scale = transform->scale;
-    return id;
-}
 
 void refresh_ui(const TessaglobeContent& content, const HighlightMaterials& highlights,
                 const UiSignals& ui) {

@@ -17,23 +17,6 @@
 // writes signals and scene nodes; callers request the repaint themselves.
 namespace tessaglobe::app {
 
-// Where a connector cylinder (radius 1, height 1 along its y axis) goes to join two points.
-struct ConnectorTransform {
-    zelkor::scene3d::Vec3 position;
-    // Euler angles as the scene's node rotation takes them.
-    zelkor::scene3d::Vec3 rotation;
-    zelkor::scene3d::Vec3 scale;
-};
-
-// A thin cylinder from a to b: 0.006 board radii thick. None when the points (nearly)
-// coincide.
-std::optional<ConnectorTransform> connector_between(core::Vec3 a, core::Vec3 b, float board_radius);
-
-// Adds a connector node holding the shared cylinder; none when the points coincide.
-std::optional<NodeId> add_connector(SceneGraph& scene, const zelkor::scene3d::SharedMesh& mesh,
-                                    const Material& material, core::Vec3 a, core::Vec3 b,
-                                    float board_radius);
-
 // Brings up to date: the highlight overlays of the selected cells (first, middle, last), the
 // current word and whether it is a dictionary word, the captions, costs and enabled flags of
 // the five tile actions, the connectors along the selection path and the history's flags.

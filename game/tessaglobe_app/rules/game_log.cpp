@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/tessaglobe_app/rules/atomic_file.h"
 #include "game/tessaglobe_words/utf8.h"
 
 namespace tessaglobe::app {
@@ -120,40 +121,6 @@ std::expected<std::filesystem::path, std::error_code> home_folder() {
     return path;
 }
 
-std::error_code write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
-// Writes the text to a fresh temporary file in `folder`, flushed to disk, and answers its path.
-std::expected<std::filesystem::path, std::error_code> write_temporary(
-    const std::filesystem::path& folder, std::string_view stem, std::string_view text) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto path = folder / fmt::format(".{}.{}-{}.tmp", stem, ::getpid(), attempt);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return std::unexpected(last_error());
-        }
-        std::error_code ec = write_all(fd, text);
-        if (!ec && ::fsync(fd) != 0) ec = last_error();
-        if (::close(fd) != 0 && !ec) ec = last_error();
-        if (ec) {
-            ::unlink(path.c_str());
-            return std::unexpected(ec);
-        }
-        return path;
-    }
-    return std::unexpected(std::make_error_code(std::errc::file_exists));
-}
-
 // Moves `from` onto `to` only when `to` does not exist, atomically where the file system can.
 std::error_code rename_no_replace(const std::filesystem::path& from,
                                   const std::filesystem::path& to) {
@@ -258,7 +225,7 @@ std::expected<std::filesystem::path, std::error_code> GameLog::save_to_file(
 
     const std::string stem = "game_" + log_file_stamp(now);
     std::string csv = to_csv();
-    auto temporary = write_temporary(folder, stem, csv);
+    auto temporary = write_temporary_file(folder, stem, csv);
     if (!temporary) return std::unexpected(temporary.error());
 
     for (int suffix = 1; suffix <= 1000; ++suffix) {

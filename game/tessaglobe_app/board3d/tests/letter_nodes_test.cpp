@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "game/tessaglobe_app/board3d/scene_vec.h"
 #include "zelkor/zelkor_assets/embedded_assets.h"
 #include "zelkor/zelkor_base/log.h"
 
@@ -23,10 +24,6 @@ const SymbolAtlas& letters() {
 const core::Tessaglobe& board() {
     static const core::Tessaglobe b = core::Tessaglobe::generate(6, 1.0f, 1.0f);
     return b;
-}
-
-Vec3 scene_vec(core::Vec3 v) {
-    return {v.x, v.y, v.z};
 }
 
 std::size_t letter_node_count(const CellNodes& nodes) {
@@ -49,7 +46,7 @@ TEST(SymbolAtlasTest, HoldsEveryLetterOnceAndReportsIt) {
 void expect_upright_on_tile(const core::Cell& cell, float height) {
     const SymbolTransform t = compute_symbol_transform(cell, 1.0f, height);
     const float d = core::length(cell.center - cell.corners[0]);
-    const Vec3 expected_position = scene_vec(cell.center * ((1.0f + height) + 0.2f * d));
+    const Vec3 expected_position = to_scene(cell.center * ((1.0f + height) + 0.2f * d));
     EXPECT_NEAR(length(t.position - expected_position), 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(t.scale.x, 0.55f * d);
     EXPECT_EQ(t.scale.x, t.scale.z);
