@@ -9,6 +9,7 @@
 #include "game/tessaglobe_app/overlays/overlay_manager.h"
 #include "game/tessaglobe_app/rules/actions.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // The statistics HUD: transparent text straight on the board view (title, the game block of
@@ -74,15 +75,10 @@ private:
     SharedWorld world_;
 };
 
-class HudOverlayViewState : public zelkor::canvas::ViewState {
+class HudOverlayViewState : public zelkor::canvas::PaintOnlyState {
 public:
     HudOverlayViewState(SharedGame game, SharedWorld world);
 
-    void on_mount(zelkor::canvas::ViewContext&) override {}
-    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent&,
-                                         zelkor::canvas::ViewContext&) override {
-        return zelkor::canvas::EventResult::NotHandled;
-    }
     void record_render_ops(zelkor::canvas::PaintContext& paint) override;
 
 private:

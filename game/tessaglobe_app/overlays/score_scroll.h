@@ -14,6 +14,7 @@
 #include "game/tessaglobe_words/word_properties.h"
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // The score scroll: at most three fading message panels in the top-right corner of the board
@@ -139,15 +140,10 @@ private:
     SharedScrollEntries entries_;
 };
 
-class ScoreScrollViewState : public zelkor::canvas::ViewState {
+class ScoreScrollViewState : public zelkor::canvas::PaintOnlyState {
 public:
     explicit ScoreScrollViewState(SharedScrollEntries entries);
 
-    void on_mount(zelkor::canvas::ViewContext&) override {}
-    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent&,
-                                         zelkor::canvas::ViewContext&) override {
-        return zelkor::canvas::EventResult::NotHandled;
-    }
     void record_render_ops(zelkor::canvas::PaintContext& paint) override;
 
 private:

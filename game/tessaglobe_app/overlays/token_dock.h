@@ -9,6 +9,7 @@
 #include "game/tessaglobe_app/rules/tokens.h"
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // The token dock: ten numbered slots at the bottom centre of the board view. Each shows the
@@ -63,15 +64,10 @@ private:
     SharedGlow glow_;
 };
 
-class TokenDockViewState : public zelkor::canvas::ViewState {
+class TokenDockViewState : public zelkor::canvas::PaintOnlyState {
 public:
     TokenDockViewState(SharedInventory inventory, SharedGlow glow);
 
-    void on_mount(zelkor::canvas::ViewContext&) override {}
-    zelkor::canvas::EventResult on_event(const zelkor::canvas::ViewEvent&,
-                                         zelkor::canvas::ViewContext&) override {
-        return zelkor::canvas::EventResult::NotHandled;
-    }
     void record_render_ops(zelkor::canvas::PaintContext& paint) override;
 
 private:

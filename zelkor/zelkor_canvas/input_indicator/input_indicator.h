@@ -19,6 +19,7 @@
 #include "zelkor/zelkor_base/shared_cell.h"
 #include "zelkor/zelkor_canvas/commands/key_code.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_canvas/view_tree/view_event.h"
 #include "zelkor/zelkor_reactive/signal.h"
@@ -185,15 +186,11 @@ private:
     std::shared_ptr<InputIndicatorManager> manager_;
 };
 
-class InputIndicatorViewState : public ViewState {
+class InputIndicatorViewState : public PaintOnlyState {
 public:
     explicit InputIndicatorViewState(std::shared_ptr<InputIndicatorManager> manager)
         : manager_(std::move(manager)) {}
 
-    void on_mount(ViewContext&) override {}
-    EventResult on_event(const ViewEvent&, ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(PaintContext& paint) override;
 
 private:

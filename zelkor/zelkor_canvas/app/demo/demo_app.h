@@ -8,6 +8,7 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/view_tree/flex_layout.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // A small application for the shell: a column of coloured containers, red above blue, with a
@@ -15,12 +16,8 @@
 // its benchmark.
 namespace zelkor::canvas::demo {
 
-class InertState : public ViewState {
+class InertState : public PaintOnlyState {
 public:
-    void on_mount(ViewContext&) override {}
-    EventResult on_event(const ViewEvent&, ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(PaintContext&) override {}
 };
 

@@ -9,6 +9,7 @@
 #include "zelkor/zelkor_canvas/containers/fixed_width_container.h"
 #include "zelkor/zelkor_canvas/containers/view_tree_builder.h"
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
@@ -16,12 +17,8 @@
 namespace zelkor::canvas {
 namespace {
 
-class PlainState : public ViewState {
+class PlainState : public PaintOnlyState {
 public:
-    void on_mount(ViewContext&) override {}
-    EventResult on_event(const ViewEvent&, ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(PaintContext&) override {}
 };
 

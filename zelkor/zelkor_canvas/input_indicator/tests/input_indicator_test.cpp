@@ -8,6 +8,7 @@
 
 #include "zelkor/zelkor_canvas/render/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/ui_context.h"
@@ -157,12 +158,8 @@ TEST_F(InputIndicatorTest, BadgesStackNewestFirstAndCountBytesForTheirWidth) {
     EXPECT_EQ(rects[1], (std::array<float, 4>{10 + 800 - 16 - a, 20 + 16 + 34, a, 28}));
 }
 
-class PlainState : public ViewState {
+class PlainState : public PaintOnlyState {
 public:
-    void on_mount(ViewContext&) override {}
-    EventResult on_event(const ViewEvent&, ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(PaintContext&) override {}
 };
 struct PlainView : View {

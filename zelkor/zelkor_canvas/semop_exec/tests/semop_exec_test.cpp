@@ -13,6 +13,7 @@
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/flex_layout.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
@@ -24,12 +25,8 @@ using namespace std::chrono_literals;
 
 // Answers get_value with "v", toggle with a plain failure and everything else as unsupported;
 // the view-specific "resize" echoes its "dimension".
-class QueryState : public ViewState {
+class QueryState : public PaintOnlyState {
 public:
-    void on_mount(ViewContext&) override {}
-    EventResult on_event(const ViewEvent&, ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(PaintContext&) override {}
     SemOpResult execute_semop(const SemOp& op) override {
         if (op.kind() == SemOpKind::GetValue) return SemOpResult::ok(nlohmann::json("v"));
@@ -180,17 +177,29 @@ TEST_F(SemOpExecTest, OperationTextsLogEachRoadAndAnUnparsableOneIsAParseError) 
         std::vector<std::pair<log::Level, std::string>> lines;
     };
     const std::vector<Case> cases = {
-        {"get_value", true, std::nullopt,
+        {"get_value",
+         true,
+         std::nullopt,
          {{log::Level::Info, "[ViewTreeApp] Executing SemOp 'get_value' on target '#1' (txn=7)"},
           {log::Level::Info, "[ViewTreeApp] SemOp succeeded: None"}}},
-        {"toggle", false, "boom", {{log::Level::Warn, "[ViewTreeApp] SemOp failed: Some(\"boom\")"}}},
-        {"copy", false, "Unsupported { view_type: \"Leaf\", op: \"copy\" }",
+        {"toggle",
+         false,
+         "boom",
+         {{log::Level::Warn, "[ViewTreeApp] SemOp failed: Some(\"boom\")"}}},
+        {"copy",
+         false,
+         "Unsupported { view_type: \"Leaf\", op: \"copy\" }",
          {{log::Level::Error, "[ViewTreeApp] SemOp execution error: Unsupported"}}},
-        {"resize:12", true, std::nullopt,
-         {{log::Level::Info, "[ViewTreeApp] Trying local SemOp 'resize' with params "
-                             "{\"dimension\": \"12\"}"},
+        {"resize:12",
+         true,
+         std::nullopt,
+         {{log::Level::Info,
+           "[ViewTreeApp] Trying local SemOp 'resize' with params "
+           "{\"dimension\": \"12\"}"},
           {log::Level::Info, "[ViewTreeApp] Local SemOp succeeded: None"}}},
-        {"spin", false, std::nullopt,
+        {"spin",
+         false,
+         std::nullopt,
          {{log::Level::Info, "[ViewTreeApp] Trying local SemOp 'spin' with params {}"},
           {log::Level::Error, "[ViewTreeApp] Failed to parse SemOp 'spin': "}}},
     };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
 // The body of the confirmation dialog: a message broken into short lines and drawn as plain
@@ -44,14 +45,10 @@ public:
     std::vector<std::string> lines;
 };
 
-class ConfirmDialogContentState : public canvas::ViewState {
+class ConfirmDialogContentState : public canvas::PaintOnlyState {
 public:
     explicit ConfirmDialogContentState(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
-    void on_mount(canvas::ViewContext&) override {}
-    canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
-        return canvas::EventResult::NotHandled;
-    }
     void record_render_ops(canvas::PaintContext& paint) override;
 
 private:

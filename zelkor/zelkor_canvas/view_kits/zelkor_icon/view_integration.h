@@ -8,6 +8,7 @@
 
 #include "zelkor/zelkor_canvas/render/color.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_icon/types.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"
 
@@ -39,14 +40,10 @@ public:
     bool wants_events() const override { return false; }
 };
 
-class IconViewState : public canvas::ViewState {
+class IconViewState : public canvas::PaintOnlyState {
 public:
     IconViewState(std::string name, canvas::Color tint) : name_(std::move(name)), tint_(tint) {}
 
-    void on_mount(canvas::ViewContext&) override {}
-    canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
-        return canvas::EventResult::NotHandled;
-    }
     // The icon at the top-left corner, as large as the smaller side of the box.
     void record_render_ops(canvas::PaintContext& paint) override;
 

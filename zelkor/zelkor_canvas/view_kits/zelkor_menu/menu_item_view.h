@@ -10,6 +10,7 @@
 
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/types.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/ids.h"
 
@@ -105,13 +106,9 @@ public:
     float inset = 16.0f;
 };
 
-class MenuSeparatorState : public canvas::ViewState {
+class MenuSeparatorState : public canvas::PaintOnlyState {
 public:
     explicit MenuSeparatorState(const MenuSeparatorView& view) : view_(view) {}
-    void on_mount(canvas::ViewContext&) override {}
-    EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(canvas::PaintContext& paint) override;
 
 private:

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"
 
@@ -31,12 +32,8 @@ public:
     bool flexible = false;
 };
 
-class SpacerState : public canvas::ViewState {
+class SpacerState : public canvas::PaintOnlyState {
 public:
-    void on_mount(canvas::ViewContext&) override {}
-    canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
-        return canvas::EventResult::NotHandled;
-    }
     void record_render_ops(canvas::PaintContext&) override {}
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/tests/event_views.h"
 
 namespace zelkor::canvas {
@@ -48,6 +49,40 @@ TEST_F(PaintTest, MainTreeThenOverlaysByLayerWithBoundaries) {
                                         "pop", "clip", "4", "pop", "|", "clip", "5", "pop"}));
     EXPECT_EQ(renderer.transform_stack().size(), 1u);
     EXPECT_TRUE(renderer.clip_stack().empty());
+}
+
+// A view built from a paint function draws with it at its place among the tree's views, and the
+// pointer's events on it reach the view under it.
+TEST_F(PaintTest, APaintViewDrawsWithItsFunctionAndLeavesEventsToItsParent) {
+    auto parent = painter("r");
+    parent->events = mouse_events();
+    const ViewId r = root(std::move(parent));
+    int painted = 0;
+    const ViewId swatch = tree.create_child_view_with_bounds(
+        r,
+        std::make_unique<PaintView>("Swatch",
+                                    [&](PaintContext& paint) {
+                                        ++painted;
+                                        paint.renderer.draw_rect(Color{7, 0, 0, 1}, 0, 0,
+                                                                 paint.size.width,
+                                                                 paint.size.height);
+                                    }),
+        {10, 20, 30, 40});
+    child(r, painter("cc"), {100, 100, 20, 20});
+    driver.run_frame(renderer, 400, 300);
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"clip", "1", "clip", "7", "pop", "clip", "2",
+                                                    "pop", "pop", "|"}));
+    const auto& rect = std::get<commands::DrawRect>(renderer.commands()[3]);
+    EXPECT_EQ(rect.x, 10.0f);
+    EXPECT_EQ(rect.y, 20.0f);
+    EXPECT_EQ(rect.width, 30.0f);
+    EXPECT_EQ(tree.get_view(swatch)->type_name(), "Swatch");
+
+    take_log();
+    click_at(15, 25);
+    const auto log = take_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "r MouseDown"), log.end());
 }
 
 TEST_F(PaintTest, ARootAloneEndsWithOneBoundary) {

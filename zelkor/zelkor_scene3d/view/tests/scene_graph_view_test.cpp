@@ -17,6 +17,7 @@
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/reduced_image.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -34,24 +35,12 @@ constexpr float W = 200.0f;
 constexpr float H = 150.0f;
 
 // A flat rectangle drawn by the 2D renderer, floated above the scene.
-class PatchView : public canvas::View {
-public:
-    class State : public canvas::ViewState {
-    public:
-        void on_mount(canvas::ViewContext&) override {}
-        canvas::EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
-            return canvas::EventResult::NotHandled;
-        }
-        void record_render_ops(canvas::PaintContext& paint) override {
-            paint.renderer.draw_rect(canvas::Color{1.0f, 1.0f, 0.0f, 1.0f}, 0, 0, paint.size.width,
-                                     paint.size.height);
-        }
-    };
-    std::unique_ptr<canvas::ViewState> create_state() const override {
-        return std::make_unique<State>();
-    }
-    std::string_view type_name() const override { return "Patch"; }
-};
+std::unique_ptr<canvas::View> make_patch() {
+    return std::make_unique<canvas::PaintView>("Patch", [](canvas::PaintContext& paint) {
+        paint.renderer.draw_rect(canvas::Color{1.0f, 1.0f, 0.0f, 1.0f}, 0, 0, paint.size.width,
+                                 paint.size.height);
+    });
+}
 
 camera_mode::Orbit orbit_of(const SharedScene& scene) {
     return std::get<camera_mode::Orbit>(scene.borrow()->camera().mode);
@@ -149,7 +138,7 @@ TEST_F(SceneGraphViewTest, SceneIsCompositedUnderTwoDimensionalViews) {
                                                shared.borrow_mut()->settings.exposure = 1.0f;
                                                ++before_render;
                                            }));
-    const auto patch = tree.create_overlay_view(std::make_unique<PatchView>());
+    const auto patch = tree.create_overlay_view(make_patch());
     tree.set_view_bounds(patch, {10, 10, 20, 20});
     const canvas::RgbaImage image = frame();
     EXPECT_EQ(before_render, 2);

@@ -20,6 +20,7 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/submenu_commands.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
+#include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -32,12 +33,8 @@ using canvas::Rect;
 using canvas::ViewId;
 
 // The window behind the popups: fills the viewport, takes nothing.
-class BackgroundState : public canvas::ViewState {
+class BackgroundState : public canvas::PaintOnlyState {
 public:
-    void on_mount(canvas::ViewContext&) override {}
-    EventResult on_event(const canvas::ViewEvent&, canvas::ViewContext&) override {
-        return EventResult::NotHandled;
-    }
     void record_render_ops(canvas::PaintContext&) override {}
 };
 struct BackgroundView : canvas::View {
