@@ -1,6 +1,7 @@
 #include "zelkor/zelkor_canvas/icons/icon_cache.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <librsvg/rsvg.h>
 
@@ -36,6 +37,64 @@ SvgError not_found(std::string detail) {
     return {SvgError::Kind::IconNotFound, std::move(detail)};
 }
 
+// librsvg is loaded when the first icon is drawn. Linked into the program, it and what it
+// brings (cairo, pango, libxml2, ICU, GIO and some twenty more) were mapped and relocated at
+// every start, tens of milliseconds before the first log line, though the game draws its
+// first icon only after its first frame. Its own dependencies give cairo's and GLib's
+// functions.
+struct Svg {
+    decltype(&rsvg_handle_new_from_data) new_from_data = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsic_dimensions = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsic_size_in_pixels = nullptr;
+    decltype(&rsvg_handle_render_document) render_document = nullptr;
+    decltype(&g_object_unref) object_unref = nullptr;
+    decltype(&g_error_free) error_free = nullptr;
+    decltype(&cairo_image_surface_create) image_surface_create = nullptr;
+    decltype(&cairo_surface_status) surface_status = nullptr;
+    decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+    decltype(&cairo_surface_flush) surface_flush = nullptr;
+    decltype(&cairo_image_surface_get_data) image_surface_get_data = nullptr;
+    decltype(&cairo_image_surface_get_stride) image_surface_get_stride = nullptr;
+    decltype(&cairo_create) create = nullptr;
+    decltype(&cairo_destroy) destroy = nullptr;
+};
+
+std::expected<Svg, std::string> load_svg() {
+    // The library stays loaded for the process's life.
+    void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::unexpected(fmt::format("librsvg could not be loaded: {}", dlerror()));
+    Svg svg;
+    std::string missing;
+    const auto bind = [&](auto& function, const char* name) {
+        void* symbol = dlsym(library, name);
+        if (!symbol) missing = name;
+        static_assert(sizeof function == sizeof symbol);
+        std::memcpy(&function, &symbol, sizeof function);
+    };
+    bind(svg.new_from_data, "rsvg_handle_new_from_data");
+    bind(svg.intrinsic_dimensions, "rsvg_handle_get_intrinsic_dimensions");
+    bind(svg.intrinsic_size_in_pixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+    bind(svg.render_document, "rsvg_handle_render_document");
+    bind(svg.object_unref, "g_object_unref");
+    bind(svg.error_free, "g_error_free");
+    bind(svg.image_surface_create, "cairo_image_surface_create");
+    bind(svg.surface_status, "cairo_surface_status");
+    bind(svg.surface_destroy, "cairo_surface_destroy");
+    bind(svg.surface_flush, "cairo_surface_flush");
+    bind(svg.image_surface_get_data, "cairo_image_surface_get_data");
+    bind(svg.image_surface_get_stride, "cairo_image_surface_get_stride");
+    bind(svg.create, "cairo_create");
+    bind(svg.destroy, "cairo_destroy");
+    if (!missing.empty()) return std::unexpected(fmt::format("librsvg lacks {}", missing));
+    return svg;
+}
+
+std::expected<const Svg*, std::string> svg_library() {
+    static const std::expected<Svg, std::string> loaded = load_svg();
+    if (!loaded) return std::unexpected(loaded.error());
+    return &*loaded;
+}
+
 }  // namespace
 
 std::string SvgError::text() const {
@@ -57,15 +116,18 @@ std::string color_text(Color color) {
 
 std::expected<IconPixels, SvgError> render_svg(std::string_view svg, std::uint32_t width,
                                                std::uint32_t height) {
+    const auto library = svg_library();
+    if (!library) return std::unexpected(SvgError{SvgError::Kind::RenderError, library.error()});
+    const Svg& lib = **library;
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                                   static_cast<gsize>(svg.size()), &error);
+    RsvgHandle* handle = lib.new_from_data(reinterpret_cast<const guint8*>(svg.data()),
+                                           static_cast<gsize>(svg.size()), &error);
     if (!handle) {
         std::string message = error ? error->message : "unknown error";
-        if (error) g_error_free(error);
+        if (error) lib.error_free(error);
         return std::unexpected(SvgError{SvgError::Kind::ParseError, message});
     }
-    auto release_handle = [&] { g_object_unref(handle); };
+    auto release_handle = [&] { lib.object_unref(handle); };
     if (width == 0 || height == 0 || width > MAX_PIXMAP_SIDE || height > MAX_PIXMAP_SIDE) {
         release_handle();
         return std::unexpected(SvgError{SvgError::Kind::RenderError, "Failed to create pixmap"});
@@ -77,9 +139,9 @@ std::expected<IconPixels, SvgError> render_svg(std::string_view svg, std::uint32
     gboolean has_width = FALSE, has_height = FALSE, has_view_box = FALSE;
     RsvgLength length_w{}, length_h{};
     RsvgRectangle view_box{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &length_w, &has_height, &length_h,
-                                         &has_view_box, &view_box);
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &document_width, &document_height)) {
+    lib.intrinsic_dimensions(handle, &has_width, &length_w, &has_height, &length_h, &has_view_box,
+                             &view_box);
+    if (!lib.intrinsic_size_in_pixels(handle, &document_width, &document_height)) {
         if (has_view_box) {
             document_width = view_box.width;
             document_height = view_box.height;
@@ -89,33 +151,33 @@ std::expected<IconPixels, SvgError> render_svg(std::string_view svg, std::uint32
     float scale_y = static_cast<float>(height) / static_cast<float>(document_height);
     float scale = std::isnan(scale_x) ? scale_y : std::min(scale_x, scale_y);
 
-    cairo_surface_t* surface = cairo_image_surface_create(
+    cairo_surface_t* surface = lib.image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    if (lib.surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        lib.surface_destroy(surface);
         release_handle();
         return std::unexpected(SvgError{SvgError::Kind::RenderError, "Failed to create pixmap"});
     }
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = lib.create(surface);
     if (std::isfinite(scale) && scale > 0.0f) {
         const RsvgRectangle viewport{0.0, 0.0, document_width * scale, document_height * scale};
-        if (!rsvg_handle_render_document(handle, cr, &viewport, &error)) {
+        if (!lib.render_document(handle, cr, &viewport, &error)) {
             std::string message = error ? error->message : "unknown error";
-            if (error) g_error_free(error);
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
+            if (error) lib.error_free(error);
+            lib.destroy(cr);
+            lib.surface_destroy(surface);
             release_handle();
             return std::unexpected(SvgError{SvgError::Kind::RenderError, message});
         }
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    lib.destroy(cr);
+    lib.surface_flush(surface);
 
     // Cairo's ARGB32 is one native-endian 32-bit word per pixel (alpha in the top byte), already
     // premultiplied; the bytes we hand out are R, G, B, A.
     IconPixels pixels(static_cast<std::size_t>(width) * height * 4);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = lib.image_surface_get_data(surface);
+    const int stride = lib.image_surface_get_stride(surface);
     for (std::uint32_t y = 0; y < height; ++y) {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         for (std::uint32_t x = 0; x < width; ++x) {
@@ -128,7 +190,7 @@ std::expected<IconPixels, SvgError> render_svg(std::string_view svg, std::uint32
             out[3] = static_cast<std::uint8_t>(word >> 24);
         }
     }
-    cairo_surface_destroy(surface);
+    lib.surface_destroy(surface);
     release_handle();
     return pixels;
 }

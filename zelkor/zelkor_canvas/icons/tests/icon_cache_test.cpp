@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "zelkor/zelkor_canvas/icons/svg_icons.h"
 
 namespace zelkor::canvas::icons {
@@ -25,6 +29,31 @@ Coverage coverage(const IconPixels& pixels) {
         for (int k = 0; k < 3; ++k) c.premultiplied &= pixels[i + k] <= a;
     }
     return c;
+}
+
+// Whether the process has librsvg mapped.
+bool svg_library_mapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find("librsvg") != std::string::npos;
+}
+
+TEST(IconCache, TheSvgLibraryIsLoadedByTheFirstIconDrawn) {
+    // A fresh process (the test program run again for this test alone), where no icon has been
+    // drawn yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before = svg_library_mapped();
+            const auto pixels = render_svg(
+                R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect width="4" )"
+                R"(height="4" fill="red"/></svg>)",
+                4, 4);
+            const bool drawn = pixels && (*pixels)[3] == 255;
+            std::exit(!before && drawn && svg_library_mapped() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(IconSets, HoldExactlyTheTabledNames) {
