@@ -20,6 +20,9 @@
 // (after the first frame); once with a warm shader cache of the benchmark's own and once
 // without any, as on a machine's very first start. "first_frame_cpu_ms" is the game's CPU
 // time by its first frame: run with LP_NUM_THREADS=0 for a figure that load hardly moves.
+// Beside it ("floor"), the platform's floor: the framework's bare shell demo, which opens the
+// same kind of window through the same platform layer and GPU set-up and presents a frame of a
+// few views, started the same way and timed to the same marks.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -516,11 +519,14 @@ std::string bench_shader_cache_dir() {
     return (std::filesystem::temp_directory_path() / "lexorb-bench-shader-cache").string();
 }
 
-// Spawns the game with its log on a pipe, in a fresh HOME, and answers the time
-// from the spawn to each mark (none for a mark never seen); the game is then asked to quit.
+// The programs whose start-up is timed: the game, and the bare shell demo as its floor.
+enum class StartedProgram { Game, ShellDemo };
+
+// Spawns the program with its log on a pipe, in a fresh HOME, and answers the time
+// from the spawn to each mark (none for a mark never seen); the program is then asked to quit.
 // With `shader_cache`, the driver keeps its compiled programs in the benchmark's own folder;
 // without, it compiles every program as on a machine's very first start.
-StartupFigures time_game_startup(bool shader_cache) {
+StartupFigures time_startup(StartedProgram program, bool shader_cache) {
     StartupFigures figures;
     auto& times = figures.times;
     char home_template[] = "/tmp/lexorb-bench-XXXXXX";
@@ -545,12 +551,16 @@ StartupFigures time_game_startup(bool shader_cache) {
     std::vector<char*> envp;
     for (auto& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    if (auto game = lexorb::bench::LoggingChild::spawn(LEXORB_GAME_PATH, envp.data())) {
+    const char* path = program == StartedProgram::Game ? LEXORB_GAME_PATH : ZELKOR_SHELL_DEMO_PATH;
+    // The demo loads no word list: its last mark is its first frame.
+    const std::size_t marks =
+        program == StartedProgram::Game ? STARTUP_MARKS.size() : FIRST_FRAME_MARK + 1;
+    if (auto game = lexorb::bench::LoggingChild::spawn(path, envp.data())) {
         std::string log;
         std::size_t seen = 0;
         // The marks may come in any order (the word list is built after the first frame).
-        while (seen < STARTUP_MARKS.size() && game->read_more(log, std::chrono::seconds(30)) ==
-                                                  lexorb::bench::LoggingChild::Output::Read) {
+        while (seen < marks && game->read_more(log, std::chrono::seconds(30)) ==
+                                   lexorb::bench::LoggingChild::Output::Read) {
             const auto now = std::chrono::steady_clock::now();
             for (std::size_t i = 0; i < STARTUP_MARKS.size(); ++i) {
                 if (times[i] || log.find(STARTUP_MARKS[i].text) == std::string::npos) continue;
@@ -574,16 +584,18 @@ StartupFigures time_game_startup(bool shader_cache) {
 
 void BM_GameStartupToFirstFrame(benchmark::State& state) {
     const bool shader_cache = state.range(0) == 1;
+    const StartedProgram program =
+        state.range(1) == 1 ? StartedProgram::ShellDemo : StartedProgram::Game;
     std::vector<double> sums(STARTUP_MARKS.size(), 0.0);
     double cpu = 0.0;
     double rss = 0.0;
     // One start that is not counted fills the cache (a no-op when an earlier run did).
-    if (shader_cache) time_game_startup(true);
+    if (shader_cache) time_startup(program, true);
     for (auto _ : state) {
-        const auto figures = time_game_startup(shader_cache);
+        const auto figures = time_startup(program, shader_cache);
         const auto& times = figures.times;
         if (!times[FIRST_FRAME_MARK]) {
-            state.SkipWithError("the game never presented a frame");
+            state.SkipWithError("the program never presented a frame");
             return;
         }
         for (std::size_t i = 0; i < times.size(); ++i) sums[i] += times[i].value_or(0.0);
@@ -593,15 +605,17 @@ void BM_GameStartupToFirstFrame(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     for (std::size_t i = 0; i < sums.size(); ++i) {
-        state.counters[STARTUP_MARKS[i].counter] = sums[i] / n;
+        if (sums[i] > 0.0) state.counters[STARTUP_MARKS[i].counter] = sums[i] / n;
     }
     state.counters["first_frame_cpu_ms"] = cpu / n;
     state.counters["settled_rss_mib"] = rss / n;
 }
 BENCHMARK(BM_GameStartupToFirstFrame)
-    ->ArgName("shader_cache")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"shader_cache", "floor"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
