@@ -1,6 +1,5 @@
 #include "game/tessaglobe_app/tutorial/animation.h"
 
-#include <dlfcn.h>
 #include <fmt/format.h>
 #include <gd.h>
 
@@ -13,6 +12,7 @@
 
 #include "game/tessaglobe_app/rules/atomic_file.h"
 #include "game/tessaglobe_app/tutorial/runner.h"
+#include "zelkor/zelkor_base/shared_library.h"
 
 namespace tessaglobe::app {
 namespace {
@@ -36,28 +36,22 @@ struct Gd {
 };
 
 std::expected<Gd, std::string> load_gd() {
-    // The library stays loaded for the process's life.
-    void* library = dlopen("libgd.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return std::unexpected(fmt::format("libgd could not be loaded: {}", dlerror()));
+    auto library = zelkor::base::SharedLibrary::open("libgd.so.3", "libgd");
+    if (!library) return std::unexpected(library.error());
     Gd gd;
-    std::string missing;
-    const auto bind = [&](auto& function, const char* name) {
-        void* symbol = dlsym(library, name);
-        if (!symbol) missing = name;
-        static_assert(sizeof function == sizeof symbol);
-        std::memcpy(&function, &symbol, sizeof function);
-    };
-    bind(gd.create_from_png, "gdImageCreateFromPng");
-    bind(gd.create_true_color, "gdImageCreateTrueColor");
-    bind(gd.alpha_blending, "gdImageAlphaBlending");
-    bind(gd.copy_resampled, "gdImageCopyResampled");
-    bind(gd.create_palette_from_true_color, "gdImageCreatePaletteFromTrueColor");
-    bind(gd.gif_anim_begin, "gdImageGifAnimBeginPtr");
-    bind(gd.gif_anim_add, "gdImageGifAnimAddPtr");
-    bind(gd.gif_anim_end, "gdImageGifAnimEndPtr");
-    bind(gd.destroy, "gdImageDestroy");
-    bind(gd.free, "gdFree");
-    if (!missing.empty()) return std::unexpected(fmt::format("libgd lacks {}", missing));
+    library->bind(gd.create_from_png, "gdImageCreateFromPng");
+    library->bind(gd.create_true_color, "gdImageCreateTrueColor");
+    library->bind(gd.alpha_blending, "gdImageAlphaBlending");
+    library->bind(gd.copy_resampled, "gdImageCopyResampled");
+    library->bind(gd.create_palette_from_true_color, "gdImageCreatePaletteFromTrueColor");
+    library->bind(gd.gif_anim_begin, "gdImageGifAnimBeginPtr");
+    library->bind(gd.gif_anim_add, "gdImageGifAnimAddPtr");
+    library->bind(gd.gif_anim_end, "gdImageGifAnimEndPtr");
+    library->bind(gd.destroy, "gdImageDestroy");
+    library->bind(gd.free, "gdFree");
+    if (auto complete = library->complete(); !complete) {
+        return std::unexpected(complete.error());
+    }
     return gd;
 }
 

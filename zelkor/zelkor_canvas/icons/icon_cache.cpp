@@ -1,7 +1,6 @@
 #include "zelkor/zelkor_canvas/icons/icon_cache.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <fmt/format.h>
 #include <librsvg/rsvg.h>
 
@@ -10,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "zelkor/zelkor_base/shared_library.h"
 #include "zelkor/zelkor_canvas/icons/svg_icons.h"
 
 namespace zelkor::canvas::icons {
@@ -60,32 +60,26 @@ struct Svg {
 };
 
 std::expected<Svg, std::string> load_svg() {
-    // The library stays loaded for the process's life.
-    void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return std::unexpected(fmt::format("librsvg could not be loaded: {}", dlerror()));
+    auto library = zelkor::base::SharedLibrary::open("librsvg-2.so.2", "librsvg");
+    if (!library) return std::unexpected(library.error());
     Svg svg;
-    std::string missing;
-    const auto bind = [&](auto& function, const char* name) {
-        void* symbol = dlsym(library, name);
-        if (!symbol) missing = name;
-        static_assert(sizeof function == sizeof symbol);
-        std::memcpy(&function, &symbol, sizeof function);
-    };
-    bind(svg.new_from_data, "rsvg_handle_new_from_data");
-    bind(svg.intrinsic_dimensions, "rsvg_handle_get_intrinsic_dimensions");
-    bind(svg.intrinsic_size_in_pixels, "rsvg_handle_get_intrinsic_size_in_pixels");
-    bind(svg.render_document, "rsvg_handle_render_document");
-    bind(svg.object_unref, "g_object_unref");
-    bind(svg.error_free, "g_error_free");
-    bind(svg.image_surface_create, "cairo_image_surface_create");
-    bind(svg.surface_status, "cairo_surface_status");
-    bind(svg.surface_destroy, "cairo_surface_destroy");
-    bind(svg.surface_flush, "cairo_surface_flush");
-    bind(svg.image_surface_get_data, "cairo_image_surface_get_data");
-    bind(svg.image_surface_get_stride, "cairo_image_surface_get_stride");
-    bind(svg.create, "cairo_create");
-    bind(svg.destroy, "cairo_destroy");
-    if (!missing.empty()) return std::unexpected(fmt::format("librsvg lacks {}", missing));
+    library->bind(svg.new_from_data, "rsvg_handle_new_from_data");
+    library->bind(svg.intrinsic_dimensions, "rsvg_handle_get_intrinsic_dimensions");
+    library->bind(svg.intrinsic_size_in_pixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+    library->bind(svg.render_document, "rsvg_handle_render_document");
+    library->bind(svg.object_unref, "g_object_unref");
+    library->bind(svg.error_free, "g_error_free");
+    library->bind(svg.image_surface_create, "cairo_image_surface_create");
+    library->bind(svg.surface_status, "cairo_surface_status");
+    library->bind(svg.surface_destroy, "cairo_surface_destroy");
+    library->bind(svg.surface_flush, "cairo_surface_flush");
+    library->bind(svg.image_surface_get_data, "cairo_image_surface_get_data");
+    library->bind(svg.image_surface_get_stride, "cairo_image_surface_get_stride");
+    library->bind(svg.create, "cairo_create");
+    library->bind(svg.destroy, "cairo_destroy");
+    if (auto complete = library->complete(); !complete) {
+        return std::unexpected(complete.error());
+    }
     return svg;
 }
 
