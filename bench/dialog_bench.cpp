@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/helpers.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/builder.h"

@@ -30,9 +30,9 @@
 #include <optional>
 
 #include "zelkor/zelkor_assets/embedded_assets.h"
+#include "zelkor/zelkor_canvas/draw_gpu/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
-#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/text/font_system.h"
 #include "zelkor/zelkor_canvas/text/measured_text_run.h"

@@ -18,10 +18,10 @@
 
 #include "game/tessaglobe_app/board3d/scene_vec.h"
 #include "game/tessaglobe_core/tessaglobe.h"
+#include "zelkor/zelkor_canvas/draw_gpu/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
-#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 #include "zelkor/zelkor_scene3d/mesh.h"
 #include "zelkor/zelkor_scene3d/renderer/scene_renderer.h"
 #include "zelkor/zelkor_scene3d/scene_graph.h"

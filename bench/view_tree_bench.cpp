@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/flex_layout.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"

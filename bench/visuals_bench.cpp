@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/visuals/container_visuals.h"
 #include "zelkor/zelkor_canvas/visuals/fill_pixels.h"
 

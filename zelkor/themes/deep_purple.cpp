@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 
 namespace zelkor::themes {
 

@@ -9,9 +9,9 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/app/zelkor_args.h"
 #include "zelkor/zelkor_canvas/containers/view_tree_builder.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme.h"
 #include "zelkor/zelkor_canvas/input_indicator/input_indicator.h"
 #include "zelkor/zelkor_canvas/platform/zelkor_platform.h"
-#include "zelkor/zelkor_canvas/render/theme.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/signal.h"
 

@@ -6,7 +6,7 @@
 
 #include "zelkor/zelkor_base/shared_cell.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
-#include "zelkor/zelkor_canvas/render/theme_context.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme_context.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/style.h"

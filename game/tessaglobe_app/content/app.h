@@ -32,7 +32,7 @@
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
 #include "zelkor/zelkor_base/random.h"
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_reactive/signal.h"
 #include "zelkor/zelkor_scene3d/mesh.h"
 #include "zelkor/zelkor_scene3d/scene_graph.h"

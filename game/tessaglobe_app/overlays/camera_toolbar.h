@@ -8,7 +8,7 @@
 
 #include "game/tessaglobe_app/overlays/overlay_manager.h"
 #include "game/tessaglobe_app/rules/tokens.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_scene3d/scene_graph.h"
 

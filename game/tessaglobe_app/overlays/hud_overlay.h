@@ -8,7 +8,7 @@
 
 #include "game/tessaglobe_app/overlays/overlay_manager.h"
 #include "game/tessaglobe_app/rules/actions.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 

@@ -12,8 +12,8 @@
 #include "game/tessaglobe_app/overlays/overlay_manager.h"
 #include "game/tessaglobe_app/rules/tokens.h"
 #include "game/tessaglobe_words/word_properties.h"
-#include "zelkor/zelkor_canvas/render/color.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 

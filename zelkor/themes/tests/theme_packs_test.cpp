@@ -3,7 +3,7 @@
 #include "zelkor/themes/deep_purple.h"
 #include "zelkor/themes/theme_dark.h"
 #include "zelkor/themes/theme_light.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/derive.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/tintora_theme.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"

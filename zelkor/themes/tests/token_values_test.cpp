@@ -11,7 +11,7 @@
 #include "zelkor/themes/deep_purple.h"
 #include "zelkor/themes/theme_dark.h"
 #include "zelkor/themes/theme_light.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 
 namespace zelkor::themes {

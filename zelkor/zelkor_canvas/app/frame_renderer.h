@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "zelkor/zelkor_canvas/draw/color.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/msaa_level.h"
+#include "zelkor/zelkor_canvas/draw_gpu/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/device.h"
-#include "zelkor/zelkor_canvas/render/color.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
-#include "zelkor/zelkor_canvas/render/msaa_level.h"
-#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 
 // What the application driver needs of a 2D renderer: a recorder that views paint into and a
 // back end that plays the recorded frame on the GPU, layer by layer.

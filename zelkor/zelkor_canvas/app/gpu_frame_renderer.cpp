@@ -1,5 +1,5 @@
 #include "zelkor/zelkor_canvas/app/frame_renderer.h"
-#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
+#include "zelkor/zelkor_canvas/draw_gpu/gpu_renderer.h"
 
 namespace zelkor::canvas {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
-#include "zelkor/zelkor_canvas/render/theme.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/view_tree/flex_layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_canvas/visuals/background.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 
 namespace zelkor::canvas::icons {
 

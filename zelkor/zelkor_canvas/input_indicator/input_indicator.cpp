@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "zelkor/zelkor_base/animation_frame.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/text/font_config.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zelkor/zelkor_canvas/render/geometry.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 
 // The limits a parent imposes on a child and the space it offers, in logical pixels with 32-bit
 // floats.

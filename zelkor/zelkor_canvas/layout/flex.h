@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/layout/constraints.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
 
 // Single-line flexible box layout for rows and columns: items are measured along the main
 // axis, grow or shrink into the free space, are measured again across with their main size
@@ -104,8 +104,7 @@ struct FlexSolution {
 // Lays out `items` (their grow, shrink, minimum sizes, alignment and row baselines filled in) in
 // a container of these constraints. `place_children` is false while the container is only
 // measured for its parent.
-FlexSolution solve_flex(const FlexStyle& style, const Constraints& constraints,
-                        bool place_children, std::vector<FlexItem>& items,
-                        const FlexMeasure& measure);
+FlexSolution solve_flex(const FlexStyle& style, const Constraints& constraints, bool place_children,
+                        std::vector<FlexItem>& items, const FlexMeasure& measure);
 
 }  // namespace zelkor::canvas

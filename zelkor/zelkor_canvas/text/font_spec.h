@@ -46,7 +46,7 @@ const FontSpec& UI_FONT_SEMIBOLD();
 
 // A token of the theme's type scale; member n is the n-th of the seven typography sizes of the
 // current canvas theme (12, 14, 16, 18, 20, 24, 30 in the structural defaults). The canvas
-// theme resolves it (render/typography.h): text itself knows no theme.
+// theme resolves it (draw/typography.h): text itself knows no theme.
 enum class TypographySize : std::uint8_t { Xs, Sm, Base, Lg, Xl, Xxl, Xxxl };
 
 // A spec with a size (logical pixels) and a line-height factor (line height = size × factor).

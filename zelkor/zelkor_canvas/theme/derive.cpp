@@ -1,7 +1,7 @@
 #include "zelkor/zelkor_canvas/theme/derive.h"
 
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/token_table.h"
 #include "zelkor/zelkor_canvas/theme/view_kit_registry.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 
 namespace zelkor::canvas {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "zelkor/zelkor_canvas/render/color.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 #include "zelkor/zelkor_canvas/theme/theme_inputs.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 
 // The operating system's own palette, read once per process. Only macOS has these named
 // colours; everywhere else (and off the main thread) the table is empty and the appearance

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 
 // The plain values that steer a theme: four anchor colours and six macro knobs, copied out of
 // their signals at one moment.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 
 // What a token derivation returns: one colour, or one number of a named kind.
 namespace zelkor::canvas {

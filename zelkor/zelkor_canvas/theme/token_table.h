@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/derive_context.h"
 #include "zelkor/zelkor_canvas/theme/theme_value.h"
 

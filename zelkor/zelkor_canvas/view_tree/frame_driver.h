@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_tree/cursor_shape.h"
 #include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"

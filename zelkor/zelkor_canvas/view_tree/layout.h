@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/layout/constraints.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 
 // The interface between the view tree and the views' layout algorithms. Layout works in logical

@@ -7,12 +7,12 @@
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/repaint_flag.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
+#include "zelkor/zelkor_canvas/view_tree/locale_context.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/transaction.h"
 #include "zelkor/zelkor_canvas/view_tree/ui_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
-#include "zelkor/zelkor_i18n/locale_context.h"
 #include "zelkor/zelkor_reactive/tracking.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 
@@ -409,7 +409,7 @@ ThemeContext get_effective_theme_for_view(ViewId view) {
 std::string get_effective_locale_for_view(ViewId view) {
     if (const std::string* locale = find_override(bridge().locale_overrides, view)) return *locale;
     if (bridge().view_tree_locale) return bridge().view_tree_locale->get_untracked();
-    return i18n::current_locale_tag();
+    return current_locale_tag();
 }
 
 void set_current_paint_theme(std::optional<ThemeContext> theme) {

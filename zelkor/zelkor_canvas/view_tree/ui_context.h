@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/render/msaa_level.h"
+#include "zelkor/zelkor_canvas/draw/msaa_level.h"
 #include "zelkor/zelkor_canvas/view_tree/focus_command_registry.h"
 #include "zelkor/zelkor_canvas/view_tree/menu_shortcuts.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"

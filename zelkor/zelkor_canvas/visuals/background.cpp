@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/visuals/fill_pixels.h"
 
 namespace zelkor::canvas {

@@ -6,9 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "zelkor/zelkor_canvas/render/color.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
-#include "zelkor/zelkor_canvas/render/render_command.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
+#include "zelkor/zelkor_canvas/draw/render_command.h"
 #include "zelkor/zelkor_canvas/visuals/corner_radii.h"
 #include "zelkor/zelkor_canvas/visuals/gradient.h"
 

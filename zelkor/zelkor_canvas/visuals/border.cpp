@@ -1,6 +1,6 @@
 #include "zelkor/zelkor_canvas/visuals/border.h"
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 
 namespace zelkor::canvas {
 

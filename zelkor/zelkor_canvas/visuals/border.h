@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "zelkor/zelkor_canvas/render/color.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/visuals/corner_radii.h"
 
 namespace zelkor::canvas {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <variant>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 
 namespace zelkor::canvas {
 namespace {

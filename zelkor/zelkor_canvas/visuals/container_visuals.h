@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "zelkor/zelkor_canvas/render/geometry.h"
-#include "zelkor/zelkor_canvas/render/theme.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/visuals/background.h"
 #include "zelkor/zelkor_canvas/visuals/border.h"
 #include "zelkor/zelkor_canvas/visuals/corner_radii.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/visuals/gradient.h"
 
 // CPU generators of the pixel images that gradients and colour previews are drawn from.

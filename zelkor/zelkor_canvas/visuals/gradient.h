@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 
 // Colour ramps that fill a box: a linear ramp through colour stops, or one of the sweeps that
 // colour pickers show along a slider track (hue, saturation, value, lightness, one RGB channel,

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "zelkor/zelkor_base/log.h"
+#include "zelkor/zelkor_canvas/draw_gpu/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/readback.h"
-#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/reduced_image.h"

@@ -17,7 +17,7 @@
 #include "game/tessaglobe_app/content/refresh_ui.h"
 #include "game/tessaglobe_app/content/tests/game_test_support.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"

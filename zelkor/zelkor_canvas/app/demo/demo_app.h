@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/view_tree/flex_layout.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"

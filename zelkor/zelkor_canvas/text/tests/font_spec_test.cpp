@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "zelkor/zelkor_canvas/render/structural_defaults.h"
-#include "zelkor/zelkor_canvas/render/theme_context.h"
-#include "zelkor/zelkor_canvas/render/typography.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme_context.h"
+#include "zelkor/zelkor_canvas/draw/structural_defaults.h"
+#include "zelkor/zelkor_canvas/draw/typography.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/memo.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"

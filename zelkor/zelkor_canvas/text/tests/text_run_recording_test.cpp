@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
 
 namespace zelkor::canvas {

@@ -4,7 +4,7 @@
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/tests/fresh_process.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/family_derivers.h"
 #include "zelkor/zelkor_canvas/theme/view_kit_registry.h"
 

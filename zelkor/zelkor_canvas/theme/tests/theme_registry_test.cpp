@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "zelkor/zelkor_base/tests/fresh_process.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/derive.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 #include "zelkor/zelkor_canvas/theme/view_kit_registry.h"

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
-#include "zelkor/zelkor_canvas/render/typography.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
+#include "zelkor/zelkor_canvas/draw/typography.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_tree/reactive_view_bridge.h"

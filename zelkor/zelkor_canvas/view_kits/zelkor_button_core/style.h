@@ -6,7 +6,7 @@
 #include <optional>
 #include <variant>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/visuals/background.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"

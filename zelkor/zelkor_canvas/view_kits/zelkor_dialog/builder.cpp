@@ -4,7 +4,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/dialog/backdrop.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/backdrop.h"
 #include "zelkor/zelkor_canvas/view_tree/structural_effects.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"
 #include "zelkor/zelkor_reactive/effect.h"
@@ -154,7 +154,7 @@ DialogHandle DialogBuilder::show() && {
                 const canvas::Rect window{0, 0, width, height};
                 auto backdrop_setup = std::make_shared<
                     std::function<void(canvas::ViewId, std::optional<canvas::Rect>)>>();
-                canvas::BackdropView backdrop(style.backdrop_color, backdrop_dismiss);
+                BackdropView backdrop(style.backdrop_color, backdrop_dismiss);
                 backdrop.dismiss = close;
                 backdrop.on_mounted = track(backdrop_id, std::nullopt, backdrop_setup, false);
                 const canvas::ViewId backdrop_view = canvas::create_overlay_on_layer_in_effect(

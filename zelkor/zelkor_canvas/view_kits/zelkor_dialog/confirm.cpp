@@ -1,7 +1,7 @@
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/confirm.h"
 
 #include "zelkor/zelkor_base/utf8.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/text/font_config.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 

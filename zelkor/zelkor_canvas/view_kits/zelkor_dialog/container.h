@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/dialog/types.h"
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/confirm.h"
+#include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/types.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_reactive/ids.h"
@@ -23,9 +23,7 @@
 namespace zelkor::dialog {
 
 using canvas::Color;
-using canvas::DialogButtonConfig;
-using canvas::NoPayload;
-using Result = canvas::DialogResult<NoPayload>;
+using Result = DialogResult<NoPayload>;
 
 using Callback = std::shared_ptr<std::function<void()>>;
 using OkCallback = std::shared_ptr<std::function<void(NoPayload)>>;

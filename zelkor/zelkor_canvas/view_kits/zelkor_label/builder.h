@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/text/text_overflow.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/types.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/view_integration.h"

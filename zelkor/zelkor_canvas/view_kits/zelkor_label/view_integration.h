@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/semops/capabilities.h"
 #include "zelkor/zelkor_canvas/text/selection_state.h"
 #include "zelkor/zelkor_canvas/text/text_cache_policy.h"

@@ -7,7 +7,7 @@
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/render/typography.h"
+#include "zelkor/zelkor_canvas/draw/typography.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/text/mnemonic.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/types.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_session.h"
@@ -129,7 +129,8 @@ private:
     std::shared_ptr<Core> core_;
 };
 
-// The UI context's open stand-alone dropdown. Storing drops a pair already there without closing it.
+// The UI context's open stand-alone dropdown. Storing drops a pair already there without closing
+// it.
 void set_active_standalone_dropdown(canvas::ViewId view_id, reactive::RwSignal<bool> is_open);
 // Empties the slot; the dropdown that was there, if any, closes (and the runtime flushes).
 void close_active_standalone_dropdown();

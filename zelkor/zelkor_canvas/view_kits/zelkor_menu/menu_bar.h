@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "zelkor/zelkor_canvas/commands/key_code.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 

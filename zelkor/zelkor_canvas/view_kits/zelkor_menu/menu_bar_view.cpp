@@ -9,7 +9,7 @@
 
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/render/typography.h"
+#include "zelkor/zelkor_canvas/draw/typography.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/text/mnemonic.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"

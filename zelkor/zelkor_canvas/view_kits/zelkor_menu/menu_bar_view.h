@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/geometry.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_bar.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/menu_item.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/shared_cell.h"
-#include "zelkor/zelkor_canvas/render/geometry.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/view_tree/layout.h"
 #include "zelkor/zelkor_canvas/view_tree/view_id.h"
 #include "zelkor/zelkor_reactive/signal.h"

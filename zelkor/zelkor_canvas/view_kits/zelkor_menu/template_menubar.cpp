@@ -9,7 +9,7 @@
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/commands/command_registry.h"
-#include "zelkor/zelkor_canvas/render/theme_context.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme_context.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/tintora_theme.h"

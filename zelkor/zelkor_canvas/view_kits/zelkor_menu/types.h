@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
 #include "zelkor/zelkor_canvas/view_tree/event_result.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "zelkor/zelkor_base/debug_format.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_range_slider/semops.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_context.h"
 #include "zelkor/zelkor_canvas/view_tree/view_tree.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 
 // The look of a range slider and its tick marks, and how dragging snaps to them.
 namespace zelkor::range_slider {

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 #include "zelkor/zelkor_reactive/effect.h"
 

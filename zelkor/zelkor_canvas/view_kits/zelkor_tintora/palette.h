@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color.h"
+#include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/theme/theme_inputs.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_tintora/knobs.h"
 #include "zelkor/zelkor_reactive/maybe_signal.h"

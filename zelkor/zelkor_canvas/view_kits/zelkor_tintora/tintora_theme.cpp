@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/derive.h"
 #include "zelkor/zelkor_canvas/theme/system_colors.h"
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
-#include "zelkor/zelkor_canvas/render/render_command.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/render_command.h"
 
 // Recorded commands as short texts, so a test can state a whole command list in one table row.
 namespace zelkor::canvas::test_support {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "command_text.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_reactive/reactive.h"
 
 namespace zelkor::canvas {

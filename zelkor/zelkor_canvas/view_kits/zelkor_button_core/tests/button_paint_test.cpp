@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/tests/button_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
-#include "zelkor/zelkor_canvas/render/typography.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
+#include "zelkor/zelkor_canvas/draw/typography.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/tests/button_fixture.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 

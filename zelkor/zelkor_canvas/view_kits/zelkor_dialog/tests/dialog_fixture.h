@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_dialog/helpers.h"

@@ -8,7 +8,7 @@
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/utf8.h"
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/semops/semop.h"
 #include "zelkor/zelkor_canvas/text/font_system.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"

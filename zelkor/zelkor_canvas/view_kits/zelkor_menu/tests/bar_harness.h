@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "zelkor/zelkor_canvas/containers/dud_container.h"
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
-#include "zelkor/zelkor_canvas/render/theme_context.h"
+#include "zelkor/zelkor_canvas/draw/canvas_theme_context.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme/theme_registry.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/dropdown_button.h"

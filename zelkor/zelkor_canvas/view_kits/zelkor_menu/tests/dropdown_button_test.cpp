@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zelkor/zelkor_canvas/render/typography.h"
+#include "zelkor/zelkor_canvas/draw/typography.h"
 #include "zelkor/zelkor_canvas/text/font_spec.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_button_core/builders.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/tests/bar_harness.h"

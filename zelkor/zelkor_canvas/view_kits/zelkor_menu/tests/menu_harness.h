@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
 #include "zelkor/zelkor_canvas/theme_context/view_tree_theme.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_label/view_integration.h"
 #include "zelkor/zelkor_canvas/view_kits/zelkor_menu/hover_intent.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_reactive/effect.h"
 #include "zelkor/zelkor_reactive/view_hooks.h"
 

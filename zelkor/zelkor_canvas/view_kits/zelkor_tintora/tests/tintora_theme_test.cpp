@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zelkor/zelkor_base/log.h"
-#include "zelkor/zelkor_canvas/render/color_math.h"
+#include "zelkor/zelkor_canvas/draw/color_math.h"
 #include "zelkor/zelkor_canvas/theme/derive.h"
 #include "zelkor/zelkor_reactive/effect.h"
 

@@ -1,10 +1,10 @@
 #include "gpu_shot.h"
 
 #include "zelkor/zelkor_canvas/app/screenshot.h"
+#include "zelkor/zelkor_canvas/draw_gpu/gpu_renderer.h"
 #include "zelkor/zelkor_canvas/gpu/headless_context.h"
 #include "zelkor/zelkor_canvas/gpu/readback.h"
 #include "zelkor/zelkor_canvas/gpu/surface.h"
-#include "zelkor/zelkor_canvas/renderer/gpu_renderer.h"
 
 namespace zelkor::menu::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zelkor/zelkor_canvas/render/render_command.h"
+#include "zelkor/zelkor_canvas/draw/render_command.h"
 
 // Draws recorded commands on the GPU headless and writes the frame as a PNG. Kept apart from
 // the view tree's headers, whose overlay `Layer` and the renderer's `Layer` share a namespace.
