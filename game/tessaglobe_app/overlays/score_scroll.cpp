@@ -247,13 +247,16 @@ void ScoreScrollManager::push(ScoreScrollEntry entry) {
     {
         auto list = entries.borrow_mut();
         list->insert(list->begin(), std::move(entry));
-        // The oldest fading panel makes room first: a kept one goes only when all are kept.
+        // The oldest fading panel makes room first: a kept one goes only when all the older ones
+        // are kept. The new panel itself never makes room, or a message pushed over three kept
+        // panels would never be seen.
         while (list->size() > SCORE_SCROLL_CAPACITY) {
-            auto oldest_fading = std::find_if(list->rbegin(), list->rend(), [](const auto& e) {
+            const auto older_end = std::prev(list->rend());
+            auto oldest_fading = std::find_if(list->rbegin(), older_end, [](const auto& e) {
                 return e.persistence == ScrollPersistence::Fades;
             });
-            list->erase(oldest_fading != list->rend() ? std::prev(oldest_fading.base())
-                                                      : std::prev(list->end()));
+            list->erase(oldest_fading != older_end ? std::prev(oldest_fading.base())
+                                                   : std::prev(list->end()));
         }
     }
     bump_version();

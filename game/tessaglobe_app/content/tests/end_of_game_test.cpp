@@ -128,6 +128,33 @@ TEST_F(EndOfGameTest, CancelChangesNothing) {
     EXPECT_EQ(content().selection.borrow()->path.size(), 2u);
 }
 
+// Ending the game twice fills the scroll with kept panels; a later message still shows, in
+// place of the oldest kept panel, and the latest result stays.
+TEST_F(EndOfGameTest, AMessageAfterTwoEndingsStillShows) {
+    for (int ending = 0; ending < 2; ++ending) {
+        click_view(done_button());
+        key(zelkor::canvas::KeyCode::Enter);
+    }
+    const auto ended = scroll_texts();
+    ASSERT_EQ(ended.size(), 3u);
+    ASSERT_EQ(ended[1], "Game Over \u2014 0pts, 0 words, 0% locked");
+
+    zelkor::canvas::take_pending_stable_actions();
+    const auto outer = tree.children(root_)[0];
+    // The click alone: the frame after it would hand the queued picture to a shell.
+    press(centre_of(tree, tree.children(tree.children(outer).back())[8]));
+    release();  // Screenshot
+    std::vector<std::string> shots;
+    for (const auto& action : zelkor::canvas::take_pending_stable_actions()) {
+        if (const auto* shot = std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind))
+            shots.push_back(shot->output_path);
+    }
+    ASSERT_EQ(shots.size(), 1u);
+    write_file(shots[0], "png");
+    frame();
+    EXPECT_EQ(scroll_texts(), (std::vector<std::string>{"Screenshot saved", ended[0], ended[1]}));
+}
+
 TEST_F(EndOfGameTest, AnUnwritableLogFolderShowsOnlyTheResult) {
     write_file(log_folder(), "a file where the folder should be");
     handlers->end_game();
