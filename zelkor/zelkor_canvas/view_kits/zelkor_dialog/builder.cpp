@@ -150,23 +150,20 @@ DialogHandle DialogBuilder::show() && {
 
                 // The tree must not remove these on its own: Escape and a backdrop press go
                 // through the dialog's close path, which also settles the result and the focus.
-                // The whole window, so every press behind the panel lands on the backdrop.
+                // The backdrop gets no bounds of its own: a floating view is laid out over the
+                // whole window, at this frame's layout and again whenever the window changes
+                // size, so every press behind the panel lands on it.
                 const canvas::Rect window{0, 0, width, height};
-                auto backdrop_setup = std::make_shared<
-                    std::function<void(canvas::ViewId, std::optional<canvas::Rect>)>>();
                 BackdropView backdrop(style.backdrop_color, backdrop_dismiss);
                 backdrop.dismiss = close;
-                backdrop.on_mounted = track(backdrop_id, std::nullopt, backdrop_setup, false);
+                backdrop.on_mounted =
+                    track(backdrop_id, std::nullopt,
+                          std::make_shared<
+                              std::function<void(canvas::ViewId, std::optional<canvas::Rect>)>>(),
+                          false);
                 const canvas::ViewId backdrop_view = canvas::create_overlay_on_layer_in_effect(
                     std::move(backdrop), canvas::Layer::Modal, canvas::DISMISS_NONE);
-                if (backdrop_view.is_null()) {
-                    *backdrop_setup = [window](canvas::ViewId id, std::optional<canvas::Rect> now) {
-                        canvas::set_view_bounds_in_effect(id, now.value_or(window));
-                    };
-                } else {
-                    backdrop_id.set(backdrop_view);
-                    canvas::set_view_bounds_in_effect(backdrop_view, window);
-                }
+                if (!backdrop_view.is_null()) backdrop_id.set(backdrop_view);
 
                 DialogContainer container =
                     DialogContainer(content).with_buttons(buttons).with_dismiss_callback(

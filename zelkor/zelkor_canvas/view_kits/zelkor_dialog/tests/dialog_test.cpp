@@ -176,6 +176,20 @@ TEST_F(ConfirmDialogTest, ButtonsAnswerAndABackdropPressCancelsWithoutCallbacks)
     EXPECT_EQ(window_clicks, 1);  // the window is usable again
 }
 
+// The window grows while the dialog is open: the backdrop grows with it, so the part of the
+// window that was not there before is covered too and a press on it reaches no view behind.
+TEST_F(ConfirmDialogTest, TheBackdropFollowsTheWindowWhenItGrows) {
+    auto handle = open();
+    const Views v = views();
+    driver.set_viewport(1920, 1200);
+    driver.run_frame(renderer, 1920, 1200);
+    EXPECT_EQ(bounds(v.backdrop), (Rect{0, 0, 1920, 1200}));
+    EXPECT_EQ(tree.hit_test(1800, 1100), std::optional(v.backdrop));
+    click_at(1800, 1100);
+    EXPECT_EQ(handle.result.get_untracked(), Result::cancelled());
+    EXPECT_FALSE(handle.is_open.get_untracked());
+}
+
 TEST_F(ConfirmDialogTest, TabKeepsTheFocusInsideTheDialog) {
     open();
     const Views v = views();
