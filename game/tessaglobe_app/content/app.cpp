@@ -223,8 +223,9 @@ int TessaglobeApp::on_exit(const zelkor::canvas::platform::LoopExit& exit) {
         zelkor::log::error("Capture ended before it was done ({}): {}",
                            zelkor::canvas::platform::describe(exit), *undone);
         status = std::max(1, zelkor::canvas::platform::interrupted_status(exit));
+        game_content.capture.borrow_mut()->discard_unfinished_recording();
     }
-    save_game_on_quit(game_content);
+    if (!save_game_on_quit(game_content)) status = std::max(status, 1);
     return status;
 }
 

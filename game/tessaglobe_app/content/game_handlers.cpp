@@ -360,11 +360,16 @@ std::optional<std::expected<std::filesystem::path, std::error_code>> save_game_b
     return saved;
 }
 
-void save_game_on_quit(const TessaglobeContent& content) {
+bool save_game_on_quit(const TessaglobeContent& content) {
     const auto saved = save_game_before_discard(content, "quitting");
-    if (!saved || !*saved) return;
+    if (!saved) return true;
+    if (!*saved) {
+        std::fprintf(stderr, "Failed to save the game log: %s\n", saved->error().message().c_str());
+        return false;
+    }
     std::printf("Game log saved to: %s\n", (*saved)->c_str());
     std::fflush(stdout);
+    return true;
 }
 
 }  // namespace tessaglobe::app

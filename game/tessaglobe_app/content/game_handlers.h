@@ -75,8 +75,10 @@ std::optional<std::expected<std::filesystem::path, std::error_code>> save_game_b
     const TessaglobeContent& content, std::string_view before);
 
 // The same when the program ends, the window already gone: where the log went is printed on
-// standard output, "Game log saved to: {path}".
-void save_game_on_quit(const TessaglobeContent& content);
+// standard output, "Game log saved to: {path}", and a log that could not be saved on standard
+// error, "Failed to save the game log: {reason}". False in that case, so that the program does
+// not end as if all went well.
+bool save_game_on_quit(const TessaglobeContent& content);
 
 class GameHandlers : public std::enable_shared_from_this<GameHandlers> {
 public:

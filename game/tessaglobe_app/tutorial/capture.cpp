@@ -143,6 +143,12 @@ std::optional<std::string> TutorialCaptureRun::unfinished_work() const {
     return fmt::format("{}", fmt::join(parts, "; "));
 }
 
+void TutorialCaptureRun::discard_unfinished_recording() {
+    if (auto recording = std::exchange(recording_, std::nullopt)) {
+        discard_lesson_recording(recording->folder);
+    }
+}
+
 int TutorialCaptureRun::end_run(Instant now) {
     ended_ = true;
     input_hold_.reset();

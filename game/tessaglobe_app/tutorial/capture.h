@@ -68,6 +68,10 @@ public:
     // is under way.
     std::optional<std::string> unfinished_work() const;
 
+    // Throws away the recording of the lesson that the end of the process cut short, so that
+    // no half-recorded folder stays beside the lessons; the lesson's own folder is untouched.
+    void discard_unfinished_recording();
+
 private:
     // A lesson under way: recorded into `folder`, swapped in for `lesson_folder` when done.
     struct Recording {

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -71,6 +72,16 @@ std::expected<fs::path, std::error_code> begin_lesson_recording(const fs::path& 
 
     std::string pattern = (root / (recording_prefix(id) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(last_error());
+    // mkdtemp makes the folder private to its owner, and it becomes the lesson's folder: give
+    // it the permissions of any folder the program makes, so that the lesson can be read
+    // wherever the other lessons can.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(pattern.c_str(), 0777 & ~mask) != 0) {
+        const std::error_code error = last_error();
+        fs::remove(pattern, ec);
+        return std::unexpected(error);
+    }
     return fs::path(pattern);
 }
 

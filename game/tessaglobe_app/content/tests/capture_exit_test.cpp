@@ -119,6 +119,16 @@ TEST_F(CaptureExit, ARecordedLessonEndsTheRunWithStatusZero) {
     EXPECT_TRUE(std::filesystem::exists(root / "index.md"));
 }
 
+// A lesson is recorded in a folder of its own and then put in place: the lesson's folder is
+// readable wherever the folders the markdown pass makes are, not private to its recorder.
+TEST_F(CaptureExit, ARecordedLessonFolderHasThePermissionsOfAnyOther) {
+    const auto root = home_.path() / "lessons";
+    ASSERT_TRUE(capture_until_exit(root));
+    ASSERT_TRUE(std::filesystem::is_directory(root / "atm_token"));
+    EXPECT_EQ(std::filesystem::status(root / "camera_home").permissions(),
+              std::filesystem::status(root / "atm_token").permissions());
+}
+
 TEST_F(CaptureExit, ALessonThatCannotBeWrittenEndsTheRunWithStatusOne) {
     const auto root = home_.path() / "lessons";
     // A file where the lesson's folder should go: none of its frames can be written.

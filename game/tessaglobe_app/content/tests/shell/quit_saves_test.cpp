@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/tessaglobe_app/content/tests/csv_reader.h"
 #include "game/tessaglobe_app/content/tests/shell/shell_game.h"
@@ -89,31 +92,43 @@ protected:
     // Runs the game in a real window: a drag over three tiles and S (a Swap Ends), then
     // `quit` once the action is in the log. Answers the loop's result and the game's status.
     int play_and_quit(const std::function<void()>& quit, std::string* out = nullptr) {
+        int acted_at = 0;
+        const int status = run_game(
+            [&](const TessaglobeApp& game, int frame) {
+                const TessaglobeContent& content = game.game_content;
+                if (frame == 3) {
+                    const auto chain = visible_chain(content, 3);
+                    push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
+                    push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
+                    for (std::size_t cell : chain) {
+                        push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
+                    }
+                    push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, chain.back()));
+                    push_key(SDL_KEYDOWN, SDL_SCANCODE_S);
+                    push_key(SDL_KEYUP, SDL_SCANCODE_S);
+                }
+                if (acted_at == 0 && frame > 3 && !content.game_log.borrow()->entries.empty()) {
+                    acted_at = frame;
+                    quit();
+                }
+            },
+            {}, out);
+        EXPECT_GT(acted_at, 0) << "the Swap Ends never reached the game";
+        return status;
+    }
+
+    // Runs the game in a real window, `capture` its lessons to record, calling `after_frame`
+    // after every frame. Answers the game's exit status.
+    int run_game(const std::function<void(const TessaglobeApp&, int)>& after_frame,
+                 std::vector<std::string> capture = {}, std::string* out = nullptr) {
         auto owned = std::make_unique<TessaglobeApp>(
             TessaglobeContent::create(3, zelkor::base::Random::from_seed(21)));
         TessaglobeApp* game = owned.get();
+        if (!capture.empty()) game->set_capture_queue(std::move(capture));
         zelkor::canvas::ViewTreeApp driver(std::move(owned));
         driver.set_dynamic_window_sizing(false);
         Harness harness(driver);
-        int acted_at = 0;
-        harness.after_frame = [&](int frame) {
-            const TessaglobeContent& content = game->game_content;
-            if (frame == 3) {
-                const auto chain = visible_chain(content, 3);
-                push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
-                push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
-                for (std::size_t cell : chain) {
-                    push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
-                }
-                push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, chain.back()));
-                push_key(SDL_KEYDOWN, SDL_SCANCODE_S);
-                push_key(SDL_KEYUP, SDL_SCANCODE_S);
-            }
-            if (acted_at == 0 && frame > 3 && !content.game_log.borrow()->entries.empty()) {
-                acted_at = frame;
-                quit();
-            }
-        };
+        harness.after_frame = [&](int frame) { after_frame(*game, frame); };
         platform::WindowConfig window;
         window.title = "quit test";
         window.width = 1000;
@@ -123,7 +138,6 @@ protected:
         const std::string printed = ::testing::internal::GetCapturedStdout();
         if (out) *out = printed;
         EXPECT_TRUE(ran);
-        EXPECT_GT(acted_at, 0) << "the Swap Ends never reached the game";
         return driver.exit_status();
     }
 
@@ -166,6 +180,83 @@ TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
         EXPECT_NE(printed.find("\nGame log saved to: " + logs[0].string() + "\n"),
                   std::string::npos)
             << printed;
+    }
+}
+
+// A game whose log cannot be saved on the way out is not lost silently: the program says so on
+// standard error and ends with status 1, however the player quit.
+TEST_F(QuitSaves, ALogThatCannotBeSavedOnQuittingEndsWithStatusOne) {
+    // A file where the log's folder should go.
+    write_file(home_.path() / "Documents", "not a folder");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the window closed",
+         [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         }},
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+    };
+    for (const auto& [what, quit] : cases) {
+        SCOPED_TRACE(what);
+        ::testing::internal::CaptureStderr();
+        std::string printed;
+        const int status = play_and_quit(quit, &printed);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(errors.find("Failed to save the game log: "), std::string::npos) << errors;
+        EXPECT_EQ(printed.find("Game log saved to:"), std::string::npos) << printed;
+    }
+}
+
+// A capture that the player cuts short leaves nothing half-recorded beside the lessons, and the
+// lesson that was being recorded keeps its earlier recording.
+TEST_F(QuitSaves, ACaptureCutShortLeavesNoRecordingBehind) {
+    const fs::path root = home_.path() / "lessons";
+    struct TutorialDir {
+        explicit TutorialDir(const fs::path& root) {
+            ::setenv("LEXORB_TUTORIAL_DIR", root.c_str(), 1);
+        }
+        ~TutorialDir() { ::unsetenv("LEXORB_TUTORIAL_DIR"); }
+    } const tutorial_dir(root);
+    write_file(root / "camera_home" / "manifest.json", "the earlier recording");
+    const auto recording_started = [&] {
+        for (const auto& entry : fs::directory_iterator(root)) {
+            if (entry.path().filename().string().starts_with(".camera_home.recording-") &&
+                fs::exists(entry.path() / "frame_000.png")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"the window closed",
+         [] {
+             SDL_Event quit{};
+             quit.type = SDL_QUIT;
+             SDL_PushEvent(&quit);
+         }},
+        {"SIGINT", [] { std::raise(SIGINT); }},
+    };
+    for (const auto& [what, quit] : cases) {
+        SCOPED_TRACE(what);
+        bool cut = false;
+        const int status = run_game(
+            [&](const TessaglobeApp&, int) {
+                if (!cut && recording_started()) {
+                    cut = true;
+                    quit();
+                }
+            },
+            {"camera_home"});
+        ASSERT_TRUE(cut) << "the lesson never wrote a frame";
+        EXPECT_NE(status, 0);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"camera_home"});
+        EXPECT_EQ(read_file(root / "camera_home" / "manifest.json"), "the earlier recording");
     }
 }
 
