@@ -290,8 +290,10 @@ void InputIndicatorManager::tick() {
 }
 
 void InputIndicatorManager::init(const std::shared_ptr<InputIndicatorManager>& manager) {
-    // Every bump of the trigger re-applies the overlay's bounds, so it follows the window and is
-    // painted again.
+    // Every bump of the trigger runs this again, so the overlay is painted again. It gets no
+    // bounds of its own: a floating view is laid out over the whole window by every layout pass,
+    // so it covers the window at its new size right after a resize. Bounds set here would pin it
+    // to the size the root had before that frame's layout, until the next click or key.
     reactive::create_structural_effect_with_deps({manager->trigger_.id()}, [manager] {
         reactive::suspend_effect([&] {
             (void)manager->trigger_.get();
@@ -300,9 +302,6 @@ void InputIndicatorManager::init(const std::shared_ptr<InputIndicatorManager>& m
                     InputIndicatorView(manager), Layer::InputIndicator, DISMISS_NONE);
                 set_mouse_transparent_in_effect(id, true);
                 manager->overlay_.set(id);
-            }
-            if (std::optional<Rect> root = get_root_bounds_in_effect()) {
-                set_view_bounds_in_effect(*manager->overlay_.get(), *root);
             }
         });
     });

@@ -797,6 +797,34 @@ TEST_F(DemoDriver, WithInputIndicatorsTheTreesOwnPaintingDrawsTheOverlay) {
     EXPECT_EQ(run.texts_per_frame[3], run.texts_per_frame[0] + 1);
 }
 
+// The indicators cover the window at its new size from the frame after a resize on, with no
+// click or key needed to move them to the new corners.
+TEST_F(DemoDriver, WithInputIndicatorsTheOverlayFollowsAResize) {
+    driver.with_input_indicators(InputIndicatorConfig{}, [] { return Instant{}; });
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    platform::NativePlatform platform;
+    platform.create_window(demo_window());
+    ASSERT_TRUE(platform.open_window());
+    driver.init(platform);
+    for (int i = 0; i < 2; ++i) {
+        driver.update(platform);
+        driver.render(platform);
+    }
+    const auto overlay = [&] {
+        const auto floating = driver.tree()->get_floating_views();
+        EXPECT_EQ(floating.size(), 1u);
+        return floating.empty() ? std::optional<Rect>()
+                                : driver.tree()->get_bounds(floating[0].first);
+    };
+    EXPECT_EQ(overlay(), (Rect{0, 0, 640, 480}));
+    for (const auto& [w, h] : {std::pair{900u, 700u}, std::pair{320u, 240u}}) {
+        driver.on_resize(w, h, platform);
+        driver.update(platform);
+        driver.render(platform);
+        EXPECT_EQ(overlay(), (Rect{0, 0, static_cast<float>(w), static_cast<float>(h)}));
+    }
+}
+
 TEST_F(DemoDriver, WithoutInputIndicatorsNothingIsAdded) {
     // Switches left on by an earlier run must not matter: without the manager there is no
     // overlay.

@@ -192,7 +192,11 @@ TEST(InputIndicatorOverlay, CoversTheRootAndLetsTheMousePassAndPaintsInTheTree) 
     EXPECT_EQ(floating->layer, Layer::InputIndicator);
     EXPECT_EQ(floating->dismiss, DISMISS_NONE);
     EXPECT_TRUE(tree.is_mouse_transparent(overlay));
+    // The layout pass lays it over the whole window, and again at the window's next size.
+    tree.compute_layout(640, 480);
     EXPECT_EQ(tree.get_bounds(overlay), (Rect{0, 0, 640, 480}));
+    tree.compute_layout(800, 600);
+    EXPECT_EQ(tree.get_bounds(overlay), (Rect{0, 0, 800, 600}));
     EXPECT_EQ(tree.get_view(overlay)->type_name(), "InputIndicatorView");
 
     // A key press bumps the trigger; the effect runs again and creates no second overlay.
