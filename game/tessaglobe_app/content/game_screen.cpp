@@ -39,6 +39,7 @@ std::unique_ptr<View> action_button(zelkor::reactive::RwSignal<std::string> capt
 constexpr float WORD_FONT_SIZE = 50.0f;
 constexpr float WORD_ROW_TOP = 4.0f;
 constexpr float WORD_ROW_BOTTOM = 12.0f;
+constexpr float WORD_ROW_SIDE = 8.0f;
 
 }  // namespace
 
@@ -108,6 +109,7 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                           .size(zelkor::label::LabelSize::Medium)
                           .align(zelkor::label::TextAlign::Center)
                           .flex_grow(1.0f)
+                          .truncate()
                           .build();
 
     auto play = MomentaryButtonBuilder(std::string("Play"))
@@ -140,8 +142,10 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                           .build();
 
     auto word_row = DUDContainerView::row(8.0f);
-    word_row.padding = {
-        .top = WORD_ROW_TOP, .right = 8.0f, .bottom = WORD_ROW_BOTTOM, .left = 8.0f};
+    word_row.padding = {.top = WORD_ROW_TOP,
+                        .right = WORD_ROW_SIDE,
+                        .bottom = WORD_ROW_BOTTOM,
+                        .left = WORD_ROW_SIDE};
     // One whole line of the 50 px word even while nothing is selected, so the board does not
     // jump when the first tile is picked. The line is the label's own: its size's line-height
     // factor puts room above and below the glyphs, and a row cut to the bare font size clips
@@ -153,6 +157,11 @@ GameScreen build_game_screen(const TessaglobeContent& content) {
                 zelkor::canvas::view_tree::theme::view_tree_theme_or_init().get_untracked(),
                 zelkor::label::LabelSize::Medium) +
         WORD_ROW_BOTTOM;
+    // Nor does the row widen with the word: it is measured at its padding alone and stretched
+    // to the board column, which takes its width from the window. A chain longer than the board
+    // is wide ends in "…" instead of pushing the board and the Actions column past the window's
+    // right edge.
+    word_row.intrinsic_width_value = WORD_ROW_SIDE * 2.0f;
     auto board_column = DUDContainerView::column(0.0f);
     board_column.flex_grow_factor = 1.0f;
     board_column.flex_shrink_factor = 1.0f;

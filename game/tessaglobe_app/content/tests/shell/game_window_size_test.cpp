@@ -170,5 +170,62 @@ TEST_F(GameWindowSizeTest, BelowTheMinimumTheDockWouldCoverTheCaptions) {
                 overlap(text_named(o, "words"), o.dock));
 }
 
+// A chain wider than the board in letters: the word under the board gives way (it ends in
+// "…"), not the window: the Actions column stays 200 wide at the window's right edge with every
+// button whole, and the board and its overlays keep their place.
+class LongWordLayout : public ShellGame {
+protected:
+    LongWordLayout() : ShellGame(6) {}
+};
+
+TEST_F(LongWordLayout, AWordWiderThanTheBoardLeavesTheActionsColumnInTheWindow) {
+    const canvas::Rect board_before = content().viewport->get();
+    const auto outer = *tree.parent(*tree.parent(board_view()));
+    const auto column = tree.children(outer).back();
+    const canvas::Rect column_before = bounds(column);
+    ASSERT_EQ(column_before.width, 200.0f);
+    ASSERT_LE(column_before.x + column_before.width, WIDTH);
+
+    const std::vector<std::size_t> chain = visible_chain(content(), 30);
+    ASSERT_GE(chain.size(), 20u);
+    {
+        auto world = content().world.borrow_mut();
+        for (std::size_t cell : chain) world->set_letter(cell, TilePayload::letter(U'W'));
+    }
+    route_drag(chain);
+    frame();
+    ASSERT_EQ(ui().word.get(), std::string(chain.size(), 'W'));
+    const auto word_label = tree.children(tree.children(*tree.parent(board_view()))[1])[0];
+    ASSERT_GT(tree.get_view(word_label)->intrinsic_width().get_untracked(), board_before.width);
+
+    EXPECT_EQ(bounds(column), column_before);
+    for (canvas::ViewId id : actions_column()) {
+        EXPECT_TRUE(inside(bounds(id), bounds(column))) << tree.get_view(id)->type_name();
+    }
+    EXPECT_EQ(content().viewport->get(), board_before);
+    EXPECT_TRUE(inside(bounds(word_label), bounds(outer)));
+    // The word is drawn shortened, ending in "…", within the row.
+    bool drawn = false;
+    for (const auto& command : recorder.commands()) {
+        const auto* run = std::get_if<canvas::commands::DrawTextRun>(&command);
+        if (!run || !run->buffer || !run->buffer->text.starts_with("WW")) continue;
+        drawn = true;
+        const canvas::ShapedBuffer& shaped = *run->buffer;
+        EXPECT_TRUE(shaped.text.ends_with("\u2026")) << shaped.text;
+        ASSERT_EQ(shaped.lines.size(), 1u) << shaped.text;
+        const canvas::Rect label = bounds(word_label);
+        EXPECT_GE(run->x, label.x) << shaped.text;
+        EXPECT_LE(run->x + shaped.lines[0].width, label.x + label.width) << shaped.text;
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_LE(bounds(word_label).x + bounds(word_label).width, column_before.x + 0.01f);
+
+    // Back to three letters, back to the same layout.
+    route_drag({chain[0], chain[1], chain[2]});
+    frame();
+    EXPECT_EQ(bounds(column), column_before);
+    EXPECT_EQ(content().viewport->get(), board_before);
+}
+
 }  // namespace
 }  // namespace tessaglobe::app::testing
