@@ -170,6 +170,7 @@ std::optional<int> run_tutorial_capture_frame(const TutorialActionTarget& target
         tick = capture->tick(*board);
     }
     // The capture record is released first: the actions borrow the game's records only.
+    if (tick.lesson_started) c.score_scroll.borrow_mut()->clear();
     perform_tutorial_actions(tick.actions, target);
     if (!tick.actions.empty()) zelkor::base::request_global_repaint();
     return tick.exit_status;

@@ -74,6 +74,7 @@ void TutorialCaptureRun::start_lesson(const std::string& id, const core::Tessagl
         return;
     }
     recording_ = Recording{script->id, *folder, lesson_folder};
+    out.lesson_started = true;
     out.actions = runner_.start(std::move(*script), board, *folder, now);
     zelkor::base::request_global_repaint();
 }

@@ -31,6 +31,9 @@ struct CaptureTick {
     // Set once the run is over: the process ends with this status (0 when every lesson was
     // recorded and every file written, 1 otherwise).
     std::optional<int> exit_status;
+    // A lesson starts on this frame: the messages the one before it left on screen (its
+    // completion, its plays) are cleared first, so that its frames show nothing of another.
+    bool lesson_started = false;
 };
 
 struct CaptureStatistics {

@@ -129,6 +129,28 @@ TEST_F(CaptureExit, ARecordedLessonFolderHasThePermissionsOfAnyOther) {
               std::filesystem::status(root / "atm_token").permissions());
 }
 
+// Lessons recorded one after another: each opens on a board without the panels the one before
+// left (its completion message), as it does when recorded alone.
+TEST_F(CaptureExit, ALessonOpensWithoutThePanelsOfTheOneBefore) {
+    std::vector<std::size_t> panels_at_first_frame;
+    zelkor::canvas::FrameDriver::Hooks hooks;
+    hooks.capture = [&](zelkor::canvas::FrameDriver&, const zelkor::canvas::StableAction& action,
+                        const zelkor::canvas::CaptureFunction&) {
+        const auto* shot = std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind);
+        if (!shot) return false;
+        if (shot->output_path.ends_with("frame_000.png")) {
+            panels_at_first_frame.push_back(content().score_scroll.borrow()->entries.get().size());
+        }
+        write_file(shot->output_path, frame_png());
+        return true;
+    };
+    driver.set_hooks(std::move(hooks));
+    // The lesson without beats ends at once, with its completion message.
+    ASSERT_TRUE(capture_until_exit(home_.path() / "lessons", {"atm_token", "camera_home"}));
+    EXPECT_EQ(driver.exit_status(), 0);
+    EXPECT_EQ(panels_at_first_frame, std::vector<std::size_t>{0});
+}
+
 TEST_F(CaptureExit, ALessonThatCannotBeWrittenEndsTheRunWithStatusOne) {
     const auto root = home_.path() / "lessons";
     // A file where the lesson's folder should go: none of its frames can be written.
