@@ -70,6 +70,13 @@ void push_mouse(Uint32 type, zelkor::canvas::Point p) {
     SDL_PushEvent(&e);
 }
 
+// What the window system sends when the player closes the window.
+void close_window() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 std::vector<fs::path> saved_logs(const fs::path& home) {
     std::vector<fs::path> out;
     const fs::path folder = home / "Documents" / "Lexorb";
@@ -155,12 +162,7 @@ TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
              push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
              push_key(SDL_KEYDOWN, SDL_SCANCODE_Q);
          }},
-        {"the window closed",
-         [] {
-             SDL_Event quit{};
-             quit.type = SDL_QUIT;
-             SDL_PushEvent(&quit);
-         }},
+        {"the window closed", close_window},
         {"SIGTERM", [] { std::raise(SIGTERM); }},
         {"SIGINT", [] { std::raise(SIGINT); }},
     };
@@ -189,12 +191,7 @@ TEST_F(QuitSaves, ALogThatCannotBeSavedOnQuittingEndsWithStatusOne) {
     // A file where the log's folder should go.
     write_file(home_.path() / "Documents", "not a folder");
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"the window closed",
-         [] {
-             SDL_Event quit{};
-             quit.type = SDL_QUIT;
-             SDL_PushEvent(&quit);
-         }},
+        {"the window closed", close_window},
         {"SIGTERM", [] { std::raise(SIGTERM); }},
     };
     for (const auto& [what, quit] : cases) {
@@ -230,12 +227,7 @@ TEST_F(QuitSaves, ACaptureCutShortLeavesNoRecordingBehind) {
         return false;
     };
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"the window closed",
-         [] {
-             SDL_Event quit{};
-             quit.type = SDL_QUIT;
-             SDL_PushEvent(&quit);
-         }},
+        {"the window closed", close_window},
         {"SIGINT", [] { std::raise(SIGINT); }},
     };
     for (const auto& [what, quit] : cases) {
