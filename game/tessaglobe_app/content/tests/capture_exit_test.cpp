@@ -39,7 +39,10 @@ protected:
                             std::vector<std::string> lessons = {"camera_home"},
                             const std::function<void()>& between_frames = {}) {
         content().capture.borrow_mut()->set_queue(std::move(lessons), root);
-        for (int i = 0; i < 3000 && !driver.exit_requested(); ++i) {
+        // Lessons wait on the clock, not on frames: two of them need about 3,000 frames here
+        // and more on a loaded machine, so the bound is time, and generous.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!driver.exit_requested() && std::chrono::steady_clock::now() < give_up) {
             frame();
             if (between_frames) between_frames();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
