@@ -336,7 +336,11 @@ void GameHandlers::end_game() {
             fmt::format("Game log saved: {}", shown_log_file_name(*saved)),
             {saved_folder_detail(*saved)}, ScrollPersistence::UntilCleared);
     } else {
+        // Said on screen as the menu's save says it: a player who sees only the result would
+        // take the game for saved.
         zelkor::log::error("Failed to auto-save game log: {}", saved.error().message());
+        content_.score_scroll.borrow_mut()->push_message("Save failed", {},
+                                                         ScrollPersistence::UntilCleared);
     }
     ui_.game_over.set(true);
     zelkor::canvas::request_global_repaint();

@@ -155,12 +155,26 @@ TEST_F(EndOfGameTest, AMessageAfterTwoEndingsStillShows) {
     EXPECT_EQ(scroll_texts(), (std::vector<std::string>{"Screenshot saved", ended[0], ended[1]}));
 }
 
-TEST_F(EndOfGameTest, AnUnwritableLogFolderShowsOnlyTheResult) {
+TEST_F(EndOfGameTest, AnUnwritableLogFolderShowsTheResultAndThatTheSaveFailed) {
     write_file(log_folder(), "a file where the folder should be");
-    handlers->end_game();
-    EXPECT_EQ(scroll_texts(),
-              std::vector<std::string>{"Game Over \u2014 0pts, 0 words, 0% locked"});
+    drag(visible_chain(3));
+    key(zelkor::canvas::KeyCode::KeyR);
+    ASSERT_GE(log_size(), 1u);
+    click_view(done_button());
+    key(zelkor::canvas::KeyCode::Enter);
+    frame();
+    const auto texts = scroll_texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Save failed");
+    EXPECT_EQ(texts[1], "Game Over \u2014 0pts, 0 words, 0% locked");
     EXPECT_TRUE(ui().game_over.get());
+    // The game is still there to be saved once the folder can be made.
+    EXPECT_TRUE(content().game_log.borrow()->needs_saving());
+    std::filesystem::remove(log_folder());
+    click_view(done_button());
+    key(zelkor::canvas::KeyCode::Enter);
+    frame();
+    EXPECT_EQ(saved_logs().size(), 1u);
 }
 
 }  // namespace
