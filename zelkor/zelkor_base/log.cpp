@@ -1,10 +1,13 @@
 #include "zelkor/zelkor_base/log.h"
 
+#include <fcntl.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -64,6 +67,15 @@ spdlog::logger& logger() {
 
 }  // namespace
 
+void hold_standard_streams() {
+    // open() hands out the lowest free number, so each closed one is filled in order.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held != -1 && held != fd) ::close(held);
+    }
+}
+
 std::optional<Level> parse_level(std::string_view text) {
     std::string t;
     for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -77,6 +89,7 @@ std::optional<Level> parse_level(std::string_view text) {
 }
 
 Level init(Level requested) {
+    hold_standard_streams();
     Level chosen = requested;
     if (const char* env = std::getenv("SPDLOG_LEVEL"); env != nullptr && *env != '\0') {
         if (auto parsed = parse_level(env)) {

@@ -18,8 +18,15 @@ namespace zelkor::log {
 enum class Level { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Off = 5 };
 
 // Sets the level from the command line; the logging library's filter variable
-// (SPDLOG_LEVEL) overrides it when set to a known level. Returns the level in force.
+// (SPDLOG_LEVEL) overrides it when set to a known level. Returns the level in force. Holds the
+// standard streams first (below).
 Level init(Level requested);
+
+// Opens /dev/null on each of standard input, output and error that the program was started
+// without. Otherwise the next file or socket opened takes that number and the log lines are
+// written into it: into the display connection, which then hangs the program, or into a file
+// being saved.
+void hold_standard_streams();
 
 // A level for the lines of one module path: "zelkor_canvas" covers "zelkor_canvas" and
 // "zelkor_canvas::view_tree". Lines written without a target follow the default level.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -6,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fresh_process.h"
 #include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/hue.h"
 #include "zelkor/zelkor_base/invariant.h"
@@ -64,6 +67,30 @@ TEST(Log, CaptureSeesLinesBelowTheLevel) {
     EXPECT_TRUE(capture.contains(log::Level::Warn, "warned 2"));
     EXPECT_FALSE(capture.contains("absent"));
     log::set_level(log::Level::Info);
+}
+
+// Started with its standard streams closed (a launcher's ">&- 2>&-"), a program would open its
+// next file under those numbers and write its log lines into it.
+TEST(Log, ClosedStandardStreamsKeepLogLinesOutOfTheNextFile) {
+    testing_support::in_fresh_process([] {
+        char path[] = "/tmp/zelkor_log_streams_XXXXXX";
+        const int made = ::mkstemp(path);
+        ASSERT_NE(made, -1);
+        ::close(made);
+        ::close(STDOUT_FILENO);
+        ::close(STDERR_FILENO);
+        log::init(log::Level::Info);
+        const int file = ::open(path, O_RDWR);
+        log::info("[Test] a line for the log only");
+        log::write_to_standard_error();
+        log::error("[Test] another line for the log only");
+        char byte = 0;
+        const ssize_t read = ::read(file, &byte, 1);
+        ::close(file);
+        ::unlink(path);
+        // With nothing to report on, the exit status tells.
+        if (file <= STDERR_FILENO || read != 0) std::_Exit(1);
+    });
 }
 
 TEST(Log, ParsesLevels) {
