@@ -1,6 +1,7 @@
 #include "zelkor/zelkor_base/log.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
@@ -76,6 +77,14 @@ void hold_standard_streams() {
     }
 }
 
+void report_failed_writes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 std::optional<Level> parse_level(std::string_view text) {
     std::string t;
     for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -90,6 +99,7 @@ std::optional<Level> parse_level(std::string_view text) {
 
 Level init(Level requested) {
     hold_standard_streams();
+    report_failed_writes();
     Level chosen = requested;
     if (const char* env = std::getenv("SPDLOG_LEVEL"); env != nullptr && *env != '\0') {
         if (auto parsed = parse_level(env)) {

@@ -19,7 +19,7 @@ enum class Level { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Off = 5 
 
 // Sets the level from the command line; the logging library's filter variable
 // (SPDLOG_LEVEL) overrides it when set to a known level. Returns the level in force. Holds the
-// standard streams first (below).
+// standard streams and lets failed writes report first (below).
 Level init(Level requested);
 
 // Opens /dev/null on each of standard input, output and error that the program was started
@@ -27,6 +27,12 @@ Level init(Level requested);
 // written into it: into the display connection, which then hangs the program, or into a file
 // being saved.
 void hold_standard_streams();
+
+// Ignores SIGPIPE and SIGXFSZ, so a write into a pipe whose reader has gone (`lexorb | head`) or
+// past the file-size limit fails with EPIPE or EFBIG and takes the program's own error path
+// ("Failed to save screenshot: File too large") instead of ending the process on the spot,
+// with an unsaved game in it.
+void report_failed_writes();
 
 // A level for the lines of one module path: "zelkor_canvas" covers "zelkor_canvas" and
 // "zelkor_canvas::view_tree". Lines written without a target follow the default level.

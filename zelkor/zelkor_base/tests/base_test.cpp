@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -90,6 +92,30 @@ TEST(Log, ClosedStandardStreamsKeepLogLinesOutOfTheNextFile) {
         ::unlink(path);
         // With nothing to report on, the exit status tells.
         if (file <= STDERR_FILENO || read != 0) std::_Exit(1);
+    });
+}
+
+// A reader that has gone, or a file-size limit, ends a write with an error the program reports,
+// not with a signal that kills it.
+TEST(Log, AFailedWriteIsAnErrorNotTheEndOfTheProgram) {
+    testing_support::in_fresh_process([] {
+        log::init(log::Level::Info);
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(2);
+        ::close(ends[0]);
+        errno = 0;
+        if (::write(ends[1], "x", 1) != -1 || errno != EPIPE) std::_Exit(1);
+        char path[] = "/tmp/zelkor_log_limit_XXXXXX";
+        const int file = ::mkstemp(path);
+        if (file == -1) std::_Exit(2);
+        ::unlink(path);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        errno = 0;
+        if (::write(file, "too long", 8) != 4) std::_Exit(1);
+        if (::write(file, "more", 4) != -1 || errno != EFBIG) std::_Exit(1);
     });
 }
 
