@@ -19,6 +19,11 @@ echo "== build"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 600
+# A throwaway clone (CI) has no further use for this build once its tests pass; dropping it
+# before the sanitizer build nearly halves the disk the run needs at its peak (about 12 GB).
+if [ "${LEXORB_DROP_BUILD_AFTER_TESTS:-0}" = 1 ]; then
+    rm -rf "$root/build"
+fi
 
 echo "== sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DLEXORB_SANITIZE=ON \
