@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/shared_library.h"
+#include "zelkor/zelkor_base/utf8.h"
 #include "zelkor/zelkor_canvas/icons/svg_icons.h"
 
 namespace zelkor::canvas::icons {
@@ -59,7 +62,20 @@ struct Svg {
     decltype(&cairo_destroy) destroy = nullptr;
 };
 
+// librsvg asks GLib for the user's languages, which GLib takes from these variables, and stops
+// the whole program (a Rust panic across the C boundary) when one of them is not UTF-8. The
+// program itself reads no locale, so such a value is dropped before the library is loaded.
+void drop_locale_variables_that_are_not_utf8() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || zelkor::base::utf8::is_valid(value)) continue;
+        zelkor::log::warn("Ignoring the locale variable {}: its value is not valid UTF-8", name);
+        ::unsetenv(name);
+    }
+}
+
 std::expected<Svg, std::string> load_svg() {
+    drop_locale_variables_that_are_not_utf8();
     auto library = zelkor::base::SharedLibrary::open("librsvg-2.so.2", "librsvg");
     if (!library) return std::unexpected(library.error());
     Svg svg;

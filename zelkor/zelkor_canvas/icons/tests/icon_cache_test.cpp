@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "zelkor/zelkor_canvas/icons/svg_icons.h"
 
@@ -54,6 +55,30 @@ TEST(IconCache, TheSvgLibraryIsLoadedByTheFirstIconDrawn) {
             std::exit(!before && drawn && svg_library_mapped() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A locale variable that is not UTF-8 (LC_ALL and the like set to stray bytes) is dropped with
+// a warning: the SVG library would otherwise stop the program when it draws its first icon.
+TEST(IconCache, ALocaleVariableThatIsNotUtf8DoesNotStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                ::setenv("LC_CTYPE", "C.UTF-8", 1);
+                ::setenv(name, "de_DE\xff", 1);
+                const auto pixels =
+                    render_svg(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 4"><rect )"
+                               R"(width="4" height="4" fill="red"/></svg>)",
+                               4, 4);
+                const bool drawn = pixels && (*pixels)[3] == 255;
+                std::exit(drawn && std::getenv(name) == nullptr &&
+                                  std::string(std::getenv("LC_CTYPE")) == "C.UTF-8"
+                              ? 0
+                              : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(IconSets, HoldExactlyTheTabledNames) {
