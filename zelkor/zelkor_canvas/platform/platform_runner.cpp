@@ -25,7 +25,9 @@ std::atomic<bool> g_loop_running{false};
 // only, read by the loop.
 volatile std::sig_atomic_t g_signal = 0;
 
-constexpr std::array<int, 2> TERMINATION_SIGNALS = {SIGINT, SIGTERM};
+// SIGHUP comes when the terminal the program was started from goes away (its window closed, the
+// session ended): the program ends as for the other two, keeping what it holds.
+constexpr std::array<int, 3> TERMINATION_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void on_termination_signal(int signal) {
     if (g_signal != 0) {
@@ -38,17 +40,20 @@ extern "C" void on_termination_signal(int signal) {
     g_signal = signal;
 }
 
-// Serves SIGINT and SIGTERM for the life of one loop, then puts back what was there (SDL's
-// own handlers, which would only post a quit event that no one tells from a closed window).
+// Serves SIGINT, SIGTERM and SIGHUP for the life of one loop, then puts back what was there
+// (SDL's own handlers, which would only post a quit event that no one tells from a closed
+// window). A SIGHUP the program was started to ignore (nohup) stays ignored.
 class TerminationSignals {
 public:
     TerminationSignals() {
         g_signal = 0;
         for (std::size_t i = 0; i < TERMINATION_SIGNALS.size(); ++i) {
+            sigaction(TERMINATION_SIGNALS[i], nullptr, &previous_[i]);
+            if (TERMINATION_SIGNALS[i] == SIGHUP && previous_[i].sa_handler == SIG_IGN) continue;
             struct sigaction action {};
             action.sa_handler = on_termination_signal;
             sigemptyset(&action.sa_mask);
-            sigaction(TERMINATION_SIGNALS[i], &action, &previous_[i]);
+            sigaction(TERMINATION_SIGNALS[i], &action, nullptr);
         }
     }
     ~TerminationSignals() {
@@ -343,6 +348,7 @@ std::string describe(const LoopExit& exit) {
         case LoopEnd::Signal:
             if (exit.signal == SIGINT) return "SIGINT";
             if (exit.signal == SIGTERM) return "SIGTERM";
+            if (exit.signal == SIGHUP) return "SIGHUP";
             return fmt::format("signal {}", exit.signal);
     }
     return "the program's own exit";

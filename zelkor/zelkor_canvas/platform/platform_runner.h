@@ -11,8 +11,8 @@
 namespace zelkor::canvas::platform {
 
 // Runs the event loop until the window is closed, the application asks to exit or the process
-// receives SIGINT or SIGTERM; then tells the application why (`App::on_loop_exit`). While the
-// loop runs, the first of those signals ends it in an orderly way (the application may save
+// receives SIGINT, SIGTERM or SIGHUP; then tells the application why (`App::on_loop_exit`). While
+// the loop runs, the first of those signals ends it in an orderly way (the application may save
 // what it holds); a second one ends the process at once, as it would have without the loop. Creates
 // the window and the GPU state first; when either cannot be made, the loop does not start and the
 // error is returned (the caller ends the process with "Application error: {}" and status 1).

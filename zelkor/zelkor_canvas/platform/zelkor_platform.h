@@ -90,7 +90,7 @@ enum class LoopEnd : std::uint8_t {
     Requested,
     // The window's close button, or the window system asking the program to quit.
     Closed,
-    // A termination signal: SIGINT (Ctrl+C in a terminal) or SIGTERM.
+    // A termination signal: SIGINT (Ctrl+C in a terminal), SIGTERM or SIGHUP (the terminal gone).
     Signal,
 };
 
@@ -100,7 +100,7 @@ struct LoopExit {
     int signal = 0;
 };
 
-// "the window was closed", "SIGTERM", "SIGINT", "the program's own exit": what a message
+// "the window was closed", "SIGTERM", "SIGINT", "SIGHUP", "the program's own exit": what a message
 // names as the reason a run ended.
 std::string describe(const LoopExit& exit);
 

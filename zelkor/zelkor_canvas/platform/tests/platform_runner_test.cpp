@@ -141,6 +141,7 @@ TEST(PlatformRunner, TheApplicationIsToldWhyTheLoopEnded) {
         {"a close request", push_quit, LoopEnd::Closed, 0, "the window was closed", 1},
         {"SIGTERM", [] { std::raise(SIGTERM); }, LoopEnd::Signal, SIGTERM, "SIGTERM", 143},
         {"SIGINT", [] { std::raise(SIGINT); }, LoopEnd::Signal, SIGINT, "SIGINT", 130},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, LoopEnd::Signal, SIGHUP, "SIGHUP", 129},
     };
     // SDL puts in its own SIGINT and SIGTERM handlers when its event subsystem first starts;
     // started here, they are what the runner finds and must put back, whichever case runs first.
@@ -149,6 +150,8 @@ TEST(PlatformRunner, TheApplicationIsToldWhyTheLoopEnded) {
         SCOPED_TRACE(c.what);
         struct sigaction before {};
         sigaction(SIGTERM, nullptr, &before);
+        struct sigaction hangup_before {};
+        sigaction(SIGHUP, nullptr, &hangup_before);
         RecordingApp app;
         app.exit_after = c.end ? 50 : 3;
         app.on_frame = [&](int frame) {
@@ -164,7 +167,28 @@ TEST(PlatformRunner, TheApplicationIsToldWhyTheLoopEnded) {
         struct sigaction after {};
         sigaction(SIGTERM, nullptr, &after);
         EXPECT_EQ(after.sa_handler, before.sa_handler);
+        sigaction(SIGHUP, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, hangup_before.sa_handler);
     }
+}
+
+// A program started to ignore SIGHUP (nohup) goes on when its terminal goes away.
+TEST(PlatformRunner, AnIgnoredHangupStaysIgnored) {
+    testing_support::in_fresh_process([] {
+        std::signal(SIGHUP, SIG_IGN);
+        RecordingApp app;
+        app.exit_after = 4;
+        app.on_frame = [](int frame) {
+            if (frame == 2) std::raise(SIGHUP);
+        };
+        ASSERT_TRUE(run_app(app, small_window()));
+        ASSERT_EQ(app.exits.size(), 1u);
+        EXPECT_EQ(app.exits[0].cause, LoopEnd::Requested);
+        EXPECT_EQ(app.frames, 4);
+        struct sigaction after {};
+        sigaction(SIGHUP, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN);
+    });
 }
 
 TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {

@@ -15,7 +15,7 @@
 #include "zelkor/zelkor_canvas/app/view_tree_app.h"
 #include "zelkor/zelkor_canvas/platform/platform_runner.h"
 
-// However the player quits (Ctrl+Q, closing the window, SIGINT or SIGTERM, the application
+// However the player quits (Ctrl+Q, closing the window, SIGINT, SIGTERM or SIGHUP, the application
 // menu's Quit), a game with an action that was not saved is saved on the way out, where Done
 // saves it. Played and ended for real: SDL events into the platform runner's loop.
 namespace tessaglobe::app::testing {
@@ -165,6 +165,7 @@ TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
         {"the window closed", close_window},
         {"SIGTERM", [] { std::raise(SIGTERM); }},
         {"SIGINT", [] { std::raise(SIGINT); }},
+        {"SIGHUP (the terminal closed)", [] { std::raise(SIGHUP); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
