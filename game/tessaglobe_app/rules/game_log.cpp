@@ -21,8 +21,37 @@ std::error_code last_error() {
     return {errno, std::generic_category()};
 }
 
-std::error_code not_found() {
-    return std::make_error_code(std::errc::no_such_file_or_directory);
+// Why HOME gives no folder for the log. Each is a "not found" error (it compares equal to
+// `std::errc::no_such_file_or_directory`) whose text names the variable, which a bare "No such
+// file or directory" did not.
+enum class HomeProblem { Unset = 1, Empty, NotUtf8, Relative, NotAFolder };
+
+class HomeCategory final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "HOME"; }
+    std::string message(int problem) const override {
+        switch (static_cast<HomeProblem>(problem)) {
+            case HomeProblem::Unset:
+                return "HOME is not set";
+            case HomeProblem::Empty:
+                return "HOME is empty";
+            case HomeProblem::NotUtf8:
+                return "HOME is not valid UTF-8";
+            case HomeProblem::Relative:
+                return "HOME is not an absolute path";
+            case HomeProblem::NotAFolder:
+                return "HOME is not an existing folder";
+        }
+        return "HOME cannot be used";
+    }
+    std::error_condition default_error_condition(int) const noexcept override {
+        return std::errc::no_such_file_or_directory;
+    }
+};
+
+std::error_code home_problem(HomeProblem problem) {
+    static const HomeCategory category;
+    return {static_cast<int>(problem), category};
 }
 
 template <typename Out>
@@ -111,13 +140,17 @@ bool is_play_entry(const GameLogEntry& entry) {
 // relative HOME resolves against whatever folder the game was started from).
 std::expected<std::filesystem::path, std::error_code> home_folder() {
     const char* home = std::getenv("HOME");
-    if (home == nullptr) return std::unexpected(not_found());
+    if (home == nullptr) return std::unexpected(home_problem(HomeProblem::Unset));
     const std::string_view text(home);
-    if (text.empty() || words::utf8::first_invalid(text)) return std::unexpected(not_found());
+    if (text.empty()) return std::unexpected(home_problem(HomeProblem::Empty));
+    if (words::utf8::first_invalid(text))
+        return std::unexpected(home_problem(HomeProblem::NotUtf8));
     std::filesystem::path path(text);
-    if (!path.is_absolute()) return std::unexpected(not_found());
+    if (!path.is_absolute()) return std::unexpected(home_problem(HomeProblem::Relative));
     std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) return std::unexpected(not_found());
+    if (!std::filesystem::is_directory(path, ec)) {
+        return std::unexpected(home_problem(HomeProblem::NotAFolder));
+    }
     return path;
 }
 

@@ -302,18 +302,21 @@ TEST_F(GameLogSaveTest, HomeThatIsNotAnAbsoluteExistingFolderIsNotFound) {
     const std::string invalid_utf8 = (home / "caf\xC3").string();
     fs::create_directory(invalid_utf8);
     std::ofstream(home / "plain-file") << "x";
+    // The error's text says what is wrong with HOME: the player reads it when the game could
+    // not be saved on quitting.
     struct Case {
         std::string name;
         std::optional<std::string> value;
+        std::string says;
     };
     const Case cases[] = {
-        {"missing", std::nullopt},
-        {"empty", ""},
-        {"relative", "relative/home"},
-        {"dot", "."},
-        {"does not exist", (home / "nobody").string()},
-        {"a file", (home / "plain-file").string()},
-        {"not UTF-8", invalid_utf8},
+        {"missing", std::nullopt, "HOME is not set"},
+        {"empty", "", "HOME is empty"},
+        {"relative", "relative/home", "HOME is not an absolute path"},
+        {"dot", ".", "HOME is not an absolute path"},
+        {"does not exist", (home / "nobody").string(), "HOME is not an existing folder"},
+        {"a file", (home / "plain-file").string(), "HOME is not an existing folder"},
+        {"not UTF-8", invalid_utf8, "HOME is not valid UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,6 +329,7 @@ TEST_F(GameLogSaveTest, HomeThatIsNotAnAbsoluteExistingFolderIsNotFound) {
         const auto saved = log.save_to_file(when);
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.error(), std::errc::no_such_file_or_directory);
+        EXPECT_EQ(saved.error().message(), c.says);
     }
     EXPECT_FALSE(fs::exists(home / "nobody"));
     EXPECT_FALSE(fs::exists("relative"));
