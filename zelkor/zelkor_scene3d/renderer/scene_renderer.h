@@ -59,8 +59,11 @@ enum class RenderProfile : std::uint8_t {
 };
 
 // What a frame is for. A captured frame (a screenshot, a zelkshot, a tutorial frame) always
-// gets the full image, whatever the profile.
-enum class FramePurpose : std::uint8_t { Display, Capture };
+// gets the full image, whatever the profile. A frame drawn while the player holds a drag on the
+// scene (an orbit, a tile selection) keeps a still scene's reduced image instead of drawing it
+// full: on the software rasteriser the full image takes a second or more, which stalled the
+// drag whenever the pointer rested for one frame. The full image follows the drag's end.
+enum class FramePurpose : std::uint8_t { Display, Capture, Gesture };
 
 // Chooses the profile over the detected one: "full" or "software".
 inline constexpr const char* RENDER_PROFILE_VARIABLE = "LEXORB_RENDER_PROFILE";

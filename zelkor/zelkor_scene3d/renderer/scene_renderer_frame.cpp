@@ -172,8 +172,8 @@ struct SceneRenderer::Frame {
 
 SceneImage SceneRenderer::image_for(const SceneGraph& scene, bool same,
                                     FramePurpose purpose) const {
-    if (profile_ == RenderProfile::Full || purpose == FramePurpose::Capture || same ||
-        scene.settings.ssao_enabled) {
+    if (profile_ == RenderProfile::Full || purpose == FramePurpose::Capture ||
+        (same && purpose != FramePurpose::Gesture) || scene.settings.ssao_enabled) {
         return SceneImage::Full;
     }
     return SceneImage::Reduced;
@@ -234,12 +234,13 @@ std::shared_ptr<gpu::TextureView> SceneRenderer::render(const SceneGraph& scene,
     config.hemisphere_ground = {ground[0], ground[1], ground[2], 0.0f};
 
     // The trail of the accumulation blend moves on every frame, still scene or not. A reduced
-    // image is not reused: the scene held still for a frame, so it is drawn full now.
+    // image is reused only while a drag holds: otherwise the scene held still for a frame, so it
+    // is drawn full now.
     FrameKey key = frame_key(scene, frame, config);
     const bool same = last_image_ && key == last_key_;
     const SceneImage image = image_for(scene, same, purpose);
     if (same && !(scene.settings.motion_blur_strength > 0.0f) &&
-        last_drawn_stats_.image == SceneImage::Full) {
+        (last_drawn_stats_.image == SceneImage::Full || purpose == FramePurpose::Gesture)) {
         const std::uint32_t uploads = stats_.mesh_buffer_uploads;
         stats_ = last_drawn_stats_;
         stats_.mesh_buffer_uploads = uploads;

@@ -159,8 +159,9 @@ void SceneGraphViewState::record_render_ops(canvas::PaintContext& paint) {
     renderer_->resize(*paint.device, width_px, height_px);
     // Asked after the before-render callback, which may itself ask for a capture (a tutorial
     // frame).
-    const FramePurpose purpose =
-        canvas::capture_pending() ? FramePurpose::Capture : FramePurpose::Display;
+    const bool held = drag_held();
+    FramePurpose purpose = held ? FramePurpose::Gesture : FramePurpose::Display;
+    if (canvas::capture_pending()) purpose = FramePurpose::Capture;
     std::shared_ptr<gpu::TextureView> view;
     {
         auto scene = options_.scene.borrow();
@@ -169,8 +170,8 @@ void SceneGraphViewState::record_render_ops(canvas::PaintContext& paint) {
     if (renderer_->owes_full_image()) {
         canvas::note_reduced_image();
         // Nothing may change before the next frame, which then draws the still scene full:
-        // ask for it.
-        base::request_animation_frame();
+        // ask for it. While a drag holds, that frame waits for the release.
+        if (!held) base::request_animation_frame();
     }
     paint.renderer.draw_texture_view(std::move(view), 0.0f, 0.0f, width, height);
 }
@@ -425,6 +426,7 @@ EventResult SceneGraphViewState::on_mouse_up(const ve::MouseUp& release, canvas:
             }
             app_drag_ = false;
             ctx.tree.release_mouse();
+            ask_for_still_image();
             return EventResult::Handled;
         }
         if (was_click && options_.on_node_click) {
@@ -437,6 +439,7 @@ EventResult SceneGraphViewState::on_mouse_up(const ve::MouseUp& release, canvas:
         }
         drag_ = Drag::None;
         ctx.tree.release_mouse();
+        ask_for_still_image();
         return EventResult::Handled;
     }
     if (is_button(release.button, MouseButton::Kind::Right)) {
@@ -444,14 +447,20 @@ EventResult SceneGraphViewState::on_mouse_up(const ve::MouseUp& release, canvas:
         if (was_click) focus_on_pick(release.x, release.y);
         drag_ = Drag::None;
         ctx.tree.release_mouse();
+        ask_for_still_image();
         return EventResult::Handled;
     }
     if (is_button(release.button, MouseButton::Kind::Middle) && options_.pan_enabled) {
         drag_ = Drag::None;
         ctx.tree.release_mouse();
+        ask_for_still_image();
         return EventResult::Handled;
     }
     return EventResult::NotHandled;
+}
+
+void SceneGraphViewState::ask_for_still_image() const {
+    if (renderer_ && renderer_->owes_full_image()) base::request_animation_frame();
 }
 
 EventResult SceneGraphViewState::on_wheel(float delta_y) {

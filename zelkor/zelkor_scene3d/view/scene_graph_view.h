@@ -190,6 +190,10 @@ private:
     void start_drag(Drag mode, float x, float y, canvas::ViewContext& ctx);
     void frame_scene();
     void focus_on_pick(float x, float y);
+    // A press on the view holds a drag (the camera's or the application's) until its release.
+    bool drag_held() const { return drag_ != Drag::None || app_drag_; }
+    // At a drag's end: a still scene shown reduced while the drag held is drawn full next.
+    void ask_for_still_image() const;
 
     SceneGraphView::Options options_;
     Drag drag_ = Drag::None;

@@ -356,6 +356,60 @@ TEST_F(SceneGraphViewTest, ReducedFramesAskForTheStillFrameAndCapturesGetTheFull
     EXPECT_EQ(device->error_count(), 0u);
 }
 
+// While a drag on the view holds, a frame whose scene stands still keeps the reduced image and
+// asks for no further frame: its full redraw (a second or more on the software rasteriser)
+// stalled the drag each time the pointer rested. The release asks for the still frame, which
+// is drawn full. Both drags: the camera's orbit, and the application's (the game's tile
+// selection, whose moves change the scene's highlights).
+TEST_F(SceneGraphViewTest, AHeldDragKeepsTheReducedImageUntilItsRelease) {
+    const ProfileVariable software("software");
+    const auto no_request = [] {
+        return !base::take_animation_frame_request(base::AnimationClock::time_point::max());
+    };
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "application drag" : "orbit");
+        SceneGraphViewState& state =
+            mount(SceneGraphView(scene, true, false).with_on_mouse_event([&](const MouseEvent& e) {
+                if (std::holds_alternative<scene_mouse::Move>(e)) {
+                    std::get<camera_mode::Orbit>(scene.borrow_mut()->camera_mut().mode).yaw += 0.1f;
+                }
+                return taken ? MouseResponse::Taken : MouseResponse::Declined;
+            }));
+        const auto image = [&] { return state.renderer()->last_frame_stats().image; };
+        const auto reused = [&] { return state.renderer()->last_frame_stats().image_reused; };
+        frame();
+        ASSERT_EQ(image(), SceneImage::Full);
+        (void)no_request();
+
+        press(50, 50);
+        move(80, 60);
+        frame();
+        EXPECT_EQ(image(), SceneImage::Reduced);
+        EXPECT_TRUE(no_request());
+        // The pointer rests: the reduced image stays, and nothing asks for a frame.
+        for (int still = 0; still < 2; ++still) {
+            frame();
+            EXPECT_EQ(image(), SceneImage::Reduced);
+            EXPECT_TRUE(reused());
+            EXPECT_TRUE(no_request());
+        }
+        EXPECT_TRUE(canvas::frame_has_reduced_image());
+        move(120, 70);
+        frame();
+        EXPECT_EQ(image(), SceneImage::Reduced);
+        EXPECT_FALSE(reused());
+
+        release();
+        EXPECT_FALSE(no_request());
+        frame();
+        EXPECT_EQ(image(), SceneImage::Full);
+        EXPECT_FALSE(reused());
+        EXPECT_FALSE(canvas::frame_has_reduced_image());
+        EXPECT_TRUE(no_request());
+    }
+    EXPECT_EQ(device->error_count(), 0u);
+}
+
 TEST_F(SceneGraphViewTest, TinyLayoutsRenderOnePixel) {
     SceneGraphViewState& state = mount(SceneGraphView(scene, false, false));
     canvas::ImmediateRenderer recorder;
