@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "zelkor/zelkor_base/animation_frame.h"
@@ -70,6 +71,14 @@ private:
     std::array<struct sigaction, TERMINATION_SIGNALS.size()> previous_{};
 };
 
+class AppRunner;
+
+// The runner whose loop is running and the thread that runs it, for `on_process_exit`.
+std::atomic<AppRunner*> g_watched_runner{nullptr};
+std::atomic<std::thread::id> g_loop_thread{};
+
+void on_process_exit();
+
 using Clock = std::chrono::steady_clock;
 
 // How long an idle loop sleeps at most before asking the application again.
@@ -126,6 +135,15 @@ public:
     }
 
     std::expected<void, PlatformError> run() {
+        static const bool hooked = std::atexit(on_process_exit) == 0;
+        (void)hooked;
+        struct Watch {
+            explicit Watch(AppRunner* runner) {
+                g_loop_thread.store(std::this_thread::get_id());
+                g_watched_runner.store(runner);
+            }
+            ~Watch() { g_watched_runner.store(nullptr); }
+        } watch(this);
         if (auto opened = resume(); !opened) return opened;
         while (!ended()) {
             SDL_Event event;
@@ -142,8 +160,17 @@ public:
             platform_.request_redraw();
             if (platform_.take_redraw_request()) redraw();
         }
+        g_watched_runner.store(nullptr);
         if (initialized_) app_.on_loop_exit(exit_);
         return {};
+    }
+
+    // The process ends while the loop runs, from under it: the application hears of it as of a
+    // closed window (unless the loop had already been asked to end for another reason).
+    void end_with_process() {
+        ended();
+        end(LoopEnd::Closed);
+        if (initialized_) app_.on_loop_exit(exit_);
     }
 
 private:
@@ -336,6 +363,17 @@ private:
     Clock::duration frame_interval_{};
     std::array<SDL_Cursor*, 11> cursors_{};
 };
+
+// A library under the loop may end the process itself: Xlib calls exit() when the display
+// connection is lost (the X server stopped, the session ended), and the menu kit's Quit calls it
+// when no one took the quit over. The application still hears that its loop ended, so that it
+// can keep what it holds as it does when its window is closed. Only on the loop's own thread:
+// another thread's exit() would run the application beside the loop.
+void on_process_exit() {
+    if (std::this_thread::get_id() != g_loop_thread.load()) return;
+    AppRunner* runner = g_watched_runner.exchange(nullptr);
+    if (runner != nullptr) runner->end_with_process();
+}
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include "zelkor/zelkor_canvas/platform/platform_runner.h"
 
 #include <SDL.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
@@ -189,6 +191,38 @@ TEST(PlatformRunner, AnIgnoredHangupStaysIgnored) {
         sigaction(SIGHUP, nullptr, &after);
         EXPECT_EQ(after.sa_handler, SIG_IGN);
     });
+}
+
+// A library under the loop may end the process itself (Xlib does when the display connection
+// is lost): the application still hears once that its loop ended, as for a closed window, so
+// that it can keep what it holds. An exit() on another thread does not run the application
+// beside its loop.
+TEST(PlatformRunner, AnExitFromUnderTheLoopStillTellsTheApplicationOnItsThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct TellingApp : RecordingApp {
+        void on_loop_exit(const LoopExit& exit) override {
+            RecordingApp::on_loop_exit(exit);
+            std::fprintf(stderr, "told %zu: %s\n", exits.size(), describe(exit).c_str());
+        }
+    };
+    EXPECT_EXIT(
+        {
+            TellingApp app;
+            app.on_frame = [](int frame) {
+                if (frame == 2) std::exit(3);
+            };
+            (void)run_app(app, small_window());
+        },
+        testing::ExitedWithCode(3), "told 1: the window was closed");
+    EXPECT_EXIT(
+        {
+            TellingApp app;
+            app.on_frame = [](int frame) {
+                if (frame == 2) std::thread([] { std::exit(4); }).join();
+            };
+            (void)run_app(app, small_window());
+        },
+        testing::ExitedWithCode(4), testing::Not(testing::HasSubstr("told")));
 }
 
 TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -184,6 +185,31 @@ TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
                   std::string::npos)
             << printed;
     }
+}
+
+// Xlib ends the process with exit() when the display connection is lost (the X server stopped,
+// the session ended): the game is saved on the way out all the same. In a process of its own,
+// told the parent's temporary HOME, where the saved log is looked for afterwards.
+TEST_F(QuitSaves, TheGameIsSavedWhenALibraryEndsTheProcessUnderTheLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The process of its own runs this test again from the start: it keeps the value it was
+    // given, and removes the HOME it made for itself (its exit() leaves it behind).
+    ::setenv("QUIT_SAVES_HOME", home_.path().c_str(), 0);
+    EXPECT_EXIT(
+        {
+            const fs::path parent_home = std::getenv("QUIT_SAVES_HOME");
+            if (parent_home != home_.path()) fs::remove_all(home_.path());
+            ::setenv("HOME", parent_home.c_str(), 1);
+            play_and_quit([] { std::exit(1); });
+        },
+        ::testing::ExitedWithCode(1), "");
+    ::unsetenv("QUIT_SAVES_HOME");
+    const auto logs = saved_logs(home_.path());
+    ASSERT_EQ(logs.size(), 1u);
+    const auto rows = read_csv(read_file(logs[0]));
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->at(1).at(17), "SwapEnds");
 }
 
 // A game whose log cannot be saved on the way out is not lost silently: the program says so on
