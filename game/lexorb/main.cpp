@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     window.min_width = app::MIN_WINDOW_WIDTH;
     window.min_height = app::MIN_WINDOW_HEIGHT;
     window.vsync = true;
+    // A recording ends by itself, so it may run without a display (a screenshot likewise, which
+    // the shell sees to).
+    window.may_run_unseen = request.capture_all || request.capture_id.has_value();
     // The game says at its exit what a capture cut short left undone, and fails it.
     return app_kit::run_exerciser_with_args(zelkor_args, window, "dark", create_app);
 }

@@ -213,7 +213,9 @@ int run_exerciser_with_args(const canvas::ZelkorArgs& args,
     }
     if (args.show_input) driver.with_input_indicators(exerciser_input_indicator_config());
 
-    if (auto result = canvas::platform::run_app(driver, config); !result) {
+    canvas::platform::WindowConfig window = config;
+    window.may_run_unseen = window.may_run_unseen || args.screenshot.has_value();
+    if (auto result = canvas::platform::run_app(driver, window); !result) {
         log::error("Application error: {}", canvas::platform::display(result.error()));
         std::exit(1);
     }

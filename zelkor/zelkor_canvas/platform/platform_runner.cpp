@@ -8,6 +8,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "zelkor/zelkor_base/animation_frame.h"
@@ -404,6 +406,29 @@ int interrupted_status(const LoopExit& exit) {
     return 1;
 }
 
+namespace {
+
+// SDL tries its drivers in turn and, when no display answers, settles on one that draws into
+// memory. That is only right when the user asked for it by name.
+bool fell_back_to_unseen_driver() {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && *asked != '\0') return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view name = driver;
+    return name == "offscreen" || name == "dummy";
+}
+
+std::string no_display_message() {
+    const char* display = std::getenv("DISPLAY");
+    return fmt::format(
+        "no display could be opened (DISPLAY is {}), so the window could not be seen; set DISPLAY "
+        "to a running X server, or SDL_VIDEODRIVER=offscreen to run without a window",
+        display != nullptr && *display != '\0' ? base::debug(std::string(display)) : "unset");
+}
+
+}  // namespace
+
 std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config) {
     if (g_loop_running.exchange(true)) {
         return std::unexpected(PlatformError::event_loop("an event loop is already running"));
@@ -418,6 +443,10 @@ std::expected<void, PlatformError> run_app(App& app, const WindowConfig& config)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return std::unexpected(PlatformError::event_loop(SDL_GetError()));
+    }
+    if (!config.may_run_unseen && fell_back_to_unseen_driver()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return std::unexpected(PlatformError::event_loop(no_display_message()));
     }
     // A caller that set up no logging still gets the level of the logging library's filter
     // variable; one that did keeps its own choice, which already honours the variable.

@@ -31,6 +31,10 @@ struct WindowConfig {
     // Presents in step with the display. Without working vertical sync (Xvfb, the offscreen
     // driver) the runner paces frames to the display rate instead; off renders flat out.
     bool vsync = true;
+    // The run ends by itself (a screenshot, a recording), so a window nobody sees will do.
+    // Otherwise the runner refuses to start when SDL found no display and fell back on its own
+    // to a driver that shows nothing: the program would wait unseen for input that never comes.
+    bool may_run_unseen = false;
 };
 
 // The pointer shapes an application may ask for.

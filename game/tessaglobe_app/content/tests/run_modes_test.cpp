@@ -232,6 +232,23 @@ TEST(LexorbExecutable, PlayModeOpensTheWindowAndNamesUnknownArguments) {
     EXPECT_TRUE(read_file(tmp.path() / "shot.png").starts_with("\x89PNG"));
 }
 
+// With no display SDL settles on its own on a driver that draws into memory: a game to play
+// there would wait for ever for input nobody can give, while a run that ends by itself is fine.
+// ("timeout" ends a run that waits, so a regression fails instead of hanging the suite.)
+TEST(LexorbExecutable, WithoutADisplayOnlyARunThatEndsByItselfStarts) {
+    TempFolder tmp;
+    const std::string env =
+        "SDL_VIDEODRIVER= LIBGL_ALWAYS_SOFTWARE=1 HOME='" + tmp.path().string() + "' timeout 120";
+    const auto play = run_lexorb(env, "", tmp.path());
+    EXPECT_EQ(play.status, 1) << play.out;
+    EXPECT_NE(play.out.find("no display could be opened (DISPLAY is unset)"), std::string::npos)
+        << play.out;
+
+    const auto shot = run_lexorb(env, "--screenshot shot.png", tmp.path());
+    EXPECT_EQ(shot.status, 0) << shot.out;
+    EXPECT_TRUE(read_file(tmp.path() / "shot.png").starts_with("\x89PNG"));
+}
+
 TEST(LexorbExecutable, HelpListsOnlyTheOptionsTheGameHonours) {
     TempFolder tmp;
     const auto run = run_lexorb("", "--help", tmp.path());

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     config.title = "Zelkor Shell Demo";
     config.width = 1500;
     config.height = 900;
+    config.may_run_unseen = args.screenshot.has_value();
     auto result = platform::run_app(app, config);
     if (!result) {
         zelkor::log::error("Application error: {}", platform::display(result.error()));
