@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,26 @@ protected:
         return driver.exit_status();
     }
 
+    // The game log saved under the temporary HOME: the one file there, holding the Swap Ends
+    // alone. None after a failure.
+    std::optional<fs::path> the_saved_swap() const {
+        const auto logs = saved_logs(home_.path());
+        if (logs.size() != 1) {
+            ADD_FAILURE() << logs.size() << " game logs saved";
+            return std::nullopt;
+        }
+        const auto rows = read_csv(read_file(logs[0]));
+        if (!rows) {
+            ADD_FAILURE() << rows.error();
+            return std::nullopt;
+        }
+        if (rows->size() != 2 || rows->at(1).at(17) != "SwapEnds") {
+            ADD_FAILURE() << "not the Swap Ends alone:\n" << read_file(logs[0]);
+            return std::nullopt;
+        }
+        return logs[0];
+    }
+
     TemporaryHome home_;
 };
 
@@ -174,15 +195,10 @@ TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
         std::string printed;
         // A game ended by its player, however, ends well.
         EXPECT_EQ(play_and_quit(c.quit, &printed), 0);
-        const auto logs = saved_logs(home_.path());
-        ASSERT_EQ(logs.size(), 1u);
-        const auto rows = read_csv(read_file(logs[0]));
-        ASSERT_TRUE(rows) << rows.error();
-        ASSERT_EQ(rows->size(), 2u);
-        EXPECT_EQ(rows->at(1).at(17), "SwapEnds");
+        const auto log = the_saved_swap();
+        ASSERT_TRUE(log);
         // Logging shares standard output; the player's line stands on its own.
-        EXPECT_NE(printed.find("\nGame log saved to: " + logs[0].string() + "\n"),
-                  std::string::npos)
+        EXPECT_NE(printed.find("\nGame log saved to: " + log->string() + "\n"), std::string::npos)
             << printed;
     }
 }
@@ -204,12 +220,7 @@ TEST_F(QuitSaves, TheGameIsSavedWhenALibraryEndsTheProcessUnderTheLoop) {
         },
         ::testing::ExitedWithCode(1), "");
     ::unsetenv("QUIT_SAVES_HOME");
-    const auto logs = saved_logs(home_.path());
-    ASSERT_EQ(logs.size(), 1u);
-    const auto rows = read_csv(read_file(logs[0]));
-    ASSERT_TRUE(rows) << rows.error();
-    ASSERT_EQ(rows->size(), 2u);
-    EXPECT_EQ(rows->at(1).at(17), "SwapEnds");
+    EXPECT_TRUE(the_saved_swap());
 }
 
 // A game whose log cannot be saved on the way out is not lost silently: the program says so on
