@@ -66,9 +66,13 @@ std::optional<TokenKind> token_kind_of(const zelkor::canvas::UndoableCommand* co
     return std::nullopt;
 }
 
+bool is_selection_change(const zelkor::canvas::UndoableCommand* command) {
+    return dynamic_cast<const SelectionCommand*>(command) != nullptr;
+}
+
 // Only tile actions and token uses have log entries; selection changes have none.
 bool has_log_entry(const zelkor::canvas::UndoableCommand* command) {
-    return command != nullptr && dynamic_cast<const SelectionCommand*>(command) == nullptr;
+    return command != nullptr && !is_selection_change(command);
 }
 
 std::uint32_t percentage(std::size_t part, std::size_t whole) {
@@ -111,9 +115,12 @@ void GameHandlers::finish_selection_change() {
 // ---- Undo and redo ----
 
 bool GameHandlers::undo() {
-    const bool logged = has_log_entry(content_.history.borrow()->next_undo());
+    const zelkor::canvas::UndoableCommand* next = content_.history.borrow()->next_undo();
+    const bool logged = has_log_entry(next);
+    const bool reselects = is_selection_change(next);
     if (!content_.history.borrow_mut()->undo()) return false;
     if (logged) content_.game_log.borrow_mut()->move_to_undone();
+    if (reselects) restart_held_gesture();
     after_history_change();
     return true;
 }
@@ -121,13 +128,21 @@ bool GameHandlers::undo() {
 bool GameHandlers::redo() {
     const zelkor::canvas::UndoableCommand* next = content_.history.borrow()->next_redo();
     const bool logged = has_log_entry(next);
+    const bool reselects = is_selection_change(next);
     const std::optional<TokenKind> token = token_kind_of(next);
     if (!content_.history.borrow_mut()->redo()) return false;
     // Undo gave the token back; doing the use again spends it again.
     if (token) content_.tokens.borrow_mut()->spend_token(*token);
     if (logged) content_.game_log.borrow_mut()->move_from_undone();
+    if (reselects) restart_held_gesture();
     after_history_change();
     return true;
+}
+
+void GameHandlers::restart_held_gesture() {
+    // The selection the drag started from is no longer the one the history holds: its undo
+    // would bring back a selection just undone, or record a redone one a second time.
+    if (gesture_) gesture_->before = content_.selection.borrow()->path;
 }
 
 void GameHandlers::after_history_change() {

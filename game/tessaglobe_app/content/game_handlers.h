@@ -131,6 +131,9 @@ public:
 private:
     // Undo and redo share everything after the history call.
     void after_history_change();
+    // A selection set from outside a drag that is still held (an undo or redo of a selection
+    // step): the drag goes on from it, and its own undo step starts there.
+    void restart_held_gesture();
     bool apply_tile_action(WordActionKind kind);
     bool use_token_slot(std::size_t slot);
     void finish_selection_change();

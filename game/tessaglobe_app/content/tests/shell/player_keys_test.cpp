@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,89 @@ TEST_F(PlayerKeys, TheEditMenusUndoAndRedoFollowTheHistory) {
     EXPECT_TRUE(content().selection.borrow()->path.empty());
     EXPECT_TRUE(edit_flag(EDIT_REDO));
 }
+
+// Ctrl+Z or Ctrl+Shift+Z pressed while the button of a drag is still held acts on the history
+// at once; the drag's own undo step then starts from the selection the history left. Walking
+// the history back afterwards meets exactly the selections the player had, the undone one
+// never again.
+struct HeldDragCase {
+    std::string name;
+    struct Key {
+        KeyCode code;
+        bool cmd;
+    };
+    // Before the drag: a drag over the first chain, then these keys.
+    std::vector<Key> keys_before = {};
+    bool redo_during = false;  // otherwise Ctrl+Z during the drag
+    bool moves_on = false;     // the drag reaches its third tile after the key
+    // 0: nothing selected, 1: the first chain, 2: the second chain (as far as the drag went).
+    int after_release = 0;
+    // The selections that Ctrl+Z then walks back through, until nothing is left to undo.
+    std::vector<int> undo_walk;
+    std::uint32_t coins = 500;
+};
+
+void PrintTo(const HeldDragCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldDragKeys : public PlayerKeys, public ::testing::WithParamInterface<HeldDragCase> {};
+
+TEST_P(HeldDragKeys, KeepTheHistoryInStepWithTheSelection) {
+    const HeldDragCase& c = GetParam();
+    const Path six = visible_chain(content(), 6);
+    ASSERT_EQ(six.size(), 6u);
+    const Path first(six.begin(), six.begin() + 3);
+    const Path second(six.begin() + 3, six.end());
+    const auto selection_of = [&](int which, bool whole) {
+        if (which == 0) return Path{};
+        if (which == 1) return first;
+        return whole ? second : Path{second[0], second[1]};
+    };
+    const auto path = [&] { return content().selection.borrow()->path; };
+
+    route_drag(first);
+    for (const HeldDragCase::Key& k : c.keys_before) key(k.code, false, k.cmd);
+    route_press(second[0]);
+    route_move(second[1]);
+    ASSERT_EQ(path(), (Path{second[0], second[1]}));
+    key(KeyCode::KeyZ, c.redo_during, true);
+    if (c.moves_on) route_move(second[2]);
+    route_release();
+
+    EXPECT_EQ(path(), selection_of(c.after_release, c.moves_on));
+    EXPECT_EQ(coins(), c.coins);
+    for (int which : c.undo_walk) {
+        ASSERT_TRUE(content().history.borrow()->can_undo());
+        key(KeyCode::KeyZ, false, true);
+        EXPECT_EQ(path(), selection_of(which, c.moves_on));
+    }
+    EXPECT_FALSE(content().history.borrow()->can_undo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerKeys, HeldDragKeys,
+    ::testing::Values(
+        // The undo takes back the first selection; the drag then makes its own.
+        HeldDragCase{.name = "UndoThenTheDragGoesOn",
+                     .moves_on = true,
+                     .after_release = 2,
+                     .undo_walk = {0}},
+        // Released right after the undo: nothing is selected, and the first selection waits
+        // for a redo.
+        HeldDragCase{.name = "UndoThenRelease", .after_release = 0, .undo_walk = {}},
+        // The redo brings the first selection back: it is recorded once.
+        HeldDragCase{.name = "RedoThenRelease",
+                     .keys_before = {{KeyCode::KeyZ, true}},
+                     .redo_during = true,
+                     .after_release = 1,
+                     .undo_walk = {0}},
+        // An undone tile action leaves the selection alone: the drag's step still starts at
+        // the first chain.
+        HeldDragCase{.name = "UndoOfATileAction",
+                     .keys_before = {{KeyCode::KeyS, false}},
+                     .moves_on = true,
+                     .after_release = 2,
+                     .undo_walk = {1, 0}}),
+    [](const ::testing::TestParamInfo<HeldDragCase>& info) { return info.param.name; });
 
 // A scripted session as a player plays it: click a button, press S, press Ctrl+Z, open and
 // close a menu, press R; each takes effect.

@@ -153,17 +153,25 @@ protected:
     // A drag over neighbouring cells as the shell hands it on: a press on the first, a move
     // over every further one and a release, then a frame.
     void route_drag(const std::vector<std::size_t>& cells) {
+        route_press(cells.front());
+        for (std::size_t i = 1; i < cells.size(); ++i) route_move(cells[i]);
+        route_release();
+    }
+    // The steps of a drag one at a time, so that keys can come while the button is held.
+    void route_press(std::size_t cell) {
         namespace ev = zelkor::canvas::view_event;
-        const auto left = zelkor::canvas::MouseButton::left();
-        const auto first = cell_point(cells.front());
-        driver.route_event(ev::MouseMove{first.x, first.y});
-        driver.route_event(ev::MouseDown{{left, first.x, first.y}});
-        zelkor::canvas::Point at = first;
-        for (std::size_t i = 1; i < cells.size(); ++i) {
-            at = cell_point(cells[i]);
-            driver.route_event(ev::MouseMove{at.x, at.y});
-        }
-        driver.route_event(ev::MouseUp{{left, at.x, at.y}});
+        const auto at = cell_point(cell);
+        driver.route_event(ev::MouseMove{at.x, at.y});
+        driver.route_event(ev::MouseDown{{zelkor::canvas::MouseButton::left(), at.x, at.y}});
+        drag_at_ = at;
+    }
+    void route_move(std::size_t cell) {
+        drag_at_ = cell_point(cell);
+        driver.route_event(zelkor::canvas::view_event::MouseMove{drag_at_.x, drag_at_.y});
+    }
+    void route_release() {
+        driver.route_event(zelkor::canvas::view_event::MouseUp{
+            {zelkor::canvas::MouseButton::left(), drag_at_.x, drag_at_.y}});
         frame();
     }
     void key(zelkor::canvas::KeyCode code, bool shift = false, bool cmd = false, bool alt = false) {
@@ -191,6 +199,8 @@ protected:
     zelkor::canvas::FrameDriver driver{tree};
     zelkor::canvas::ImmediateRenderer recorder;
     zelkor::canvas::ViewId root;
+    // Where the pointer of a routed drag is.
+    zelkor::canvas::Point drag_at_{};
 };
 
 }  // namespace tessaglobe::app::testing
