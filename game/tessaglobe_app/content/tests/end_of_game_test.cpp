@@ -116,6 +116,53 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
     }
 }
 
+// The result shown and the log saved are the game's last word: a selection left from before
+// Done cannot be played, moved, spent on or undone into afterwards.
+TEST_F(EndOfGameTest, NothingChangesTheGameAfterItEnded) {
+    const Path chain = visible_chain(3);
+    spell(chain, U"TAC");
+    drag(chain);
+    key(zelkor::canvas::KeyCode::KeyR);  // Reverse, 3 coins: CAT
+    ASSERT_EQ(letters(chain), U"CAT");
+    ASSERT_EQ(coins(), 497u);
+    ASSERT_TRUE(ui().word_valid.get());
+
+    click_view(done_button());
+    key(zelkor::canvas::KeyCode::Enter);
+    frame();
+    ASSERT_TRUE(ui().game_over.get());
+    const auto ended = scroll_texts();
+    ASSERT_EQ(ended.at(1), "Game Over \u2014 0pts, 0 words, 0% locked");
+    EXPECT_FALSE(ui().word_valid.get());
+    EXPECT_FALSE(ui().reverse_enabled.get());
+
+    // The keys go to the board, as after a click on it.
+    press(cell_point(chain[0]));
+    release();
+    frame();
+    for (auto code : {zelkor::canvas::KeyCode::KeyR, zelkor::canvas::KeyCode::KeyS,
+                      zelkor::canvas::KeyCode::Digit1, zelkor::canvas::KeyCode::Digit2,
+                      zelkor::canvas::KeyCode::Digit4}) {
+        key(code);
+    }
+    key(zelkor::canvas::KeyCode::KeyZ, false, true);  // undo
+    key(zelkor::canvas::KeyCode::KeyZ, true, true);   // redo
+    const auto outer = tree.children(root_)[0];
+    click_view(tree.children(tree.children(outer).back())[9]);  // Play
+
+    EXPECT_EQ(content().game.borrow()->score, 0u);
+    EXPECT_EQ(content().game.borrow()->words_played, 0u);
+    EXPECT_EQ(coins(), 497u);
+    EXPECT_EQ(letters(chain), U"CAT");
+    EXPECT_EQ(log_size(), 1u);
+    EXPECT_FALSE(content().game_log.borrow()->needs_saving());
+    const auto tokens = content().tokens.borrow();
+    EXPECT_EQ(tokens->count(TokenKind::MagicSwap), 2u);
+    EXPECT_EQ(tokens->count(TokenKind::DoublePlay), 2u);
+    EXPECT_EQ(tokens->count(TokenKind::Atm), 1u);
+    EXPECT_EQ(scroll_texts(), ended);
+}
+
 TEST_F(EndOfGameTest, CancelChangesNothing) {
     click_view(done_button());
     frame();
