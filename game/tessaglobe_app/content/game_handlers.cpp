@@ -242,6 +242,10 @@ void GameHandlers::play_word() {
         played = play_on_board(content_, path, PlayOptions{.rng = *rng});
     }
     if (!played) return;
+    // A play closes the history and takes the chain that a drag still held (the word played
+    // from the keyboard) was building: that drag ends here, or its release would record a step
+    // whose undo selects the locked tiles, and its further moves would extend them.
+    gesture_.reset();
 
     {
         const auto board = content_.board.borrow();

@@ -232,7 +232,9 @@ struct HeldDragCase {
     std::uint32_t coins = 500;
 };
 
-void PrintTo(const HeldDragCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HeldDragCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HeldDragKeys : public PlayerKeys, public ::testing::WithParamInterface<HeldDragCase> {};
 
@@ -293,6 +295,36 @@ INSTANTIATE_TEST_SUITE_P(
                      .after_release = 2,
                      .undo_walk = {1, 0}}),
     [](const ::testing::TestParamInfo<HeldDragCase>& info) { return info.param.name; });
+
+// A word played from the keyboard while the drag that chose it is still held (Shift+Tab to
+// Play, Space) ends that drag: the play closed the history, so neither the rest of the drag
+// nor its release may bring the played, locked tiles back into the selection.
+TEST_F(PlayerKeys, AWordPlayedWhileItsDragIsHeldEndsTheDrag) {
+    const Path four = visible_chain(content(), 4);
+    ASSERT_EQ(Path(four.begin(), four.begin() + 3), chain);
+    const auto path = [&] { return content().selection.borrow()->path; };
+    route_drag(chain);
+
+    route_press(chain[0]);
+    route_move(chain[1]);
+    route_move(chain[2]);
+    frame();
+    ASSERT_EQ(path(), chain);
+    ASSERT_TRUE(ui().word_valid.get_untracked());
+    key(KeyCode::Tab, true);
+    ASSERT_EQ(tree.focused(), play_button());
+    key(KeyCode::Space);
+    ASSERT_EQ(content().game.borrow()->words_played, 1u);
+    EXPECT_TRUE(path().empty());
+
+    route_move(four[3]);
+    EXPECT_TRUE(path().empty());
+    route_release();
+    EXPECT_TRUE(path().empty());
+    EXPECT_FALSE(content().history.borrow()->can_undo());
+    key(KeyCode::KeyZ, false, true);
+    EXPECT_TRUE(path().empty());
+}
 
 // A scripted session as a player plays it: click a button, press S, press Ctrl+Z, open and
 // close a menu, press R; each takes effect.
