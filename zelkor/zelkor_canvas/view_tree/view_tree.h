@@ -337,6 +337,8 @@ private:
     void follow_pointer_shape(std::optional<ViewId> hit);
     void destroy_overlays(const std::vector<ViewId>& overlays);
     void send_focus_event(std::optional<ViewId> id, const ViewEvent& event);
+    // Leaves nothing focused and no command target, as clearing the focus does, without a Blur.
+    void abandon_focus();
     // The target's provider, else the home view's (see `set_home_view`), else none.
     void update_command_provider(std::optional<ViewId> target);
     bool register_provider_of(ViewId id);

@@ -290,7 +290,8 @@ EventResult ViewTree::handle_mouse_move(float x, float y) {
             const auto [lx, ly] = local(*info);
             dispatch_event_to_view(*hit, ev::MouseEnter{lx, ly});
         }
-        hovered_ = hit;
+        // Either handler may have removed the view entered.
+        hovered_ = contains(*hit) ? hit : std::nullopt;
     }
     const auto info = get_absolute_view_info(*hit);
     if (!info) return EventResult::NotHandled;

@@ -74,6 +74,7 @@ bool ViewTree::set_focus(std::optional<ViewId> target) {
     }
 
     const auto new_frame = find_ancestor_with_frame_config(*target);
+    const std::optional<ViewId> previous = focused_;
     if (focused_) {
         const auto old_frame = find_ancestor_with_frame_config(*focused_);
         const bool background = old_frame && old_frame->second.background_focus && new_frame;
@@ -82,6 +83,12 @@ bool ViewTree::set_focus(std::optional<ViewId> target) {
         } else {
             send_focus_event(focused_, ev::Blur{});
         }
+    }
+    // The blur's handler may have removed the target (a field whose blur closes the popup
+    // that was clicked): the focus then rests nowhere, as when it is cleared.
+    if (!contains(*target)) {
+        if (focused_ == previous) abandon_focus();
+        return true;
     }
     focused_ = target;
     if (new_frame) {
@@ -100,9 +107,20 @@ bool ViewTree::set_focus(std::optional<ViewId> target) {
         if (!found) push_focus_frame(new_frame->first, *target, new_frame->second);
     }
     send_focus_event(target, ev::Focus{});
+    // The target's own Focus handler may have removed it.
+    if (!contains(*target)) {
+        if (!focused_) abandon_focus();
+        return true;
+    }
     command_target_ = target;
     update_command_provider(*target);
     return true;
+}
+
+void ViewTree::abandon_focus() {
+    focused_.reset();
+    command_target_.reset();
+    update_command_provider(std::nullopt);
 }
 
 std::optional<std::pair<ViewId, FocusFrameConfig>> ViewTree::find_ancestor_with_frame_config(
@@ -159,7 +177,12 @@ static std::optional<ViewId> step(const std::vector<ViewId>& list, std::optional
 void ViewTree::focus_next() {
     const auto next = step(collect_focusable_views(), focused_, Direction::Forward);
     if (!next) return;
+    const std::optional<ViewId> from = focused_;
     if (next != focused_) send_focus_event(focused_, ev::Blur{});
+    if (!contains(*next)) {  // the blur's handler removed it
+        if (focused_ == from) focused_.reset();
+        return;
+    }
     if (FocusFrame* frame = focus_stack_.borrow_mut()->active_frame()) frame->focused = *next;
     focused_ = next;
     send_focus_event(next, ev::Focus{});
@@ -173,7 +196,12 @@ void ViewTree::focus_next() {
 void ViewTree::focus_previous() {
     const auto previous = step(collect_focusable_views(), focused_, Direction::Backward);
     if (!previous) return;
+    const std::optional<ViewId> from = focused_;
     if (previous != focused_) send_focus_event(focused_, ev::Blur{});
+    if (!contains(*previous)) {  // the blur's handler removed it
+        if (focused_ == from) focused_.reset();
+        return;
+    }
     if (FocusFrame* frame = focus_stack_.borrow_mut()->active_frame()) frame->focused = *previous;
     focused_ = previous;
     send_focus_event(previous, ev::Focus{});
@@ -196,7 +224,7 @@ std::uint64_t ViewTree::push_focus_frame(ViewId anchor, ViewId target, FocusFram
     if (previous && previous->config.background_focus) {
         send_focus_event(previous->anchor, ev::BackgroundFocus{});
     }
-    focused_ = target;
+    focused_ = contains(target) ? std::optional<ViewId>(target) : std::nullopt;
     send_focus_event(target, ev::Focus{});
     return id;
 }

@@ -76,6 +76,38 @@ TEST_F(EventDispatchTest, MouseInputAloneNeverLaysTheTreeOut) {
     EXPECT_FALSE(tree.any_needs_layout());
 }
 
+// A hover change's handlers may remove the view the pointer is entering (an item whose leave
+// closes the submenu it moves into, a view that closes itself when entered): the tree then
+// names it as hovered no longer.
+TEST_F(EventDispatchTest, APointerMoveOntoAViewItsHandlersRemoveHoversNothing) {
+    for (const char* removed_by : {"MouseLeave", "MouseEnter"}) {
+        SCOPED_TRACE(removed_by);
+        if (tree.root()) tree.remove_view_subtree(*tree.root());
+        const ViewId r = root(make("root"));
+        auto gone = std::make_shared<ViewId>();
+        const auto remove_on = [gone, kind = std::string(removed_by)](const ViewEvent& e,
+                                                                      ViewContext& ctx) {
+            if (event_name(e) == kind && ctx.tree.contains(*gone)) {
+                ctx.tree.remove_view_subtree(*gone);
+            }
+        };
+        auto a_view = make("a", mouse_events());
+        auto b_view = make("b", mouse_events());
+        (std::string(removed_by) == "MouseLeave" ? a_view : b_view)->behaviour.on_event = remove_on;
+        child(r, std::move(a_view), {0, 0, 10, 10});
+        *gone = child(r, std::move(b_view), {20, 0, 10, 10});
+        const ViewId c = child(r, make("c", mouse_events()), {40, 0, 10, 10});
+        move(5, 5);
+        move(25, 5);
+        ASSERT_FALSE(tree.contains(*gone));
+        EXPECT_EQ(tree.hovered(), std::nullopt);
+        take_log();
+        move(45, 5);
+        EXPECT_EQ(tree.hovered(), c);
+        EXPECT_EQ(take_log(), (Strings{"c MouseEnter", "c MouseMove"}));
+    }
+}
+
 TEST_F(EventDispatchTest, MouseEventsCarryLocalCoordinatesThroughTransforms) {
     auto parent_view = make("p", mouse_events());
     parent_view->scale = 2.0f;

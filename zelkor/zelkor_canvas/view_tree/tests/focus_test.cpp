@@ -133,6 +133,65 @@ TEST_F(FocusTest, FramesConfineTabAndGiveTheFocusBack) {
     EXPECT_EQ(tree.focused(), std::nullopt);
 }
 
+// A focus event's handler may remove the view the focus is moving to (a field whose blur
+// closes the popup that was clicked, a view that closes itself when focused): the focus and
+// the command target then name no view that is gone, and the home view takes the keyboard
+// back at the next frame.
+TEST_F(FocusTest, AFocusMoveWhoseTargetAHandlerRemovesLeavesNoGoneViewFocused) {
+    enum class Move { Click, Tab };
+    struct Case {
+        const char* name;
+        Move move;
+        bool removed_on_blur;  // by a's Blur handler; otherwise by b's own Focus handler
+    };
+    for (const Case c : {Case{"click, blur removes", Move::Click, true},
+                         Case{"tab, blur removes", Move::Tab, true},
+                         Case{"click, focus removes", Move::Click, false},
+                         Case{"tab, focus removes", Move::Tab, false}}) {
+        SCOPED_TRACE(c.name);
+        if (tree.root()) tree.remove_view_subtree(*tree.root());
+        r = root(make("root"));
+        const ViewId board = child(r, make("board", focus_events()), {200, 200, 50, 50});
+        tree.set_home_view(board);
+        auto a_view = make("a", focus_events());
+        auto b_view = make("b", focus_events());
+        auto gone = std::make_shared<ViewId>();
+        const auto remove_on = [gone](bool blur) {
+            return [gone, blur](const ViewEvent& e, ViewContext& ctx) {
+                const bool hit = blur ? std::holds_alternative<view_event::Blur>(e)
+                                      : std::holds_alternative<view_event::Focus>(e);
+                if (hit && ctx.tree.contains(*gone)) ctx.tree.remove_view_subtree(*gone);
+            };
+        };
+        (c.removed_on_blur ? a_view : b_view)->behaviour.on_event = remove_on(c.removed_on_blur);
+        a = child(r, std::move(a_view), {0, 0, 10, 10});
+        b = child(r, std::move(b_view), {20, 0, 10, 10});
+        *gone = b;
+        ImmediateRenderer renderer;
+        driver.run_frame(renderer, 400, 300);
+        ASSERT_EQ(tree.focused(), board);
+
+        click_at(5, 5);
+        ASSERT_EQ(tree.focused(), a);
+        if (c.move == Move::Click) {
+            click_at(25, 5);
+        } else {
+            key(KeyCode::Tab);
+        }
+        ASSERT_FALSE(tree.contains(b));
+        EXPECT_EQ(tree.focused(), std::nullopt);
+        const std::optional<ViewId> commands = tree.command_target();
+        EXPECT_TRUE(!commands || tree.contains(*commands));
+
+        driver.run_frame(renderer, 400, 300);
+        EXPECT_EQ(tree.focused(), board);
+        EXPECT_EQ(tree.command_target(), board);
+        take_log();
+        key(KeyCode::KeyA);
+        EXPECT_EQ(take_log(), Strings{"board KeyDown"});
+    }
+}
+
 TEST(FocusStackTest, PoppingKeepsTheActiveIndexOnAFrame) {
     struct Case {
         std::size_t frames;
