@@ -179,6 +179,9 @@ ViewId ViewTree::create_child_view_with_bounds(ViewId parent, std::unique_ptr<Vi
 }
 
 void ViewTree::set_view_bounds(ViewId id, Rect bounds) {
+    // The per-view tables grow to the id's slot: the null id (what a deferred creation
+    // answers) would ask for the largest table there is.
+    if (id.is_null()) return;
     const Constraints tight = Constraints::tight(bounds.width, bounds.height);
     if (measure_depth_ > 0) {
         measurement_bounds_.insert(id, bounds);
@@ -407,6 +410,7 @@ bool ViewTree::has_state(ViewId id) const {
 // ---- Paint marks ----
 
 void ViewTree::mark_needs_paint(ViewId id) {
+    if (id.is_null()) return;  // see set_view_bounds
     needs_paint_.borrow_mut()->insert(id, true);
 }
 

@@ -419,6 +419,7 @@ EventResult ViewTree::dispatch_command(CommandId id) {
 }
 
 void ViewTree::set_mouse_transparent(ViewId id, bool transparent) {
+    if (id.is_null()) return;  // see set_view_bounds
     if (transparent) {
         mouse_transparent_.insert(id, true);
     } else {

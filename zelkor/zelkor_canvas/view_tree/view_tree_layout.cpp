@@ -60,10 +60,12 @@ void ViewTree::mark_ancestors(Marks& marks, ViewId id) {
 }
 
 void ViewTree::mark_needs_layout(ViewId id) {
+    if (id.is_null()) return;  // see set_view_bounds
     mark_ancestors(*needs_layout_.borrow_mut(), id);
 }
 
 void ViewTree::mark_subtree_needs_layout(ViewId id) {
+    if (id.is_null()) return;  // see set_view_bounds
     auto marks = needs_layout_.borrow_mut();
     std::vector<ViewId> stack{id};
     while (!stack.empty()) {
@@ -160,7 +162,7 @@ void ViewTree::compute_layout(float width, float height) {
 }
 
 void ViewTree::compute_layout_recursive(ViewId id, float aw, float ah) {
-    if (is_suspended(id)) return;
+    if (id.is_null() || is_suspended(id)) return;  // the null id: see set_view_bounds
 
     if (!force_layout_) {
         const bool* mark = needs_layout_.borrow()->get(id);

@@ -90,6 +90,30 @@ TEST_F(StructuralEffectsTest, OutsideFlushChangesAreDeferredAndCountedAgainstThe
     EXPECT_TRUE(is_transaction_complete(txn));
 }
 
+// A creation deferred outside a flush answers the null id; handing that id on to the calls that
+// store per view (bounds, mouse transparency, layout and paint marks) changes nothing. Those
+// tables are indexed by the id's slot, and the null id's slot is the largest there is, so
+// storing under it asked for tens of gigabytes and ended the program.
+TEST_F(StructuralEffectsTest, TheNullIdOfADeferredCreationStoresNothing) {
+    const ViewId deferred = create_child_in_effect(TestView{}, root);
+    ASSERT_TRUE(deferred.is_null());
+    run_in_flush([&] {
+        set_view_bounds_in_effect(deferred, Rect{1, 2, 30, 40});
+        set_mouse_transparent_in_effect(deferred, true);
+    });
+    tree.mark_needs_layout(deferred);
+    tree.mark_subtree_needs_layout(deferred);
+    tree.mark_needs_paint(deferred);
+    tree.compute_layout_recursive(deferred, 100, 100);
+    EXPECT_EQ(tree.get_bounds(deferred), std::nullopt);
+    EXPECT_FALSE(tree.is_mouse_transparent(deferred));
+    EXPECT_FALSE(tree.needs_layout(deferred));
+    // The deferred creation itself ran in the flush, under its real id.
+    ASSERT_EQ(tree.children(root).size(), 1u);
+    tree.compute_layout(200, 100);
+    EXPECT_EQ(tree.get_bounds(root)->width, 200.0f);
+}
+
 TEST_F(StructuralEffectsTest, CommandsRunInOrderWithTheirTransactionAsContext) {
     std::vector<std::string> order;
     std::vector<std::optional<std::uint64_t>> contexts;
