@@ -343,6 +343,19 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
     return out;
 }
 
+std::vector<ViewEvent> InputTranslator::release_held_buttons() {
+    std::vector<ViewEvent> out;
+    const Modifiers m = mouse_event_modifiers(state_.modifiers);
+    for (std::uint8_t button = 0; state_.held_buttons != 0; ++button) {
+        const std::uint32_t bit = 1u << button;
+        if (!(state_.held_buttons & bit)) continue;
+        state_.held_buttons &= ~bit;
+        out.emplace_back(view_event::MouseUp{{button_from_sdl(button), state_.cursor_x,
+                                              state_.cursor_y, m.shift, m.ctrl, m.alt, m.cmd}});
+    }
+    return out;
+}
+
 bool InputTranslator::moves_pointer(const SDL_Event& event) {
     return event.type == SDL_MOUSEMOTION && event.motion.which != SDL_TOUCH_MOUSEID;
 }
@@ -471,9 +484,12 @@ std::vector<ViewEvent> InputTranslator::translate(const SDL_Event& event,
                                            m.ctrl,
                                            m.alt,
                                            m.cmd};
+            const std::uint32_t bit = event.button.button < 32 ? 1u << event.button.button : 0u;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
+                state_.held_buttons |= bit;
                 out.emplace_back(view_event::MouseDown{b});
             } else {
+                state_.held_buttons &= ~bit;
                 out.emplace_back(view_event::MouseUp{b});
             }
             break;

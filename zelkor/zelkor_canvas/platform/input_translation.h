@@ -67,6 +67,8 @@ struct InputState {
     std::optional<ActiveTouch> touch;
     // An input-method composition is open: the next text input commits it.
     bool composing = false;
+    // The mouse buttons pressed and not yet released, one bit per SDL button number.
+    std::uint32_t held_buttons = 0;
 };
 
 // The window's geometry that translation needs.
@@ -81,6 +83,11 @@ public:
     // The view events for one SDL event, in order; none for events that carry nothing to
     // translate (modifier keys alone, unknown keys, touch-emulated mouse events from SDL).
     std::vector<ViewEvent> translate(const SDL_Event& event, const WindowMetrics& metrics);
+
+    // The releases of the mouse buttons still held, at the pointer's last position. The window
+    // lost the focus: the system may hand those releases to another window, and a drag left
+    // waiting for them would go on following the pointer with no button down.
+    std::vector<ViewEvent> release_held_buttons();
 
     const InputState& state() const { return state_; }
     // True for the events after which the application's cursor request is applied.

@@ -335,6 +335,11 @@ private:
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                     scale_changed();
                     break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    for (const ViewEvent& release : translator_.release_held_buttons()) {
+                        deliver(release);
+                    }
+                    break;
                 case SDL_WINDOWEVENT_HIDDEN:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     set_occluded(true);

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_base/tests/fresh_process.h"
+#include "zelkor/zelkor_canvas/draw/geometry.h"
 #include "zelkor/zelkor_canvas/gpu/command_encoder.h"
 #include "zelkor/zelkor_canvas/gpu/readback.h"
 #include "zelkor/zelkor_canvas/platform/native_platform.h"
@@ -120,6 +122,59 @@ TEST(PlatformRunner, PushedInputArrivesTranslatedAndACloseRequestEndsTheLoop) {
     EXPECT_TRUE(down.cmd);
 #endif
     EXPECT_TRUE(std::holds_alternative<view_event::KeyUp>(app.events[1]));
+}
+
+// A window that loses the focus mid-drag may never see the button's release (the system hands
+// it to another window): the buttons still held are released there, once.
+TEST(PlatformRunner, LosingTheFocusReleasesTheButtonsStillHeld) {
+    RecordingApp app;
+    const auto push = [](Uint32 type, std::uint8_t button, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = button;
+        }
+        SDL_PushEvent(&e);
+    };
+    const auto lose_focus = [] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&e);
+    };
+    app.on_frame = [&](int frame) {
+        if (frame == 1) {
+            push(SDL_MOUSEMOTION, 0, 40, 30);
+            push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 0, 0);
+            push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0);
+            push(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 0, 0);
+            push(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 0, 0);
+            push(SDL_MOUSEMOTION, 0, 90, 70);
+            lose_focus();
+            lose_focus();
+        }
+        if (frame == 3) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    auto result = run_app(app, small_window());
+    ASSERT_TRUE(result);
+    std::vector<std::pair<MouseButton, Point>> released;
+    for (const ViewEvent& event : app.events) {
+        if (const auto* up = std::get_if<view_event::MouseUp>(&event)) {
+            released.emplace_back(up->button, Point{up->x, up->y});
+        }
+    }
+    const std::vector<std::pair<MouseButton, Point>> expected{
+        {MouseButton::middle(), {40.0f, 30.0f}},
+        {MouseButton::left(), {90.0f, 70.0f}},
+        {MouseButton::right(), {90.0f, 70.0f}}};
+    EXPECT_EQ(released, expected);
 }
 
 // However the loop ends, the application hears why once, after its last frame. A signal is

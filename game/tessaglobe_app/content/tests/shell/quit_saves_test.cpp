@@ -290,6 +290,39 @@ TEST_F(QuitSaves, ACaptureCutShortLeavesNoRecordingBehind) {
     }
 }
 
+// A drag on the board held when the window loses the focus ends there: the system may hand the
+// button's release to another window, and the board must not go on growing the chain after
+// a pointer that no button holds. The drag's selection stays, as one undoable step.
+TEST_F(QuitSaves, ADragHeldWhenTheWindowLosesTheFocusEndsThere) {
+    std::vector<std::size_t> chain;
+    std::vector<std::size_t> after;
+    bool undoable = false;
+    const int status = run_game([&](const TessaglobeApp& game, int frame) {
+        const TessaglobeContent& content = game.game_content;
+        if (frame == 3) {
+            chain = visible_chain(content, 4);
+            push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
+            push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
+            push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[1]));
+            SDL_Event lost{};
+            lost.type = SDL_WINDOWEVENT;
+            lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            SDL_PushEvent(&lost);
+            push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[2]));
+            push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[3]));
+        }
+        if (frame == 6) {
+            after = content.selection.borrow()->path;
+            undoable = content.history.borrow()->can_undo();
+            close_window();
+        }
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(chain.size(), 4u);
+    EXPECT_EQ(after, (std::vector<std::size_t>{chain[0], chain[1]}));
+    EXPECT_TRUE(undoable);
+}
+
 // The application menu's Quit ends the program at once; the game is saved before it.
 class MenuQuitSaves : public ShellGame {};
 
