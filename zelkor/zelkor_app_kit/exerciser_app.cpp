@@ -191,6 +191,7 @@ int run_exerciser_with_args(const canvas::ZelkorArgs& args,
                             const canvas::platform::WindowConfig& config,
                             std::string_view theme_name, const CreateApp& create_app) {
     canvas::init_tracing(args);
+    canvas::warn_unused_options(args);
     // The driver's UI context, installed before the start-up below fills it.
     auto context = std::make_unique<canvas::InstalledUiContext>();
     canvas::initialize_reactive_bridge();

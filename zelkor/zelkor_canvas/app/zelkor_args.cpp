@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
+#include <utility>
 
 namespace zelkor::canvas {
 
@@ -254,6 +256,21 @@ log::Level LogFilter::default_level() const {
         if (!d.target) level = d.level;
     }
     return level.value_or(log::Level::Error);
+}
+
+void warn_unused_options(const ZelkorArgs& args) {
+    const std::pair<std::string_view, const std::optional<std::string>*> options[] = {
+        {"--semop", &args.semop},
+        {"--sequence", &args.sequence},
+        {"--specimen", &args.specimen},
+        {"--dimensions", &args.dimensions},
+    };
+    for (const auto& [name, value] : options) {
+        if (!value->has_value() || std::ranges::find(args.ignored, name) != args.ignored.end()) {
+            continue;
+        }
+        log::warn("Ignoring {}: this application does not use it", name);
+    }
 }
 
 log::Level init_tracing(const ZelkorArgs& args) {

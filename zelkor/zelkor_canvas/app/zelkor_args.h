@@ -69,6 +69,12 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
 // `verbose` is set, else `log_level` unchanged.
 std::string chosen_level_text(const ZelkorArgs& args);
 
+// Logs a warning, "Ignoring {option}: this application does not use it", for each of "--semop",
+// "--sequence", "--specimen" and "--dimensions" given, so that a scripted run that asked for
+// operations nobody carries out does not pass for one that did. Options the application lists
+// in `ZelkorArgs::ignored` are left to it. Call after `init_tracing`.
+void warn_unused_options(const ZelkorArgs& args);
+
 // One comma-separated filter: a bare level sets everything, "target=level" one module path.
 struct LogFilter {
     struct Directive {

@@ -335,6 +335,8 @@ TEST(LexorbExecutable, TheFrameworkOptionsTheGameIgnoresAreNamed) {
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Ignoring --theme: the game does not use it"), std::string::npos);
     EXPECT_NE(run.out.find("Ignoring --semop: the game does not use it"), std::string::npos);
+    // Named once, by the game: the shell leaves the options an application ignores to it.
+    EXPECT_EQ(run.out.find("this application does not use it"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     using namespace zelkor::canvas;
     const ZelkorArgs args = ZelkorArgs::parse_args(argc, argv);
     init_tracing(args);
+    warn_unused_options(args);
 
     ViewTreeApp app(std::make_unique<demo::DemoApp>());
     app.set_dynamic_window_sizing(false);

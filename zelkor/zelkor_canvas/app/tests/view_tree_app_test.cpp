@@ -896,5 +896,27 @@ TEST_F(DemoDriver, TheDemoProgramsFailuresEndWithTheirStatus) {
     EXPECT_EQ(version.out, "zelkor_canvas 0.1.0\n");
 }
 
+TEST_F(DemoDriver, TheDemoProgramSaysWhichOptionsItLeavesUndone) {
+    const fs::path path = folder / "asked.png";
+    const DemoRun asked = run_demo(
+        "--semop select_index:1 --sequence '@Button|click' "
+        "--specimen TypedInput --dimensions a=b -s " +
+        path.string());
+    // The screenshot it was asked for is still taken; the operations are not.
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_TRUE(fs::exists(path));
+    for (const char* option : {"--semop", "--sequence", "--specimen", "--dimensions"}) {
+        EXPECT_NE(
+            asked.out.find(fmt::format("Ignoring {}: this application does not use it", option)),
+            std::string::npos)
+            << option << "\n"
+            << asked.out;
+    }
+
+    const DemoRun plain = run_demo("-s " + (folder / "plain.png").string());
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("Ignoring "), std::string::npos) << plain.out;
+}
+
 }  // namespace
 }  // namespace zelkor::canvas
