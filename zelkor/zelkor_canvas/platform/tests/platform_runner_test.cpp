@@ -73,6 +73,13 @@ void push_key(Uint32 type, SDL_Scancode scancode) {
     SDL_PushEvent(&e);
 }
 
+// What the window system sends when the user closes the window.
+void push_close_request() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 WindowConfig small_window() {
     WindowConfig config;
     config.title = "runner test";
@@ -107,9 +114,7 @@ TEST(PlatformRunner, PushedInputArrivesTranslatedAndACloseRequestEndsTheLoop) {
             push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL);
         }
         if (frame == 3) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            push_close_request();
         }
     };
     auto result = run_app(app, small_window());
@@ -157,9 +162,7 @@ TEST(PlatformRunner, LosingTheFocusReleasesTheButtonsStillHeld) {
             lose_focus();
         }
         if (frame == 3) {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            push_close_request();
         }
     };
     auto result = run_app(app, small_window());
@@ -188,14 +191,9 @@ TEST(PlatformRunner, TheApplicationIsToldWhyTheLoopEnded) {
         const char* described;
         int status;
     };
-    const auto push_quit = [] {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    };
     const Case cases[] = {
         {"its own exit", nullptr, LoopEnd::Requested, 0, "the program's own exit", 0},
-        {"a close request", push_quit, LoopEnd::Closed, 0, "the window was closed", 1},
+        {"a close request", push_close_request, LoopEnd::Closed, 0, "the window was closed", 1},
         {"SIGTERM", [] { std::raise(SIGTERM); }, LoopEnd::Signal, SIGTERM, "SIGTERM", 143},
         {"SIGINT", [] { std::raise(SIGINT); }, LoopEnd::Signal, SIGINT, "SIGINT", 130},
         {"SIGHUP", [] { std::raise(SIGHUP); }, LoopEnd::Signal, SIGHUP, "SIGHUP", 129},
@@ -291,9 +289,7 @@ TEST(PlatformRunner, EventsBeforeInitAreDroppedButACloseRequestEndsTheLoop) {
         ASSERT_TRUE(run_app(early_key, small_window()));
         EXPECT_TRUE(early_key.events.empty());
 
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        push_close_request();
         RecordingApp closed;
         ASSERT_TRUE(run_app(closed, small_window()));
         EXPECT_EQ(closed.init_calls, 0);
