@@ -227,7 +227,12 @@ int run_exerciser_with_theme(int argc, const char* const* argv,
                              const canvas::platform::WindowConfig& config,
                              std::string_view theme_name, const CreateApp& create_app) {
     const canvas::ZelkorArgs args = canvas::ZelkorArgs::parse_args(argc, argv);
-    return run_exerciser_with_args(args, config, theme_name, create_app);
+    // The application never sees the command line here, so nothing reads the trailing
+    // arguments; logging is up by the time the application is created.
+    return run_exerciser_with_args(args, config, theme_name, [&] {
+        canvas::warn_unread_trailing(args);
+        return create_app();
+    });
 }
 
 }  // namespace zelkor::app_kit

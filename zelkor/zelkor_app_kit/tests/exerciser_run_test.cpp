@@ -171,14 +171,15 @@ TEST_F(ExerciserRun, FailuresEndWithTheirStatus) {
 // window with its "Dynamic" theme (the light default anchors) before the first frame.
 TEST_F(ExerciserRun, SaysWhichOptionsItLeavesUndone) {
     const fs::path shot = folder / "asked.png";
-    const ProcessRun asked =
-        run("--sequence '@Button|click' --screenshot " + shot.string() + " --semop select_index:1");
+    const ProcessRun asked = run("--sequence '@Button|click' --screenshot " + shot.string() +
+                                 " --semop select_index:1 extra --verbse");
     EXPECT_EQ(asked.status, 0) << asked.out << asked.err;
     EXPECT_TRUE(fs::exists(shot));
     expect_in_order(asked.out, {
                                    "Tracing initialized with log level: info",
                                    "Ignoring --semop: this application does not use it",
                                    "Ignoring --sequence: this application does not use it",
+                                   R"(Ignoring unknown arguments: "extra", "--verbse")",
                                    "Screenshot saved to: " + shot.string(),
                                });
     EXPECT_EQ(asked.out.find("Ignoring --specimen"), std::string::npos);

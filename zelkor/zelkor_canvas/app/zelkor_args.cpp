@@ -1,6 +1,7 @@
 #include "zelkor/zelkor_canvas/app/zelkor_args.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <iostream>
 #include <string_view>
 #include <utility>
+
+#include "zelkor/zelkor_base/debug_format.h"
 
 namespace zelkor::canvas {
 
@@ -271,6 +274,13 @@ void warn_unused_options(const ZelkorArgs& args) {
         }
         log::warn("Ignoring {}: this application does not use it", name);
     }
+}
+
+void warn_unread_trailing(const ZelkorArgs& args) {
+    if (args.trailing.empty()) return;
+    std::vector<std::string> quoted;
+    for (const std::string& arg : args.trailing) quoted.push_back(base::debug(arg));
+    log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
 }
 
 log::Level init_tracing(const ZelkorArgs& args) {

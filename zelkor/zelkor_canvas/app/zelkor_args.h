@@ -75,6 +75,11 @@ std::string chosen_level_text(const ZelkorArgs& args);
 // in `ZelkorArgs::ignored` are left to it. Call after `init_tracing`.
 void warn_unused_options(const ZelkorArgs& args);
 
+// For an application that reads none of the trailing arguments: logs a warning, "Ignoring
+// unknown arguments: {}" with each one quoted, when there are any, so that a mistyped option
+// ("--screenshot-dealy 2") is not passed over in silence. Call after `init_tracing`.
+void warn_unread_trailing(const ZelkorArgs& args);
+
 // One comma-separated filter: a bare level sets everything, "target=level" one module path.
 struct LogFilter {
     struct Directive {

@@ -901,7 +901,7 @@ TEST_F(DemoDriver, TheDemoProgramSaysWhichOptionsItLeavesUndone) {
     const DemoRun asked = run_demo(
         "--semop select_index:1 --sequence '@Button|click' "
         "--specimen TypedInput --dimensions a=b -s " +
-        path.string());
+        path.string() + " --screenshot-dealy 2");
     // The screenshot it was asked for is still taken; the operations are not.
     EXPECT_EQ(asked.status, 0) << asked.err;
     EXPECT_TRUE(fs::exists(path));
@@ -912,6 +912,10 @@ TEST_F(DemoDriver, TheDemoProgramSaysWhichOptionsItLeavesUndone) {
             << option << "\n"
             << asked.out;
     }
+    // A mistyped option is named too, with what followed it.
+    EXPECT_NE(asked.out.find(R"(Ignoring unknown arguments: "--screenshot-dealy", "2")"),
+              std::string::npos)
+        << asked.out;
 
     const DemoRun plain = run_demo("-s " + (folder / "plain.png").string());
     EXPECT_EQ(plain.status, 0) << plain.err;
