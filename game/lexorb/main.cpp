@@ -15,7 +15,6 @@
 #include "game/tessaglobe_app/rules/version.h"
 #include "game/tessaglobe_app/tutorial/markdown.h"
 #include "zelkor/zelkor_app_kit/exerciser_app.h"
-#include "zelkor/zelkor_base/debug_format.h"
 #include "zelkor/zelkor_base/heap_pages.h"
 #include "zelkor/zelkor_base/log.h"
 #include "zelkor/zelkor_canvas/app/zelkor_args.h"
@@ -80,11 +79,7 @@ int main(int argc, char** argv) {
 
     // Runs once the shell has set up logging, the theme and the process settings.
     const app_kit::CreateApp create_app = [&]() -> std::unique_ptr<app_kit::ExerciserApp> {
-        if (const auto unknown = app::unknown_arguments(zelkor_args.trailing); !unknown.empty()) {
-            std::vector<std::string> quoted;
-            for (const auto& arg : unknown) quoted.push_back(zelkor::base::debug(arg));
-            zelkor::log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
-        }
+        warn_unknown_arguments(app::unknown_arguments(zelkor_args.trailing));
         for (const std::string& option : zelkor_args.ignored) {
             zelkor::log::warn("Ignoring {}: the game does not use it", option);
         }

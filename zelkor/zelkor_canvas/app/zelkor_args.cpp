@@ -276,11 +276,15 @@ void warn_unused_options(const ZelkorArgs& args) {
     }
 }
 
-void warn_unread_trailing(const ZelkorArgs& args) {
-    if (args.trailing.empty()) return;
+void warn_unknown_arguments(std::span<const std::string> unknown) {
+    if (unknown.empty()) return;
     std::vector<std::string> quoted;
-    for (const std::string& arg : args.trailing) quoted.push_back(base::debug(arg));
+    for (const std::string& arg : unknown) quoted.push_back(base::debug(arg));
     log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
+}
+
+void warn_unread_trailing(const ZelkorArgs& args) {
+    warn_unknown_arguments(args.trailing);
 }
 
 log::Level init_tracing(const ZelkorArgs& args) {

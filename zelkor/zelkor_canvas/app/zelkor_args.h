@@ -75,9 +75,12 @@ std::string chosen_level_text(const ZelkorArgs& args);
 // in `ZelkorArgs::ignored` are left to it. Call after `init_tracing`.
 void warn_unused_options(const ZelkorArgs& args);
 
-// For an application that reads none of the trailing arguments: logs a warning, "Ignoring
-// unknown arguments: {}" with each one quoted, when there are any, so that a mistyped option
-// ("--screenshot-dealy 2") is not passed over in silence. Call after `init_tracing`.
+// Logs a warning, "Ignoring unknown arguments: {}" with each one quoted, when `unknown` holds
+// any, so that a mistyped option ("--screenshot-dealy 2") is not passed over in silence. Call
+// after `init_tracing`.
+void warn_unknown_arguments(std::span<const std::string> unknown);
+
+// For an application that reads none of the trailing arguments: all of them are unknown.
 void warn_unread_trailing(const ZelkorArgs& args);
 
 // One comma-separated filter: a bare level sets everything, "target=level" one module path.
