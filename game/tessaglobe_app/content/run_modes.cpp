@@ -85,6 +85,8 @@ std::string game_help_text() {
         "  {:<28}record one tutorial lesson, then exit (status 1 for an unknown id)\n"
         "\n"
         "--screenshot PATH saves one frame and exits; it cannot be combined with a capture.\n"
+        "With --screenshot-delay SECONDS above 0 the frame is taken that much later; 0, a\n"
+        "negative delay or nan takes it at once.\n"
         "Quitting (Ctrl+Q, closing the window, SIGINT, SIGTERM, SIGHUP) or starting a new game\n"
         "first saves the log of a game with plays or actions that Done has not saved.\n"
         "\n"

@@ -136,7 +136,7 @@ TEST_F(ExerciserRun, StartsInTheDarkThemeLogsItsStartUpInOrderAndShowsItsThreeRo
     EXPECT_GT(title, 180);
 }
 
-TEST_F(ExerciserRun, ADelayedScreenshotWaitsAndAZeroDelayIsImmediate) {
+TEST_F(ExerciserRun, ADelayedScreenshotWaitsAndADelayOfZeroOrLessIsImmediate) {
     const fs::path delayed = folder / "delayed.png";
     const ProcessRun late = run("--screenshot " + delayed.string() + " --screenshot-delay 0.5");
     ASSERT_EQ(late.status, 0) << late.err;
@@ -144,12 +144,17 @@ TEST_F(ExerciserRun, ADelayedScreenshotWaitsAndAZeroDelayIsImmediate) {
               std::string::npos);
     EXPECT_TRUE(fs::exists(delayed));
 
-    const fs::path now = folder / "now.png";
-    const ProcessRun at_once = run("--screenshot " + now.string() + " --screenshot-delay 0");
-    ASSERT_EQ(at_once.status, 0) << at_once.err;
-    EXPECT_NE(at_once.out.find("Queueing screenshot via SemOp sequence"), std::string::npos);
-    EXPECT_EQ(at_once.out.find("delayed"), std::string::npos);
-    EXPECT_TRUE(fs::exists(now));
+    // Scripts pass a negative delay (or NaN) to mean "now".
+    for (const char* delay : {"0", "-1", "nan"}) {
+        const fs::path now = folder / ("now" + std::string(delay) + ".png");
+        const ProcessRun at_once =
+            run("--screenshot " + now.string() + " --screenshot-delay " + delay);
+        ASSERT_EQ(at_once.status, 0) << delay << "\n" << at_once.err;
+        EXPECT_NE(at_once.out.find("Queueing screenshot via SemOp sequence"), std::string::npos)
+            << delay;
+        EXPECT_EQ(at_once.out.find("delayed"), std::string::npos) << delay;
+        EXPECT_TRUE(fs::exists(now)) << delay;
+    }
 }
 
 TEST_F(ExerciserRun, FailuresEndWithTheirStatus) {

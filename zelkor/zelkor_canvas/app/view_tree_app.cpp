@@ -67,8 +67,8 @@ ViewTreeApp& ViewTreeApp::with_screenshot(std::string path) {
 ViewTreeApp& ViewTreeApp::with_delayed_screenshot(std::string path, float delay_seconds) {
     log::info("[ViewTreeApp] Queueing delayed screenshot ({:.1f}s) via SemOp sequence: {}",
               delay_seconds, path);
-    // The command line refuses delays that are not finite or too long for a duration; callers
-    // from code get the same limits.
+    // The command line refuses delays too long for a duration; callers from code get the same
+    // limit, and NaN, like a delay of 0 or less, waits not at all.
     double delay = std::isfinite(delay_seconds) ? delay_seconds : 0.0;
     delay = std::clamp(delay, 0.0, 1.0e9);
     screenshot_path_ = path;

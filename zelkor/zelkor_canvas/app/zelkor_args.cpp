@@ -118,10 +118,10 @@ std::expected<ZelkorArgs, ArgsExit> parse_zelkor_args(std::span<const std::strin
                 const double seconds = std::strtod(value.c_str(), &end);
                 // An empty or partly numeric text is no delay, not a delay of 0.
                 const bool whole = !value.empty() && end == value.c_str() + value.size();
-                // A negative wait is no wait the caller could have meant.
-                if (!whole || !std::isfinite(seconds) || seconds < 0.0 ||
-                    seconds > MAX_SCREENSHOT_DELAY_SECONDS) {
-                    return fmt::format("the delay must be a number of seconds from 0 to {}",
+                // 0, a negative delay and NaN all mean "now" (scripts pass -1 for it); only a
+                // wait too long to be a duration is refused.
+                if (!whole || seconds > MAX_SCREENSHOT_DELAY_SECONDS) {
+                    return fmt::format("the delay must be a number of seconds up to {}",
                                        MAX_SCREENSHOT_DELAY_SECONDS);
                 }
                 return {};

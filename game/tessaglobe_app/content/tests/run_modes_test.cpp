@@ -232,6 +232,22 @@ TEST(LexorbExecutable, PlayModeOpensTheWindowAndNamesUnknownArguments) {
     EXPECT_TRUE(read_file(tmp.path() / "shot.png").starts_with("\x89PNG"));
 }
 
+// Scripts pass a negative delay, or NaN, to mean "now".
+TEST(LexorbExecutable, AScreenshotDelayOfZeroOrLessOrNanTakesTheScreenshotAtOnce) {
+    for (const char* delay : {"-1", "nan"}) {
+        TempFolder tmp;
+        const auto run = run_lexorb(
+            "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 HOME='" + tmp.path().string() + "'",
+            std::string("--screenshot shot.png --screenshot-delay ") + delay, tmp.path());
+        EXPECT_EQ(run.status, 0) << delay << "\n" << run.out;
+        EXPECT_NE(run.out.find("Queueing screenshot via SemOp sequence: shot.png"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("delayed"), std::string::npos) << run.out;
+        EXPECT_TRUE(read_file(tmp.path() / "shot.png").starts_with("\x89PNG")) << delay;
+    }
+}
+
 // With no display SDL settles on its own on a driver that draws into memory: a game to play
 // there would wait for ever for input nobody can give, while a run that ends by itself is fine.
 // ("timeout" ends a run that waits, so a regression fails instead of hanging the suite.)
@@ -281,7 +297,7 @@ TEST(LexorbExecutable, ConflictingAndBadCommandLinesAreRefusedWithStatusTwo) {
          "error: --screenshot cannot be combined with --capture: a capture records its own frames"},
         {"--capture-all --screenshot x.png --screenshot-delay 3",
          "error: --screenshot cannot be combined with --capture-all"},
-        {"--screenshot x.png --screenshot-delay -5", "the delay must be a number of seconds"},
+        {"--screenshot x.png --screenshot-delay 1e30", "the delay must be a number of seconds"},
         {"--screenshot-delay soon", "the delay must be a number of seconds"},
     };
     for (const Case& c : cases) {

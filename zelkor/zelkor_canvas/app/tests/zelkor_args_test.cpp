@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -78,12 +80,8 @@ TEST(ZelkorArgs, CommandLineErrorsEndWithStatusTwo) {
         {"--screenshot-delay", "soon"},
         {"--screenshot-delay", ""},
         {"--screenshot-delay", "2s"},
-        {"--screenshot-delay", "nan"},
         {"--screenshot-delay", "inf"},
         {"--screenshot-delay", "1e30"},
-        {"--screenshot-delay", "-5"},
-        {"--screenshot-delay", "-0.5"},
-        {"--screenshot-delay=-1"},
         {"--theme", "dark", "--theme", "light"},
         {"-v", "-v"},
     };
@@ -95,8 +93,31 @@ TEST(ZelkorArgs, CommandLineErrorsEndWithStatusTwo) {
         EXPECT_NE(args.error().err.find("Usage: lexorb [OPTIONS]"), std::string::npos)
             << args.error().err;
     }
-    EXPECT_FLOAT_EQ(parse({"--screenshot-delay", "0"})->screenshot_delay, 0.0f);
-    EXPECT_FLOAT_EQ(parse({"--screenshot-delay", "1e9"})->screenshot_delay, 1.0e9f);
+}
+
+// 0, a negative delay and NaN all mean "at once" to the start-up that reads them; only a wait
+// too long to be held as a duration is refused.
+TEST(ZelkorArgs, ScreenshotDelaysDownToNegativeAndNanAreTaken) {
+    struct Case {
+        std::vector<std::string> argv;
+        float delay;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {{"--screenshot-delay", "0"}, 0.0f},   {{"--screenshot-delay", "1e9"}, 1.0e9f},
+        {{"--screenshot-delay", "-5"}, -5.0f}, {{"--screenshot-delay", "-0.5"}, -0.5f},
+        {{"--screenshot-delay=-1"}, -1.0f},    {{"--screenshot-delay", "-inf"}, -inf},
+    };
+    for (const Case& c : cases) {
+        auto args = parse(c.argv);
+        ASSERT_TRUE(args) << c.argv.back() << ": " << args.error().err;
+        EXPECT_FLOAT_EQ(args->screenshot_delay, c.delay) << c.argv.back();
+    }
+    for (const char* nan : {"nan", "NaN", "-nan"}) {
+        auto args = parse({"--screenshot-delay", nan});
+        ASSERT_TRUE(args) << nan << ": " << args.error().err;
+        EXPECT_TRUE(std::isnan(args->screenshot_delay)) << nan;
+    }
 }
 
 TEST(ZelkorArgs, HelpAndVersionEndWithStatusZero) {
