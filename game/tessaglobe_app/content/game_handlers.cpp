@@ -361,13 +361,10 @@ void GameHandlers::end_game() {
         content_.score_scroll.borrow_mut()->push_message("Save failed", {},
                                                          ScrollPersistence::UntilCleared);
     }
-    // The result above and the saved log are final: the chain left selected would still play,
-    // pay for actions and spend tokens through the buttons and keys, and the history would
-    // undo moves of a game already scored. The board refuses new selections from here on.
-    content_.selection.borrow_mut()->clear();
-    content_.history.borrow_mut()->clear();
+    // Only the board looks at the flag: it takes no new selections. The chain left selected and
+    // the history stay, so the keys and buttons still act on them; a game changed after Done is
+    // saved again before a new game or quitting.
     ui_.game_over.set(true);
-    refresh();
     zelkor::canvas::request_global_repaint();
 }
 

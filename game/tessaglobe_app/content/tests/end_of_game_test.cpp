@@ -116,51 +116,60 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
     }
 }
 
-// The result shown and the log saved are the game's last word: a selection left from before
-// Done cannot be played, moved, spent on or undone into afterwards.
-TEST_F(EndOfGameTest, NothingChangesTheGameAfterItEnded) {
-    const Path chain = visible_chain(3);
-    spell(chain, U"TAC");
+// Done ends the game on the board alone: the chain left selected and the history stay, the keys
+// and buttons act on them as before, and ending the game again shows a new result and saves the
+// log again, with what was done since.
+TEST_F(EndOfGameTest, AnEndedGameKeepsItsChainAndHistoryAndEndsAgain) {
+    const Path chain = visible_chain(2);
+    spell(chain, U"TA");
     drag(chain);
-    key(zelkor::canvas::KeyCode::KeyR);  // Reverse, 3 coins: CAT
-    ASSERT_EQ(letters(chain), U"CAT");
-    ASSERT_EQ(coins(), 497u);
-    ASSERT_TRUE(ui().word_valid.get());
+    ASSERT_EQ(content().selection.borrow()->path, chain);
 
     click_view(done_button());
     key(zelkor::canvas::KeyCode::Enter);
-    frame();
     ASSERT_TRUE(ui().game_over.get());
-    const auto ended = scroll_texts();
-    ASSERT_EQ(ended.at(1), "Game Over \u2014 0pts, 0 words, 0% locked");
-    EXPECT_FALSE(ui().word_valid.get());
-    EXPECT_FALSE(ui().reverse_enabled.get());
+    ASSERT_EQ(saved_logs().size(), 1u);
+    EXPECT_EQ(content().selection.borrow()->path, chain);
+    EXPECT_EQ(ui().word.get(), "TA");
+    EXPECT_TRUE(ui().reverse_enabled.get());
+    EXPECT_TRUE(ui().can_undo.get());
 
-    // The keys go to the board, as after a click on it.
-    press(cell_point(chain[0]));
-    release();
-    frame();
-    for (auto code : {zelkor::canvas::KeyCode::KeyR, zelkor::canvas::KeyCode::KeyS,
-                      zelkor::canvas::KeyCode::Digit1, zelkor::canvas::KeyCode::Digit2,
-                      zelkor::canvas::KeyCode::Digit4}) {
-        key(code);
-    }
-    key(zelkor::canvas::KeyCode::KeyZ, false, true);  // undo
-    key(zelkor::canvas::KeyCode::KeyZ, true, true);   // redo
-    const auto outer = tree.children(root_)[0];
-    click_view(tree.children(tree.children(outer).back())[9]);  // Play
+    // Reverse (R), its undo and redo, then a Magic Swap from the dock's first slot.
+    const std::uint32_t coins_before = coins();
+    key(zelkor::canvas::KeyCode::KeyR);
+    EXPECT_EQ(letters(chain), U"AT");
+    EXPECT_EQ(ui().word.get(), "AT");
+    EXPECT_LT(coins(), coins_before);
+    key(zelkor::canvas::KeyCode::KeyZ, false, true);
+    EXPECT_EQ(letters(chain), U"TA");
+    EXPECT_EQ(coins(), coins_before);
+    key(zelkor::canvas::KeyCode::KeyZ, true, true);
+    EXPECT_EQ(letters(chain), U"AT");
+    const std::size_t swaps = content().tokens.borrow()->count(TokenKind::MagicSwap);
+    key(zelkor::canvas::KeyCode::Digit1);
+    EXPECT_EQ(letters(chain), U"TA");
+    EXPECT_EQ(content().tokens.borrow()->count(TokenKind::MagicSwap), swaps - 1);
+    EXPECT_TRUE(content().game_log.borrow()->needs_saving());
 
-    EXPECT_EQ(content().game.borrow()->score, 0u);
-    EXPECT_EQ(content().game.borrow()->words_played, 0u);
-    EXPECT_EQ(coins(), 497u);
-    EXPECT_EQ(letters(chain), U"CAT");
-    EXPECT_EQ(log_size(), 1u);
+    click_view(done_button());
+    key(zelkor::canvas::KeyCode::Enter);
+    EXPECT_TRUE(ui().game_over.get());
+    const auto texts = scroll_texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], "Game Over \u2014 0pts, 0 words, 0% locked");
+    EXPECT_TRUE(texts[0].starts_with("Game log saved: ")) << texts[0];
     EXPECT_FALSE(content().game_log.borrow()->needs_saving());
-    const auto tokens = content().tokens.borrow();
-    EXPECT_EQ(tokens->count(TokenKind::MagicSwap), 2u);
-    EXPECT_EQ(tokens->count(TokenKind::DoublePlay), 2u);
-    EXPECT_EQ(tokens->count(TokenKind::Atm), 1u);
-    EXPECT_EQ(scroll_texts(), ended);
+    // The log saved last (a second file, or the first one again within the same second) holds
+    // the reverse and the token use made after the first Done.
+    const auto logs = saved_logs();
+    ASSERT_FALSE(logs.empty());
+    const auto latest = *std::max_element(logs.begin(), logs.end());
+    EXPECT_EQ(texts[0], "Game log saved: " + latest.filename().string());
+    const auto rows = read_csv(read_file(latest));
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), 3u) << read_file(latest);
+    EXPECT_EQ(rows->at(1).at(17), "Reverse");
+    EXPECT_EQ(rows->at(2).at(2), "TokenUse");
 }
 
 TEST_F(EndOfGameTest, CancelChangesNothing) {

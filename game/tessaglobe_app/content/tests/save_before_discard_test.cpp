@@ -60,12 +60,11 @@ protected:
                 done();
                 break;
             case Step::SwapAgain: {
-                // The Swap Ends button of the Actions column: the ended game has no selection
-                // left to act on.
+                // The Swap Ends button of the Actions column, which Done leaves working.
                 const std::size_t before = log_size();
                 const auto outer = tree.children(root_)[0];
                 click_view(tree.children(tree.children(outer).back())[1]);
-                ASSERT_EQ(log_size(), before) << "the ended game took an action";
+                ASSERT_EQ(log_size(), before + 1) << "the swap did not happen";
                 break;
             }
         }
@@ -116,8 +115,8 @@ TEST_F(SaveBeforeDiscardTest, OnlyALogWithEntriesNotSavedAsTheyStandIsSaved) {
         {"nothing played", {}, 0, false},
         {"an action taken back", {Step::SwapEnds, Step::Undo}, 0, false},
         {"saved by Done", {Step::SwapEnds, Step::Done}, 1, false},
-        // Done closes the game: the Actions column has nothing left to act on.
-        {"an action tried after Done", {Step::SwapEnds, Step::Done, Step::SwapAgain}, 1, false},
+        // The Actions column still acts on the selection after Done; that action is not lost.
+        {"played on after Done", {Step::SwapEnds, Step::Done, Step::SwapAgain}, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

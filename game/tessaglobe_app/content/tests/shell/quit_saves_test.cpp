@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +137,7 @@ protected:
         if (!capture.empty()) game->set_capture_queue(std::move(capture));
         zelkor::canvas::ViewTreeApp driver(std::move(owned));
         driver.set_dynamic_window_sizing(false);
+        running_ = &driver;
         Harness harness(driver);
         harness.after_frame = [&](int frame) { after_frame(*game, frame); };
         platform::WindowConfig window;
@@ -147,7 +149,22 @@ protected:
         const std::string printed = ::testing::internal::GetCapturedStdout();
         if (out) *out = printed;
         EXPECT_TRUE(ran);
+        running_ = nullptr;
         return driver.exit_status();
+    }
+
+    // The middle of the Actions column's child at `index` (7 is Done, 9 is Play) in the window
+    // of the game running now.
+    zelkor::canvas::Point actions_button(std::size_t index) const {
+        const zelkor::canvas::ViewTree& tree = *running_->tree();
+        for (zelkor::canvas::ViewId id : views_under(tree, *tree.root())) {
+            const auto* view = tree.get_view(id);
+            if (!view || view->type_name() != "SceneGraphView") continue;
+            const auto outer = tree.parent(*tree.parent(id));
+            return centre_of(tree, tree.children(tree.children(*outer).back()).at(index));
+        }
+        ADD_FAILURE() << "no board in the window";
+        return {};
     }
 
     // The game log saved under the temporary HOME: the one file there, holding the Swap Ends
@@ -171,6 +188,7 @@ protected:
     }
 
     TemporaryHome home_;
+    zelkor::canvas::ViewTreeApp* running_ = nullptr;
 };
 
 TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
@@ -201,6 +219,71 @@ TEST_F(QuitSaves, EveryWayOfQuittingSavesTheUnsavedGame) {
         EXPECT_NE(printed.find("\nGame log saved to: " + log->string() + "\n"), std::string::npos)
             << printed;
     }
+}
+
+// Done leaves the chain selected playable: a word played after it is in the log saved on
+// quitting, after the one Done saved.
+TEST_F(QuitSaves, AWordPlayedAfterDoneIsInTheLogSavedOnQuitting) {
+    std::vector<std::size_t> chain;
+    int ended_at = 0;
+    int played_at = 0;
+    const auto click = [](zelkor::canvas::Point at) {
+        push_mouse(SDL_MOUSEMOTION, at);
+        push_mouse(SDL_MOUSEBUTTONDOWN, at);
+        push_mouse(SDL_MOUSEBUTTONUP, at);
+    };
+    std::string printed;
+    const int status = run_game(
+        [&](const TessaglobeApp& game, int frame) {
+            const TessaglobeContent& content = game.game_content;
+            if (frame == 3) {
+                chain = visible_chain(content, 3);
+                {
+                    auto world = content.world.borrow_mut();
+                    for (std::size_t i = 0; i < 3; ++i) {
+                        world->set_letter(chain[i], TilePayload::letter(U"CAT"[i]));
+                    }
+                }
+                push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
+                push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
+                for (std::size_t cell : chain) {
+                    push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
+                }
+                push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, chain.back()));
+            }
+            if (frame == 6) {
+                EXPECT_EQ(content.selection.borrow()->path, chain);
+                click(actions_button(7));  // Done
+            }
+            if (frame == 9) {
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+                push_key(SDL_KEYUP, SDL_SCANCODE_RETURN);
+            }
+            if (ended_at == 0 && frame > 9 && game.handlers()->ui().game_over.get()) {
+                ended_at = frame;
+                click(actions_button(9));  // Play
+            }
+            if (ended_at > 0 && played_at == 0 && content.game.borrow()->words_played == 1) {
+                played_at = frame;
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+                push_key(SDL_KEYDOWN, SDL_SCANCODE_Q);
+            }
+        },
+        {}, &printed);
+    EXPECT_EQ(status, 0);
+    ASSERT_GT(ended_at, 0) << "Done was never confirmed";
+    ASSERT_GT(played_at, 0) << "the word was never played after Done";
+    // The file saved on quitting is the later one (or Done's, written again within the second).
+    auto logs = saved_logs(home_.path());
+    ASSERT_FALSE(logs.empty());
+    std::sort(logs.begin(), logs.end());
+    EXPECT_NE(printed.find("Game log saved to: " + logs.back().string() + "\n"), std::string::npos)
+        << printed;
+    const auto rows = read_csv(read_file(logs.back()));
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), 2u) << read_file(logs.back());
+    EXPECT_EQ(rows->at(1).at(2), "Word");
+    EXPECT_EQ(rows->at(1).at(3), "CAT");
 }
 
 // Xlib ends the process with exit() when the display connection is lost (the X server stopped,
