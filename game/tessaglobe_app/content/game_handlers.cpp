@@ -303,8 +303,7 @@ void GameHandlers::tick_screenshot() {
     std::error_code ec;
     if (std::filesystem::exists(pending_screenshot_->path, ec)) {
         content_.score_scroll.borrow_mut()->push_message(
-            "Screenshot saved", {saved_folder_detail(pending_screenshot_->path)},
-            ScrollPersistence::Fades);
+            "Screenshot saved", {saved_folder_detail(pending_screenshot_->path)});
         pending_screenshot_.reset();
         zelkor::canvas::request_global_repaint();
         return;
@@ -340,26 +339,22 @@ void GameHandlers::end_game() {
         total = world->cell_count();
         for (std::size_t i = 0; i < total; ++i) locked += world->is_locked(i);
     }
-    // The result and where its log went stay on screen until the next game: the fading
-    // panels of the other messages would take them away before they were read.
     {
         const auto game = content_.game.borrow();
         content_.score_scroll.borrow_mut()->push_message(
             fmt::format("Game Over \u2014 {}pts, {} words, {}% locked", game->score,
-                        game->words_played, percentage(locked, total)),
-            {}, ScrollPersistence::UntilCleared);
+                        game->words_played, percentage(locked, total)));
     }
     auto saved = content_.game_log.borrow_mut()->save_to_file();
     if (saved) {
         content_.score_scroll.borrow_mut()->push_message(
             fmt::format("Game log saved: {}", shown_log_file_name(*saved)),
-            {saved_folder_detail(*saved)}, ScrollPersistence::UntilCleared);
+            {saved_folder_detail(*saved)});
     } else {
         // Said on screen as the menu's save says it: a player who sees only the result would
         // take the game for saved.
         zelkor::log::error("Failed to auto-save game log: {}", saved.error().message());
-        content_.score_scroll.borrow_mut()->push_message("Save failed", {},
-                                                         ScrollPersistence::UntilCleared);
+        content_.score_scroll.borrow_mut()->push_message("Save failed");
     }
     // Only the board looks at the flag: it takes no new selections. The chain left selected and
     // the history stay, so the keys and buttons still act on them; a game changed after Done is

@@ -54,8 +54,7 @@ void save_log(const LogHandles& handles) {
     auto saved = handles.game_log.borrow_mut()->save_to_file();
     if (saved) {
         handles.score_scroll.borrow_mut()->push_message(
-            fmt::format("Saved {}", shown_log_file_name(*saved)), {saved_folder_detail(*saved)},
-            ScrollPersistence::Fades);
+            fmt::format("Saved {}", shown_log_file_name(*saved)), {saved_folder_detail(*saved)});
     } else {
         zelkor::log::error("Failed to save game log: {}", saved.error().message());
         handles.score_scroll.borrow_mut()->push_message("Save failed");

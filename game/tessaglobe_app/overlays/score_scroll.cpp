@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -190,9 +189,7 @@ void record_score_scroll(canvas::ImmediateRenderer& renderer, const canvas::Rect
     float py = bounds.y + MARGIN;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ScoreScrollEntry& entry = entries[i];
-        const float alpha = entry.persistence == ScrollPersistence::UntilCleared
-                                ? PEAK_ALPHA
-                                : score_scroll_alpha(i + 1, seconds_between(entry.created, now));
+        const float alpha = score_scroll_alpha(i + 1, seconds_between(entry.created, now));
         if (alpha <= 0.0f) continue;
         const std::vector<std::string> heads =
             wrapper.lines(entry.text, headline, PANEL_WIDTH - HEADLINE_LEFT - PANEL_RIGHT_PADDING);
@@ -247,17 +244,7 @@ void ScoreScrollManager::push(ScoreScrollEntry entry) {
     {
         auto list = entries.borrow_mut();
         list->insert(list->begin(), std::move(entry));
-        // The oldest fading panel makes room first: a kept one goes only when all the older ones
-        // are kept. The new panel itself never makes room, or a message pushed over three kept
-        // panels would never be seen.
-        while (list->size() > SCORE_SCROLL_CAPACITY) {
-            const auto older_end = std::prev(list->rend());
-            auto oldest_fading = std::find_if(list->rbegin(), older_end, [](const auto& e) {
-                return e.persistence == ScrollPersistence::Fades;
-            });
-            list->erase(oldest_fading != older_end ? std::prev(oldest_fading.base())
-                                                   : std::prev(list->end()));
-        }
+        if (list->size() > SCORE_SCROLL_CAPACITY) list->resize(SCORE_SCROLL_CAPACITY);
     }
     bump_version();
 }
@@ -266,8 +253,8 @@ void ScoreScrollManager::push_message(std::string_view text, Instant now) {
     push({std::string(text), {}, now});
 }
 void ScoreScrollManager::push_message(std::string_view text, std::vector<ScoreScrollDetail> details,
-                                      ScrollPersistence persistence, Instant now) {
-    push({std::string(text), std::move(details), now, persistence});
+                                      Instant now) {
+    push({std::string(text), std::move(details), now});
 }
 
 void ScoreScrollManager::push_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t cost,
@@ -283,12 +270,10 @@ void ScoreScrollManager::tick(Instant now) {
         auto list = entries.borrow_mut();
         const std::size_t before = list->size();
         std::erase_if(*list, [&](const ScoreScrollEntry& entry) {
-            return entry.persistence == ScrollPersistence::Fades &&
-                   !(seconds_between(entry.created, now) < SCORE_SCROLL_LIFETIME_SECONDS);
+            return !(seconds_between(entry.created, now) < SCORE_SCROLL_LIFETIME_SECONDS);
         });
         dropped = list->size() != before;
         for (std::size_t i = 0; i < list->size(); ++i) {
-            if ((*list)[i].persistence == ScrollPersistence::UntilCleared) continue;
             const Instant created = (*list)[i].created;
             const float fade_start = score_scroll_fade_start(i + 1);
             if (seconds_between(created, now) >= fade_start) {
@@ -324,7 +309,7 @@ ScoreScrollViewState::ScoreScrollViewState(SharedScrollEntries entries)
 
 void ScoreScrollViewState::record_render_ops(canvas::PaintContext& paint) {
     record_score_scroll(paint.renderer, paint.local_bounds, *entries_.borrow(),
-                        std::chrono::steady_clock::now(), paint.surface_width, paint.surface_height,
+                        canvas::frame_clock_now(), paint.surface_width, paint.surface_height,
                         wrapper_);
 }
 

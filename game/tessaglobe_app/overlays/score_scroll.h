@@ -14,6 +14,7 @@
 #include "game/tessaglobe_words/word_properties.h"
 #include "zelkor/zelkor_canvas/draw/color.h"
 #include "zelkor/zelkor_canvas/draw/immediate_renderer.h"
+#include "zelkor/zelkor_canvas/view_tree/frame_driver.h"
 #include "zelkor/zelkor_canvas/view_tree/paint_view.h"
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 
@@ -31,21 +32,11 @@ struct ScoreScrollDetail {
     friend bool operator==(const ScoreScrollDetail&, const ScoreScrollDetail&) = default;
 };
 
-// How long a panel stays.
-enum class ScrollPersistence : std::uint8_t {
-    // Fades and goes four seconds after it was pushed, or when three newer panels came.
-    Fades,
-    // Stays at full strength until the scroll is cleared (the next game): the result of an
-    // ended game and where its log went remain readable.
-    UntilCleared,
-};
-
 struct ScoreScrollEntry {
     std::string text;
     // Empty for plain messages.
     std::vector<ScoreScrollDetail> details;
     Instant created;
-    ScrollPersistence persistence = ScrollPersistence::Fades;
 };
 
 // Newest first, at most SCORE_SCROLL_CAPACITY long.
@@ -111,17 +102,17 @@ public:
 
     static void init(const SharedScoreScroll& manager);
 
-    void push_message(std::string_view text, Instant now = std::chrono::steady_clock::now());
-    // A message with detail lines under it, fading or kept until the next `clear`.
+    // The times default to the frame clock, which the panels are drawn by.
+    void push_message(std::string_view text, Instant now = zelkor::canvas::frame_clock_now());
+    // A message with detail lines under it (where a saved file went).
     void push_message(std::string_view text, std::vector<ScoreScrollDetail> details,
-                      ScrollPersistence persistence,
-                      Instant now = std::chrono::steady_clock::now());
+                      Instant now = zelkor::canvas::frame_clock_now());
     void push_breakdown(const words::ScoreBreakdown& breakdown, std::uint32_t cost,
-                        Instant now = std::chrono::steady_clock::now());
+                        Instant now = zelkor::canvas::frame_clock_now());
     // Once per frame: drops entries four seconds old, follows the viewport, and keeps frames
     // coming while a panel fades; while every panel stands still, asks for the frame at which
-    // the first starts to fade.
-    void tick(Instant now = std::chrono::steady_clock::now());
+    // the first starts to fade, so that an idle window still shows the fade.
+    void tick(Instant now = zelkor::canvas::frame_clock_now());
     // Removes every panel (a new game); asks for no repaint.
     void clear();
 

@@ -18,11 +18,37 @@
 
 namespace zelkor::canvas {
 
+namespace {
+
+// The driver whose clock `frame_clock_now` reads.
+struct FrameClockSlot {
+    const FrameDriver* driver = nullptr;
+};
+
+}  // namespace
+
 FrameDriver::FrameDriver(ViewTree& tree, Clock clock)
     : tree_(tree), clock_(std::move(clock)), commands_(CommandRegistry::with_standard_commands()) {
     initialize_reactive_bridge();
     init_transaction_callbacks();
     set_view_tree(&tree_);
+    ui_context().part<FrameClockSlot>().driver = this;
+}
+
+FrameDriver::~FrameDriver() {
+    // Its clock may read the state of an owner that goes with it.
+    if (!ui_context_installed()) return;
+    FrameClockSlot& slot = ui_context().part<FrameClockSlot>();
+    if (slot.driver == this) slot.driver = nullptr;
+}
+
+std::chrono::steady_clock::time_point frame_clock_now() {
+    if (ui_context_installed()) {
+        if (const FrameDriver* driver = ui_context().part<FrameClockSlot>().driver) {
+            return driver->now();
+        }
+    }
+    return std::chrono::steady_clock::now();
 }
 
 std::chrono::steady_clock::time_point FrameDriver::now() const {

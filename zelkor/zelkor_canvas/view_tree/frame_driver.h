@@ -73,6 +73,7 @@ public:
     // must stay at its address while the driver lives. Without a clock the driver reads the
     // steady clock.
     explicit FrameDriver(ViewTree& tree, Clock clock = {});
+    ~FrameDriver();
     FrameDriver(const FrameDriver&) = delete;
     FrameDriver& operator=(const FrameDriver&) = delete;
 
@@ -181,5 +182,11 @@ private:
     bool first_frame_presented_ = false;
     int exit_status_ = 0;
 };
+
+// The instant the code run in a frame reads as "now" (how long a panel has been shown, how far
+// a fade has gone): the clock of the frame driver made last on this thread's UI context, while
+// it lives; the steady clock without one. A driver run on a test clock thus moves that code
+// with its frames, and the application's driver reads the steady clock.
+std::chrono::steady_clock::time_point frame_clock_now();
 
 }  // namespace zelkor::canvas

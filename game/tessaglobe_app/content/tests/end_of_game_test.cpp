@@ -2,9 +2,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "game/tessaglobe_app/content/tests/csv_reader.h"
 #include "game/tessaglobe_app/content/tests/game_fixture.h"
+#include "zelkor/zelkor_canvas/draw/render_command.h"
 #include "zelkor/zelkor_scene3d/camera.h"
 
 namespace tessaglobe::app::testing {
@@ -12,9 +19,11 @@ namespace {
 
 using Path = std::vector<std::size_t>;
 
+// The frame driver's clock stands still unless a case moves it: the panels of the result
+// would otherwise leave on their own on a slow machine before a case has read them.
 class EndOfGameTest : public GameFixture {
 protected:
-    EndOfGameTest() : GameFixture(START_BOARD_LEVEL, 3) {}
+    EndOfGameTest() : GameFixture(START_BOARD_LEVEL, 3) { stop_clock(); }
 
     zelkor::canvas::ViewId done_button() const {
         const auto outer = tree.children(root_)[0];
@@ -26,6 +35,34 @@ protected:
         if (!std::filesystem::exists(log_folder())) return out;
         for (const auto& entry : std::filesystem::directory_iterator(log_folder())) {
             if (entry.path().extension() == ".csv") out.push_back(entry.path());
+        }
+        return out;
+    }
+    // The Screenshot button clicked, and the picture it asked for written as the shell would
+    // write it; the frame after that finds it.
+    void take_screenshot() {
+        zelkor::canvas::take_pending_stable_actions();
+        const auto outer = tree.children(root_)[0];
+        // The click alone: the frame after it would hand the queued picture to a shell.
+        press(centre_of(tree, tree.children(tree.children(outer).back())[8]));
+        release();
+        std::vector<std::string> shots;
+        for (const auto& action : zelkor::canvas::take_pending_stable_actions()) {
+            if (const auto* shot =
+                    std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind))
+                shots.push_back(shot->output_path);
+        }
+        ASSERT_EQ(shots.size(), 1u);
+        write_file(shots[0], "png");
+        frame();
+    }
+    // The score panel lines drawn in the last frame whose text starts with `start`, with their
+    // opacity.
+    std::vector<float> drawn_alphas(std::string_view start) const {
+        std::vector<float> out;
+        for (const auto& command : recorder.commands()) {
+            const auto* text = std::get_if<zelkor::canvas::commands::DrawText>(&command);
+            if (text && text->text.starts_with(start)) out.push_back(text->color.a);
         }
         return out;
     }
@@ -80,20 +117,13 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
     EXPECT_EQ(rows->at(1).at(2), "Word");
     EXPECT_EQ(rows->at(1).at(3), "CAT");
 
-    // The result and the log's folder stay readable until the next game: no tick drops them,
-    // and a later message (a screenshot) does not push them out.
+    // The log's panel names the folder it went to.
     {
         const auto entries = *content().score_scroll.borrow()->entries.borrow();
         ASSERT_GE(entries.size(), 2u);
         ASSERT_EQ(entries[0].details.size(), 1u);
         EXPECT_EQ(entries[0].details[0].text, "in ~/Documents/Lexorb");
     }
-    content().score_scroll.borrow_mut()->tick(std::chrono::steady_clock::now() +
-                                              std::chrono::minutes(10));
-    content().score_scroll.borrow_mut()->push_message("Screenshot saved");
-    content().score_scroll.borrow_mut()->push_message("Screenshot saved");
-    frame();
-    EXPECT_EQ(scroll_texts(), (std::vector<std::string>{"Screenshot saved", texts[0], texts[1]}));
 
     // A press on a free lettered tile now orbits the camera.
     const float yaw =
@@ -106,7 +136,8 @@ TEST_F(EndOfGameTest, OkShowsTheResultSavesTheLogAndLeavesTheBoardToTheCamera) {
         std::get<zelkor::scene3d::camera_mode::Orbit>(content().scene.borrow()->camera().mode).yaw,
         yaw);
 
-    // The next game clears them.
+    // The next game clears them, when they have not left yet.
+    ASSERT_EQ(scroll_texts(), texts);
     content().pending_new_game.set(START_BOARD_LEVEL);
     frame();
     EXPECT_FALSE(ui().game_over.get());
@@ -184,9 +215,56 @@ TEST_F(EndOfGameTest, CancelChangesNothing) {
     EXPECT_EQ(content().selection.borrow()->path.size(), 2u);
 }
 
-// Ending the game twice fills the scroll with kept panels; a later message still shows, in
-// place of the oldest kept panel, and the latest result stays.
-TEST_F(EndOfGameTest, AMessageAfterTwoEndingsStillShows) {
+// The result and its log line are panels like any other: they fade from the age their place
+// gives them (the log line on top from 3 s, the result under it from 2 s) and both leave with
+// the first frame at which they are four seconds old.
+TEST_F(EndOfGameTest, TheResultFadesAndLeavesFourSecondsAfterDone) {
+    click_view(done_button());
+    frame();
+    key(zelkor::canvas::KeyCode::Enter);
+    const std::string result = "Game Over \u2014 0pts, 0 words, 0% locked";
+    ASSERT_EQ(scroll_texts().size(), 2u);
+    ASSERT_EQ(scroll_texts()[1], result);
+    struct Case {
+        double seconds;  // on the driver's clock since Done was confirmed
+        std::optional<float> log_alpha;
+        std::optional<float> result_alpha;
+    };
+    const std::vector<Case> cases = {
+        {0.0, 0.9f, 0.9f},
+        {1.9, 0.9f, 0.9f},
+        {2.5, 0.9f, 0.675f},
+        {3.5, 0.675f, 0.225f},
+        {3.99, 0.4545f, 0.0045f},
+        {4.0, std::nullopt, std::nullopt},
+        {10.0, std::nullopt, std::nullopt},
+    };
+    double elapsed = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        advance_clock(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(c.seconds - elapsed)));
+        elapsed = c.seconds;
+        frame();
+        // A headline too wide for its panel goes on over further lines; the first names it.
+        const auto log_lines = drawn_alphas("Game log saved:");
+        const auto result_lines = drawn_alphas("Game Over");
+        for (const auto& [lines, alpha] :
+             {std::pair{log_lines, c.log_alpha}, std::pair{result_lines, c.result_alpha}}) {
+            if (!alpha) {
+                EXPECT_TRUE(lines.empty());
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NEAR(lines[0], *alpha, 1e-3f);
+        }
+        EXPECT_EQ(scroll_texts().size(), c.log_alpha ? 2u : 0u);
+    }
+}
+
+// A later message goes on top and the oldest panel makes room for it, the result among them.
+// Ended twice, the scroll holds the second log line, the second result and the first log line.
+TEST_F(EndOfGameTest, LaterMessagesPushOutTheOldestPanelTheResultIncluded) {
     for (int ending = 0; ending < 2; ++ending) {
         click_view(done_button());
         key(zelkor::canvas::KeyCode::Enter);
@@ -195,20 +273,11 @@ TEST_F(EndOfGameTest, AMessageAfterTwoEndingsStillShows) {
     ASSERT_EQ(ended.size(), 3u);
     ASSERT_EQ(ended[1], "Game Over \u2014 0pts, 0 words, 0% locked");
 
-    zelkor::canvas::take_pending_stable_actions();
-    const auto outer = tree.children(root_)[0];
-    // The click alone: the frame after it would hand the queued picture to a shell.
-    press(centre_of(tree, tree.children(tree.children(outer).back())[8]));
-    release();  // Screenshot
-    std::vector<std::string> shots;
-    for (const auto& action : zelkor::canvas::take_pending_stable_actions()) {
-        if (const auto* shot = std::get_if<zelkor::canvas::StableAction::Screenshot>(&action.kind))
-            shots.push_back(shot->output_path);
-    }
-    ASSERT_EQ(shots.size(), 1u);
-    write_file(shots[0], "png");
-    frame();
+    take_screenshot();
     EXPECT_EQ(scroll_texts(), (std::vector<std::string>{"Screenshot saved", ended[0], ended[1]}));
+    take_screenshot();
+    EXPECT_EQ(scroll_texts(),
+              (std::vector<std::string>{"Screenshot saved", "Screenshot saved", ended[0]}));
 }
 
 TEST_F(EndOfGameTest, AnUnwritableLogFolderShowsTheResultAndThatTheSaveFailed) {

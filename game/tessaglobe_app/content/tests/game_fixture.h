@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,15 @@ protected:
 
     const TessaglobeContent& content() const { return handlers->content(); }
     const UiSignals& ui() const { return handlers->ui(); }
+
+    // Stops the frame driver's clock where it stands: what the game reads as now in a frame and
+    // in its handlers (the score panels' ages) then moves only by `advance_clock`, however
+    // long the frames take to draw.
+    void stop_clock() { stopped_at_ = std::chrono::steady_clock::now(); }
+    void advance_clock(std::chrono::steady_clock::duration by) {
+        if (!stopped_at_) stop_clock();
+        *stopped_at_ += by;
+    }
 
     void frame() {
         recorder.take_commands();
@@ -149,7 +159,10 @@ protected:
     std::uint64_t seed_;
     std::unique_ptr<TessaglobeContent> content_;
     zelkor::canvas::ViewTree tree;
-    zelkor::canvas::FrameDriver driver{tree};
+    // The steady clock until a case stops it.
+    std::optional<std::chrono::steady_clock::time_point> stopped_at_;
+    zelkor::canvas::FrameDriver driver{
+        tree, [this] { return stopped_at_.value_or(std::chrono::steady_clock::now()); }};
     zelkor::canvas::ImmediateRenderer recorder;
     zelkor::canvas::ViewId root_;
     std::shared_ptr<GameHandlers> handlers;

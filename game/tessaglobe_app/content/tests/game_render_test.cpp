@@ -102,10 +102,10 @@ int brightest(const zelkor::canvas::RgbaImage& image, zelkor::canvas::Rect area)
 // white figures, the token dock's keys and captions and the score scroll's panel all lose
 // their brightness, and only the dialog's own panel stays bright.
 TEST_F(GameRenderTest, TheDialogBackdropDimsEveryOverlay) {
-    // A panel that stays at full strength: a fading one could already dim on a slow machine
-    // (the sanitizer build draws a frame in seconds) before the backdrop is measured.
-    content().score_scroll.borrow_mut()->push_message("Screenshot saved", {},
-                                                      ScrollPersistence::UntilCleared);
+    // The panel stays at full strength with the clock stopped: on a slow machine (the sanitizer
+    // build draws a frame in seconds) a fading one could dim before the backdrop is measured.
+    stop_clock();
+    content().score_scroll.borrow_mut()->push_message("Screenshot saved");
     frame();
     const auto board = content().viewport->get();
     // The score figure of the statistics, the dock's first key, the score panel's headline.

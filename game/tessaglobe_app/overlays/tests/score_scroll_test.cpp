@@ -253,7 +253,7 @@ TEST(ScoreScrollTest, LongMessagesWrapInsideTheirPanel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScoreScrollManager scroll = make_manager();
-        scroll.push_message(c.text, c.details, ScrollPersistence::Fades, T0);
+        scroll.push_message(c.text, c.details, T0);
         canvas::ImmediateRenderer renderer;
         PanelTextWrapper wrapper;
         const canvas::Rect area{0.0f, 0.0f, 900.0f, 500.0f};
@@ -289,31 +289,54 @@ TEST(ScoreScrollTest, LongMessagesWrapInsideTheirPanel) {
     }
 }
 
-// A kept panel (the result of an ended game) stays at full strength through every tick until
-// the scroll is cleared; newer panels push out the fading ones before it.
-TEST(ScoreScrollTest, AKeptPanelStaysUntilCleared) {
+// The result of an ended game and the saved log's panel with its folder line fade and leave as
+// every panel does: from the age their place gives them, until the tick at which they are four
+// seconds old; and three newer panels push the oldest of them out at once.
+TEST(ScoreScrollTest, TheResultAndTheSavedLogFadeAndLeaveLikeAnyPanel) {
     ScoreScrollManager scroll = make_manager();
-    scroll.push_message("Game Over", {}, ScrollPersistence::UntilCleared, at(0.0));
-    for (const char* m : {"one", "two", "three", "four"}) scroll.push_message(m, at(1.0));
-    EXPECT_EQ(texts(*scroll.entries.borrow()),
-              (std::vector<std::string>{"four", "three", "Game Over"}));
-    scroll.tick(at(60.0));
-    EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"Game Over"}));
-    // No frames are asked for on its account: it never fades.
-    (void)testing::take_frame_requests();
-    scroll.tick(at(61.0));
-    const testing::FrameRequests asked = testing::take_frame_requests();
-    EXPECT_FALSE(asked.now);
-    EXPECT_FALSE(asked.at.has_value());
-    canvas::ImmediateRenderer renderer;
+    scroll.push_message("Game Over", at(0.0));
+    scroll.push_message("Game log saved", {{"in ~/Documents/Lexorb", {0.75f, 0.75f, 0.75f, 1.0f}}},
+                        at(0.0));
+    struct Case {
+        double now;
+        float log_alpha;  // 0: not drawn
+        float result_alpha;
+    };
+    const std::vector<Case> cases = {
+        {0.0, 0.9f, 0.9f},     {1.99, 0.9f, 0.9f},          {2.5, 0.9f, 0.675f}, {3.0, 0.9f, 0.45f},
+        {3.5, 0.675f, 0.225f}, {3.999, 0.45045f, 0.00045f}, {4.0, 0.0f, 0.0f},   {60.0, 0.0f, 0.0f},
+    };
     PanelTextWrapper wrapper;
-    record_score_scroll(renderer, {0.0f, 0.0f, 800.0f, 500.0f}, *scroll.entries.borrow(),
-                        at(3600.0), 800, 500, wrapper);
-    const auto lines = recorded<DrawText>(renderer.commands());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].color.a, 0.9f);
-    scroll.clear();
-    EXPECT_TRUE(scroll.entries.borrow()->empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        scroll.tick(at(c.now));
+        const std::vector<std::string> shown =
+            c.log_alpha > 0.0f ? std::vector<std::string>{"Game log saved", "Game Over"}
+                               : std::vector<std::string>{};
+        EXPECT_EQ(texts(*scroll.entries.borrow()), shown);
+        canvas::ImmediateRenderer renderer;
+        record_score_scroll(renderer, {0.0f, 0.0f, 800.0f, 500.0f}, *scroll.entries.borrow(),
+                            at(c.now), 800, 500, wrapper);
+        const auto lines = recorded<DrawText>(renderer.commands());
+        if (c.log_alpha == 0.0f) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].text, "Game log saved");
+        EXPECT_NEAR(lines[0].color.a, c.log_alpha, 1e-4f);
+        EXPECT_EQ(lines[1].text, "in ~/Documents/Lexorb");
+        EXPECT_NEAR(lines[1].color.a, c.log_alpha * 0.85f, 1e-4f);
+        EXPECT_EQ(lines[2].text, "Game Over");
+        EXPECT_NEAR(lines[2].color.a, c.result_alpha, 1e-4f);
+    }
+
+    scroll.push_message("Game Over", at(100.0));
+    for (const char* m : {"one", "two"}) scroll.push_message(m, at(100.5));
+    EXPECT_EQ(texts(*scroll.entries.borrow()),
+              (std::vector<std::string>{"two", "one", "Game Over"}));
+    scroll.push_message("three", at(101.0));
+    EXPECT_EQ(texts(*scroll.entries.borrow()), (std::vector<std::string>{"three", "two", "one"}));
 }
 
 TEST(ScoreScrollTest, TheSavedFolderLineNamesTheFolderFromHome) {

@@ -465,5 +465,21 @@ TEST(FrameClockTest, TheClockIsInjectable) {
     EXPECT_EQ(driver.now() - driver.frame_started_at(), std::chrono::milliseconds(16));
 }
 
+// What a frame's code reads as now follows the driver's clock while the driver lives, and the
+// steady clock before and after.
+TEST(FrameClockTest, FrameCodeReadsTheClockOfTheLiveDriver) {
+    ViewTree tree;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_GE(frame_clock_now(), started);
+    auto at = std::chrono::steady_clock::time_point{} + std::chrono::seconds(5);
+    {
+        FrameDriver driver(tree, [&] { return at; });
+        EXPECT_EQ(frame_clock_now(), at);
+        at += std::chrono::seconds(4);
+        EXPECT_EQ(frame_clock_now(), at);
+    }
+    EXPECT_GE(frame_clock_now(), started);
+}
+
 }  // namespace
 }  // namespace zelkor::canvas
