@@ -38,8 +38,8 @@ canvas::Rect text_box(const canvas::commands::DrawText& text) {
 // window, each of the board's overlays inside the board view, and none covers another: the
 // token dock leaves the board-progress and word captions free, the statistics, the camera
 // buttons and the score panels stand apart. The camera buttons float at the top centre, over
-// the board itself. In a smaller window (800 x 600) the dock covers the captions, which is why
-// the window stops there.
+// the board itself. A narrower window lets the dock cover the captions, a shorter one lets the
+// statistics reach into the dock, which is why the window stops there.
 class GameWindowSizeTest : public ShellGame {
 protected:
     struct Overlays {
@@ -81,12 +81,21 @@ protected:
         }
         return out;
     }
-    static canvas::Rect text_named(const Overlays& o, std::string_view fragment) {
+    // The box of the text holding `fragment`; `occurrence` 1 is the second such text.
+    static canvas::Rect text_named(const Overlays& o, std::string_view fragment,
+                                   std::size_t occurrence = 0) {
         for (const auto& [text, box] : o.texts) {
-            if (text.find(fragment) != std::string::npos) return box;
+            if (text.find(fragment) != std::string::npos && occurrence-- == 0) return box;
         }
         ADD_FAILURE() << "no text with " << fragment;
         return {};
+    }
+    // The statistics block, 200 wide from its title down to the word clock: the second clock,
+    // below the game's own (both read 0:00 in a game just begun).
+    static canvas::Rect statistics(const Overlays& o) {
+        const canvas::Rect title = text_named(o, "Lexorb v");
+        const canvas::Rect word_time = text_named(o, "0:0", 1);
+        return {title.x, title.y, 200.0f, word_time.y + word_time.height - title.y};
     }
 };
 
@@ -108,16 +117,12 @@ TEST_F(GameWindowSizeTest, FromTheMinimumUpTheOverlaysFitApart) {
         EXPECT_FALSE(overlap(o.toolbar, o.dock));
         const canvas::Rect progress = text_named(o, "empty \u2014");
         const canvas::Rect words = text_named(o, "words");
-        const canvas::Rect title = text_named(o, "Lexorb v");
-        const canvas::Rect word_time = text_named(o, "0:0");
         for (const canvas::Rect& caption : {progress, words}) {
             EXPECT_TRUE(inside(caption, o.board));
             EXPECT_FALSE(overlap(caption, o.dock));
             EXPECT_FALSE(overlap(caption, o.toolbar));
         }
-        // The statistics block, from its title down to the word clock.
-        const canvas::Rect stats{title.x, title.y, 200.0f,
-                                 word_time.y + word_time.height - title.y};
+        const canvas::Rect stats = statistics(o);
         EXPECT_FALSE(overlap(stats, o.toolbar));
         EXPECT_FALSE(overlap(stats, o.dock));
         for (const canvas::Rect& panel : o.score_panels) {
@@ -135,10 +140,25 @@ TEST_F(GameWindowSizeTest, FromTheMinimumUpTheOverlaysFitApart) {
 }
 
 TEST_F(GameWindowSizeTest, BelowTheMinimumTheDockWouldCoverTheCaptions) {
-    const Overlays o = frame_at(800.0f, 600.0f);
+    for (const auto& [width, height] :
+         {std::pair{800.0f, 600.0f}, std::pair{static_cast<float>(MIN_WINDOW_WIDTH) - 30.0f,
+                                               static_cast<float>(MIN_WINDOW_HEIGHT)}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const Overlays o = frame_at(width, height);
+        ASSERT_GT(o.dock.width, 0.0f);
+        EXPECT_TRUE(overlap(text_named(o, "empty \u2014"), o.dock) ||
+                    overlap(text_named(o, "words"), o.dock));
+    }
+}
+
+// The height is the least that keeps the statistics, down to the word clock, above the dock:
+// a pixel less and they reach into it.
+TEST_F(GameWindowSizeTest, BelowTheMinimumHeightTheStatisticsWouldReachTheDock) {
+    const Overlays o = frame_at(static_cast<float>(MIN_WINDOW_WIDTH),
+                                static_cast<float>(MIN_WINDOW_HEIGHT) - 1.0f);
     ASSERT_GT(o.dock.width, 0.0f);
-    EXPECT_TRUE(overlap(text_named(o, "empty \u2014"), o.dock) ||
-                overlap(text_named(o, "words"), o.dock));
+    EXPECT_TRUE(o.cut_off.empty()) << o.cut_off.front();
+    EXPECT_TRUE(overlap(statistics(o), o.dock));
 }
 
 // A chain wider than the board in letters: the word under the board gives way (it ends in
