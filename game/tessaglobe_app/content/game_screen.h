@@ -25,10 +25,12 @@ struct GameScreen {
 // belong, fit beside each other. The width leaves the board 988 px beside the 200-wide
 // Actions column and the content area's margins: the 648 px token dock between the 156 px
 // corners of the board-progress and word captions, with a gap, and the statistics, the camera
-// buttons and the score panels side by side. The height keeps the camera buttons above the
-// sphere at the standard view, and the statistics above the dock.
+// buttons and the score panels side by side along its top. The height leaves the board
+// 360 px (the menu row, the content area's margins, the word row and the status row take the
+// other 174), so that the statistics, which reach 251.2 px down from the board's top to the word
+// clock, end above the dock, which stands 108 px above the board's bottom.
 inline constexpr std::uint32_t MIN_WINDOW_WIDTH = 1220;
-inline constexpr std::uint32_t MIN_WINDOW_HEIGHT = 720;
+inline constexpr std::uint32_t MIN_WINDOW_HEIGHT = 534;
 
 // Makes the screen's own records (highlight materials, UI signals) and its views over the
 // content's shared handles.

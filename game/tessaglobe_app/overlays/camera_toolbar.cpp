@@ -22,12 +22,11 @@ constexpr float TWO_PI = 6.2831855f;
 
 constexpr float TOOLBAR_WIDTH = 92.0f;
 constexpr float TOOLBAR_HEIGHT = 42.0f;
-// The toolbar stands in the bottom-right corner, right-aligned with the statistics' 16-pixel
-// margin and 8 pixels above their two word lines (16.8 high, 2 apart). At the top centre, where
-// it stood first, it lay over the sphere, which fills the board view's height at every window
-// size; the corner is clear of the sphere, the dock, the captions and the score panels.
-constexpr float TOOLBAR_MARGIN = 16.0f;
-constexpr float TOOLBAR_BOTTOM = 16.0f + 16.8f + 2.0f + 16.8f + 8.0f;
+// The toolbar floats at the top centre of the board view, 6 pixels below its top edge, over the
+// sphere itself: the statistics sit in the top-left corner, the score panels in the top-right
+// one and the dock at the bottom, so the middle of the top edge is free of the other overlays
+// at every window size the game allows.
+constexpr float TOOLBAR_TOP = 6.0f;
 constexpr float BUTTON_SIZE = 42.0f;
 constexpr float SECOND_BUTTON_X = 50.0f;
 
@@ -141,9 +140,8 @@ CameraToolbarManager::CameraToolbarManager(SharedScene scene_handle, SharedViewp
     : OverlayManager(std::move(viewport)), scene(std::move(scene_handle)) {}
 
 canvas::Rect CameraToolbarManager::toolbar_rect(const canvas::Rect& viewport) {
-    return {viewport.x + viewport.width - TOOLBAR_MARGIN - TOOLBAR_WIDTH,
-            viewport.y + viewport.height - TOOLBAR_BOTTOM - TOOLBAR_HEIGHT, TOOLBAR_WIDTH,
-            TOOLBAR_HEIGHT};
+    return {viewport.x + viewport.width * 0.5f - TOOLBAR_WIDTH / 2.0f, viewport.y + TOOLBAR_TOP,
+            TOOLBAR_WIDTH, TOOLBAR_HEIGHT};
 }
 
 void CameraToolbarManager::init(const SharedCameraToolbar& manager) {

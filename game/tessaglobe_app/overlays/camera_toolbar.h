@@ -12,8 +12,8 @@
 #include "zelkor/zelkor_canvas/view_tree/view.h"
 #include "zelkor/zelkor_scene3d/scene_graph.h"
 
-// The camera toolbar: two round-cornered buttons in the bottom-right corner of the board view, Home
-// (back to the standard view) and a half turn (to the far side of the sphere). Both start an
+// The camera toolbar: two round-cornered buttons floating at the top centre of the board view,
+// Home (back to the standard view) and a half turn (to the far side of the sphere). Both start an
 // eased move of the orbit camera that the manager's tick advances every frame; the tutorials
 // start the same moves, and moves to any orbit position, through the manager.
 namespace tessaglobe::app {
@@ -65,7 +65,7 @@ public:
     SharedScene scene;
     SharedCameraAnimation animation;
 
-    // 92 × 42 in the viewport's bottom-right corner, above the word statistics.
+    // 92 × 42, centred horizontally 6 pixels below the top of the viewport.
     static zelkor::canvas::Rect toolbar_rect(const zelkor::canvas::Rect& viewport);
 
     static void init(const SharedCameraToolbar& manager);

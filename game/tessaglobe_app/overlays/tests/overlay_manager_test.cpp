@@ -59,17 +59,15 @@ TEST(OverlayManagerTest, OverlaysAppearTheFrameAfterTheBoardIsFirstPaintedAndFol
         canvas::Rect bounds;
     };
     const canvas::Rect board{SIDE_PANEL_WIDTH, 0.0f, 680.0f, 500.0f};
-    // The toolbar keeps to the board's bottom-right corner, above the two word-statistics lines.
-    const auto corner = [](const canvas::Rect& b) {
-        return canvas::Rect{b.x + b.width - 16.0f - 92.0f,
-                            b.y + b.height - (16.0f + 16.8f + 2.0f + 16.8f + 8.0f) - 42.0f, 92.0f,
-                            42.0f};
+    // The toolbar keeps to the top centre of the board, 6 pixels below its top edge.
+    const auto top_centre = [](const canvas::Rect& b) {
+        return canvas::Rect{b.x + b.width * 0.5f - 46.0f, b.y + 6.0f, 92.0f, 42.0f};
     };
     const Case cases[] = {
         {*hud, canvas::Layer::Overlay, true, board},
         {*scroll, static_cast<canvas::Layer>(500), true, board},
         {*dock, canvas::Layer::Overlay, true, board},
-        {*toolbar, canvas::Layer::Overlay, false, corner(board)},
+        {*toolbar, canvas::Layer::Overlay, false, top_centre(board)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(layer_of(rig.tree, c.id), c.layer);
@@ -87,7 +85,7 @@ TEST(OverlayManagerTest, OverlaysAppearTheFrameAfterTheBoardIsFirstPaintedAndFol
     EXPECT_EQ(rig.tree.get_bounds(*hud), wider);
     EXPECT_EQ(rig.tree.get_bounds(*scroll), wider);
     EXPECT_EQ(rig.tree.get_bounds(*dock), wider);
-    EXPECT_EQ(rig.tree.get_bounds(*toolbar), corner(wider));
+    EXPECT_EQ(rig.tree.get_bounds(*toolbar), top_centre(wider));
     EXPECT_EQ(rig.tree.view_count(), views);
     EXPECT_EQ(rig.overlay_of(rig.hud), hud);
 }

@@ -164,11 +164,11 @@ TEST_F(OverlaysFrameTest, AllFourOverlaysDrawOverTheBoard) {
     // The HUD's white score in the top-left corner brightens its patch.
     EXPECT_GT(mean(image, left + 86.0f, 16.0f + 31.2f + 23.2f, 40.0f, 30.0f).brightness(),
               mean(bare, left + 86.0f, 16.0f + 31.2f + 23.2f, 40.0f, 30.0f).brightness() + 30);
-    // The toolbar's grey buttons lie over the dark background in the bottom-right corner,
-    // above the word statistics; the gap between them does not.
+    // The toolbar's grey buttons lie over the dark background at the top centre, the gap
+    // between them does not.
     const canvas::Rect bar = *rig.tree.get_bounds(*rig.overlay_of(rig.toolbar));
-    EXPECT_FLOAT_EQ(bar.x, static_cast<float>(W) - 16.0f - 92.0f);
-    EXPECT_FLOAT_EQ(bar.y, static_cast<float>(H) - 16.0f - 16.8f - 2.0f - 16.8f - 8.0f - 42.0f);
+    EXPECT_FLOAT_EQ(bar.x, left + board_width / 2.0f - 46.0f);
+    EXPECT_FLOAT_EQ(bar.y, 6.0f);
     const float bar_x = bar.x;
     const auto tint = [&](float x) {
         return mean(image, x, bar.y + 3.0f, 4.0f, 36.0f).brightness() -

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,7 +7,6 @@
 #include "game/tessaglobe_app/content/tests/shell/shell_game.h"
 #include "zelkor/zelkor_canvas/text/font_system.h"
 #include "zelkor/zelkor_canvas/text/text_metrics.h"
-#include "zelkor/zelkor_scene3d/scene_math.h"
 
 namespace tessaglobe::app::testing {
 namespace {
@@ -37,32 +34,22 @@ canvas::Rect text_box(const canvas::commands::DrawText& text) {
     return {text.x, text.y, layout.bounds.width, text.font_size * text.line_height};
 }
 
-struct Disc {
-    float x = 0.0f;
-    float y = 0.0f;
-    float radius = 0.0f;
-};
-
-bool overlap(const canvas::Rect& a, const Disc& d) {
-    const float nx = std::clamp(d.x, a.x, a.x + a.width);
-    const float ny = std::clamp(d.y, a.y, a.y + a.height);
-    return std::hypot(nx - d.x, ny - d.y) < d.radius;
-}
-
-// The board's overlays from the smallest window the game allows up to a full-HD one: each lies
-// inside the board view, and none covers another or the sphere: the token dock leaves the
-// board-progress and word captions free, the statistics, the camera buttons and the score
-// panels stand apart. In a smaller window (800 x 600) the dock covers the captions, which is
-// why the window stops there.
+// The game from the smallest window it allows up to a full-HD one: every view lies inside the
+// window, each of the board's overlays inside the board view, and none covers another: the
+// token dock leaves the board-progress and word captions free, the statistics, the camera
+// buttons and the score panels stand apart. The camera buttons float at the top centre, over
+// the board itself. A narrower window lets the dock cover the captions, a shorter one lets the
+// statistics reach into the dock, which is why the window stops there.
 class GameWindowSizeTest : public ShellGame {
 protected:
     struct Overlays {
         canvas::Rect board;
         canvas::Rect dock;
         canvas::Rect toolbar;
-        Disc sphere;
         std::vector<canvas::Rect> score_panels;
         std::vector<std::pair<std::string, canvas::Rect>> texts;
+        // The window's views that do not lie whole inside it.
+        std::vector<std::string> cut_off;
     };
 
     Overlays frame_at(float width, float height) {
@@ -75,7 +62,6 @@ protected:
         Overlays out;
         out.board = content().viewport->get();
         out.toolbar = *tree.get_bounds(*content().camera_toolbar.borrow()->overlay.get());
-        out.sphere = sphere_on_screen(out.board);
         for (const auto& command : recorder.commands()) {
             if (const auto* rect = std::get_if<canvas::commands::DrawRect>(&command)) {
                 if (rect->width == 648.0f && rect->height == 92.0f) {
@@ -88,65 +74,55 @@ protected:
                 out.texts.emplace_back(text->text, text_box(*text));
             }
         }
-        return out;
-    }
-    // The disc the board covers in the view, as the active camera projects it: every tile corner
-    // lifted 5 % off the sphere (tiles stand above it) and the farthest from the centre's image.
-    Disc sphere_on_screen(const canvas::Rect& board) const {
-        namespace s3 = zelkor::scene3d;
-        const auto scene = content().scene.borrow();
-        const s3::Mat4 vp = scene->camera_projection_matrix(board.width / board.height) *
-                            scene->camera_view_matrix();
-        const auto to_view = [&](s3::Vec3 p) {
-            const s3::Vec4 clip = s3::Mat4::transform(vp, {p.x, p.y, p.z, 1.0f});
-            return std::pair{board.x + (clip.x / clip.w + 1.0f) * 0.5f * board.width,
-                             board.y + (1.0f - clip.y / clip.w) * 0.5f * board.height};
-        };
-        const auto [cx, cy] = to_view({0.0f, 0.0f, 0.0f});
-        Disc disc{cx, cy, 0.0f};
-        for (const auto& cell : content().board.borrow()->cells) {
-            for (const auto& corner : cell.corners) {
-                const auto [x, y] = to_view({corner.x * 1.05f, corner.y * 1.05f, corner.z * 1.05f});
-                disc.radius = std::max(disc.radius, std::hypot(x - cx, y - cy));
+        for (canvas::ViewId id : views_under(tree, root)) {
+            if (!inside(bounds(id), {0.0f, 0.0f, width, height})) {
+                out.cut_off.emplace_back(tree.get_view(id)->type_name());
             }
         }
-        return disc;
+        return out;
     }
-    static canvas::Rect text_named(const Overlays& o, std::string_view fragment) {
+    // The box of the text holding `fragment`; `occurrence` 1 is the second such text.
+    static canvas::Rect text_named(const Overlays& o, std::string_view fragment,
+                                   std::size_t occurrence = 0) {
         for (const auto& [text, box] : o.texts) {
-            if (text.find(fragment) != std::string::npos) return box;
+            if (text.find(fragment) != std::string::npos && occurrence-- == 0) return box;
         }
         ADD_FAILURE() << "no text with " << fragment;
         return {};
     }
+    // The statistics block, 200 wide from its title down to the word clock: the second clock,
+    // below the game's own (both read 0:00 in a game just begun).
+    static canvas::Rect statistics(const Overlays& o) {
+        const canvas::Rect title = text_named(o, "Lexorb v");
+        const canvas::Rect word_time = text_named(o, "0:0", 1);
+        return {title.x, title.y, 200.0f, word_time.y + word_time.height - title.y};
+    }
 };
 
 TEST_F(GameWindowSizeTest, FromTheMinimumUpTheOverlaysFitApart) {
+    constexpr auto MIN_W = static_cast<float>(MIN_WINDOW_WIDTH);
+    constexpr auto MIN_H = static_cast<float>(MIN_WINDOW_HEIGHT);
     for (const auto& [width, height] :
-         {std::pair{static_cast<float>(MIN_WINDOW_WIDTH), static_cast<float>(MIN_WINDOW_HEIGHT)},
-          std::pair{1500.0f, 900.0f}, std::pair{1920.0f, 1080.0f}}) {
+         {std::pair{MIN_W, MIN_H}, std::pair{MIN_W, 1080.0f}, std::pair{1500.0f, 900.0f},
+          std::pair{1920.0f, MIN_H}, std::pair{1920.0f, 1080.0f}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const Overlays o = frame_at(width, height);
+        EXPECT_TRUE(o.cut_off.empty()) << o.cut_off.front();
         ASSERT_GT(o.dock.width, 0.0f);
         ASSERT_FALSE(o.score_panels.empty());
         EXPECT_TRUE(inside(o.dock, o.board));
+        EXPECT_EQ(o.toolbar, (canvas::Rect{o.board.x + o.board.width / 2.0f - 46.0f,
+                                           o.board.y + 6.0f, 92.0f, 42.0f}));
         EXPECT_TRUE(inside(o.toolbar, o.board));
-        // The sphere fills the view's height; the camera buttons stay off it.
-        EXPECT_GT(o.sphere.radius, o.board.height * 0.4f);
-        EXPECT_FALSE(overlap(o.toolbar, o.sphere));
         EXPECT_FALSE(overlap(o.toolbar, o.dock));
         const canvas::Rect progress = text_named(o, "empty \u2014");
         const canvas::Rect words = text_named(o, "words");
-        const canvas::Rect title = text_named(o, "Lexorb v");
-        const canvas::Rect word_time = text_named(o, "0:0");
         for (const canvas::Rect& caption : {progress, words}) {
             EXPECT_TRUE(inside(caption, o.board));
             EXPECT_FALSE(overlap(caption, o.dock));
             EXPECT_FALSE(overlap(caption, o.toolbar));
         }
-        // The statistics block, from its title down to the word clock.
-        const canvas::Rect stats{title.x, title.y, 200.0f,
-                                 word_time.y + word_time.height - title.y};
+        const canvas::Rect stats = statistics(o);
         EXPECT_FALSE(overlap(stats, o.toolbar));
         EXPECT_FALSE(overlap(stats, o.dock));
         for (const canvas::Rect& panel : o.score_panels) {
@@ -164,10 +140,25 @@ TEST_F(GameWindowSizeTest, FromTheMinimumUpTheOverlaysFitApart) {
 }
 
 TEST_F(GameWindowSizeTest, BelowTheMinimumTheDockWouldCoverTheCaptions) {
-    const Overlays o = frame_at(800.0f, 600.0f);
+    for (const auto& [width, height] :
+         {std::pair{800.0f, 600.0f}, std::pair{static_cast<float>(MIN_WINDOW_WIDTH) - 30.0f,
+                                               static_cast<float>(MIN_WINDOW_HEIGHT)}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const Overlays o = frame_at(width, height);
+        ASSERT_GT(o.dock.width, 0.0f);
+        EXPECT_TRUE(overlap(text_named(o, "empty \u2014"), o.dock) ||
+                    overlap(text_named(o, "words"), o.dock));
+    }
+}
+
+// The height is the least that keeps the statistics, down to the word clock, above the dock:
+// a pixel less and they reach into it.
+TEST_F(GameWindowSizeTest, BelowTheMinimumHeightTheStatisticsWouldReachTheDock) {
+    const Overlays o = frame_at(static_cast<float>(MIN_WINDOW_WIDTH),
+                                static_cast<float>(MIN_WINDOW_HEIGHT) - 1.0f);
     ASSERT_GT(o.dock.width, 0.0f);
-    EXPECT_TRUE(overlap(text_named(o, "empty \u2014"), o.dock) ||
-                overlap(text_named(o, "words"), o.dock));
+    EXPECT_TRUE(o.cut_off.empty()) << o.cut_off.front();
+    EXPECT_TRUE(overlap(statistics(o), o.dock));
 }
 
 // A chain wider than the board in letters: the word under the board gives way (it ends in
