@@ -230,7 +230,7 @@ int run_exerciser_with_theme(int argc, const char* const* argv,
     // The application never sees the command line here, so nothing reads the trailing
     // arguments; logging is up by the time the application is created.
     return run_exerciser_with_args(args, config, theme_name, [&] {
-        canvas::warn_unread_trailing(args);
+        canvas::warn_unknown_arguments(args.trailing);
         return create_app();
     });
 }

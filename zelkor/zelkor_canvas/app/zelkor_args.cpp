@@ -283,10 +283,6 @@ void warn_unknown_arguments(std::span<const std::string> unknown) {
     log::warn("Ignoring unknown arguments: {}", fmt::join(quoted, ", "));
 }
 
-void warn_unread_trailing(const ZelkorArgs& args) {
-    warn_unknown_arguments(args.trailing);
-}
-
 log::Level init_tracing(const ZelkorArgs& args) {
     const std::string level_text = chosen_level_text(args);
     std::optional<LogFilter> filter;

@@ -80,9 +80,6 @@ void warn_unused_options(const ZelkorArgs& args);
 // after `init_tracing`.
 void warn_unknown_arguments(std::span<const std::string> unknown);
 
-// For an application that reads none of the trailing arguments: all of them are unknown.
-void warn_unread_trailing(const ZelkorArgs& args);
-
 // One comma-separated filter: a bare level sets everything, "target=level" one module path.
 struct LogFilter {
     struct Directive {

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     const ZelkorArgs args = ZelkorArgs::parse_args(argc, argv);
     init_tracing(args);
     warn_unused_options(args);
-    warn_unread_trailing(args);
+    // The demo reads none of the trailing arguments.
+    warn_unknown_arguments(args.trailing);
 
     ViewTreeApp app(std::make_unique<demo::DemoApp>());
     app.set_dynamic_window_sizing(false);

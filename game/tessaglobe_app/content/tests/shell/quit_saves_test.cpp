@@ -73,6 +73,14 @@ void push_mouse(Uint32 type, zelkor::canvas::Point p) {
     SDL_PushEvent(&e);
 }
 
+// A left-button drag over the cells, the pointer moving onto each in turn.
+void push_drag(const TessaglobeContent& content, const std::vector<std::size_t>& cells) {
+    push_mouse(SDL_MOUSEMOTION, project_cell(content, cells.front()));
+    push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, cells.front()));
+    for (std::size_t cell : cells) push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
+    push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, cells.back()));
+}
+
 // What the window system sends when the player closes the window.
 void close_window() {
     SDL_Event quit{};
@@ -108,12 +116,7 @@ protected:
                 const TessaglobeContent& content = game.game_content;
                 if (frame == 3) {
                     const auto chain = visible_chain(content, 3);
-                    push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
-                    push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
-                    for (std::size_t cell : chain) {
-                        push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
-                    }
-                    push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, chain.back()));
+                    push_drag(content, chain);
                     push_key(SDL_KEYDOWN, SDL_SCANCODE_S);
                     push_key(SDL_KEYUP, SDL_SCANCODE_S);
                 }
@@ -244,12 +247,7 @@ TEST_F(QuitSaves, AWordPlayedAfterDoneIsInTheLogSavedOnQuitting) {
                         world->set_letter(chain[i], TilePayload::letter(U"CAT"[i]));
                     }
                 }
-                push_mouse(SDL_MOUSEMOTION, project_cell(content, chain[0]));
-                push_mouse(SDL_MOUSEBUTTONDOWN, project_cell(content, chain[0]));
-                for (std::size_t cell : chain) {
-                    push_mouse(SDL_MOUSEMOTION, project_cell(content, cell));
-                }
-                push_mouse(SDL_MOUSEBUTTONUP, project_cell(content, chain.back()));
+                push_drag(content, chain);
             }
             if (frame == 6) {
                 EXPECT_EQ(content.selection.borrow()->path, chain);
